@@ -1,0 +1,80 @@
+// The process-wide records: one SensorRec per sensor number, one ShiftRec per shift,
+// the general settings and the engine globals. Every part of the program reads and
+// writes these fields directly; every index is checked (a bad one is error 9).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/checked.h"
+
+namespace velmora {
+
+using PerShift = Checked<float, 5>;       // index = shift number 1..4; 0 unused
+using PerShiftTime = Checked<double, 5>;  // date values
+using PerShiftTag = Checked<int32_t, 5>;  // host tag numbers
+
+struct SensorRec {
+    std::string Name;
+    int16_t Enabled = 0;   // 1 = scanned and evaluated
+    int32_t ValueTag = 0;  // input tag 1..1024, anything else = none
+    PerShiftTag AvTag;     // per shift: tag 1..1024 receiving the 8-hour average
+    PerShiftTag StelTag;   // per shift: tag 1..1024 receiving the current STEL
+    int32_t DemoTag = 0;   // output tag 2001..4048 receiving the demo value
+    bool DemoRising = false;
+    float Current = 0;
+    float SampleCount = 0;
+    float MinuteAvg = 0;
+    PerShift Min;
+    PerShiftTime MinTime;
+    PerShift Max;
+    PerShiftTime MaxTime;
+    PerShift Av8Hr;
+    Checked<PerShift, 5> Stel;         // [s][0] current STEL, [s][1..4] highest first
+    Checked<PerShiftTime, 5> StelTime; // [s][k] when Stel[s][k] entered; [s][0] stays 0
+};
+
+struct ShiftRec {
+    double Start = 0;      // time of day
+    double Stop = 0;       // time of day; the stop minute still belongs to the shift
+    int16_t Running = 0;
+    int16_t WasRunning = 0;
+    int16_t Configured = 0;
+    double StartTime = 0;  // date value of the current (or last) occurrence's start
+    double StopTime = 0;
+};
+
+struct GeneralSetupRec {
+    std::string SupportCompany, SupportContact, SupportAddress1, SupportAddress2, SupportAddress3,
+        SupportAddress4, SupportPhone, SupportFax, SupportEmail;
+    int16_t PasswordEnabled = 0;
+    std::string PasswordLevel1, PasswordLevel2, PasswordLevel3;
+    int16_t PasswordTimeOutEnabled = 0;
+    int16_t PasswordTimeOutMinutes = 0;
+    std::string ClientName;
+    int16_t ScanRate = 0;
+    int16_t CloseWithScada = 0;
+    int16_t ConfirmToClose = 0;
+    int16_t FreezeAnimation = 0;
+    int16_t DecimalPlaces = 0;
+    std::string Units;
+    std::string ReportPath;
+    int16_t AutoPrint = 0;
+    int16_t DemoMode = 0;
+};
+
+extern CheckedVector<SensorRec> Sensors; // 0..MaxSensorNumber
+extern Checked<ShiftRec, 5> Shifts;      // 0..4, element 0 unused
+extern GeneralSetupRec GeneralSetup;
+extern int16_t MaxSensorNumber;
+extern int16_t LastMinute;
+extern double LastScanTime;
+extern bool ReportOnlyMode;
+
+// Sizes Sensors to 0..MaxSensorNumber, keeping the existing elements.
+void RedimSensors();
+
+// Back to the state of program start: every record zero, no sensors.
+void ResetRecords();
+
+} // namespace velmora

@@ -1,0 +1,31 @@
+// The host's tag library as the engine sees it. Input tags 1..1024 are addressed by the
+// zero-based index tag - 1, output tags 2001..4048 by tag - 2001. The application
+// installs the library loaded from the host folder; tests install a fake.
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+class TagLibrary {
+public:
+    virtual ~TagLibrary() = default;
+    virtual float GetTagReading(int32_t inputIndex) = 0;
+    virtual int32_t SetTagReading(int32_t inputIndex, float value) = 0;
+    virtual int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t reserved1,
+                                      int32_t reserved2) = 0;
+    virtual int32_t ReadInputModule() = 0;
+    virtual int32_t IsAutoloaderRunning() = 0;
+    // kind 0 = input (number 1..1024), 1 = output (number 1..2048); 0 = none.
+    virtual int32_t DisplayTagNumberDlg(intptr_t ownerWindow, int32_t kind, int32_t currentNumber,
+                                        const char* title) = 0;
+    // Fills buffer (bufferSize bytes, never more) with the tag name padded with NUL characters.
+    virtual int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) = 0;
+};
+
+// Installs the process-wide library (nullptr: none). Tags() raises error 48
+// ("Error in loading DLL") when no library is installed.
+void SetTagLibrary(TagLibrary* library);
+TagLibrary& Tags();
+
+} // namespace velmora

@@ -1,0 +1,82 @@
+#include "tests/fakes/fakes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora::test {
+
+FakeClock::FakeClock(double now) : now_(now) { SetClock(this); }
+FakeClock::~FakeClock() { SetClock(nullptr); }
+
+RecordingReporter::RecordingReporter() { SetErrorReporter(this); }
+RecordingReporter::~RecordingReporter() { SetErrorReporter(nullptr); }
+bool RecordingReporter::Contains(const std::string& part) const {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+FakeTags::FakeTags() { SetTagLibrary(this); }
+FakeTags::~FakeTags() { SetTagLibrary(nullptr); }
+
+namespace {
+void FailIf(bool fail) {
+    if (fail) throw VbError(kErrDllEntryNotFound);
+}
+} // namespace
+
+float FakeTags::GetTagReading(int32_t i) {
+    FailIf(fail);
+    auto it = input.find(i);
+    return it == input.end() ? 0.0f : it->second;
+}
+int32_t FakeTags::SetTagReading(int32_t i, float v) {
+    FailIf(fail);
+    input[i] = v;
+    inputWrites.emplace_back(i, v);
+    return 0;
+}
+int32_t FakeTags::SetTagOutputValue(int32_t i, float v, int32_t, int32_t) {
+    FailIf(fail);
+    output[i] = v;
+    return 0;
+}
+int32_t FakeTags::ReadInputModule() {
+    FailIf(fail);
+    ++readInputModuleCalls;
+    return 0;
+}
+int32_t FakeTags::IsAutoloaderRunning() {
+    FailIf(fail);
+    return autoloader;
+}
+int32_t FakeTags::DisplayTagNumberDlg(intptr_t, int32_t, int32_t currentNumber, const char*) {
+    FailIf(fail);
+    return currentNumber;
+}
+int32_t FakeTags::GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) {
+    FailIf(fail);
+    if (bufferSize <= 0) return 0;
+    std::memset(buffer, 0, static_cast<size_t>(bufferSize));
+    const std::string name = (kind == 0 ? "IN" : "OUT") + std::to_string(index);
+    std::memcpy(buffer, name.data(), std::min<size_t>(name.size(), static_cast<size_t>(bufferSize)));
+    return 1;
+}
+
+ScriptedUi::ScriptedUi() { SetUi(this); }
+ScriptedUi::~ScriptedUi() { SetUi(nullptr); }
+MsgAnswer ScriptedUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                                 MsgIcon icon) {
+    shown.push_back({text, title, buttons, icon});
+    if (!answers.empty()) {
+        const MsgAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
+}
+void ScriptedUi::SetBusy(bool busy) {
+    ++busyCalls;
+    busyDepth += busy ? 1 : -1;
+}
+
+} // namespace velmora::test

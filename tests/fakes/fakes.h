@@ -1,0 +1,88 @@
+// Test doubles for the core's seams. Each installs itself on construction and restores
+// the default on destruction, so a test only declares the ones it needs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/errors.h"
+#include "engine/oledate.h"
+#include "engine/taglib.h"
+#include "engine/ui_seam.h"
+
+namespace velmora::test {
+
+// A clock set and advanced by hand.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(double now = MakeDate(2004, 3, 5, 7, 0, 0));
+    ~FakeClock() override;
+    double Now() const override { return now_; }
+    void Set(double date) { now_ = date; }
+    void Set(int y, int mo, int d, int h, int mi, int s = 0) { now_ = MakeDate(y, mo, d, h, mi, s); }
+    // Advances by whole seconds, counted exactly (no drift from adding fractions).
+    void AdvanceSeconds(int64_t seconds) { now_ = SecondsToDate(DateToSeconds(now_) + seconds); }
+    void AdvanceMinutes(int64_t minutes) { AdvanceSeconds(minutes * 60); }
+
+private:
+    double now_;
+};
+
+// Records every report.
+class RecordingReporter final : public ErrorReporter {
+public:
+    RecordingReporter();
+    ~RecordingReporter() override;
+    void Report(const std::string& text) override { texts.push_back(text); }
+    bool Contains(const std::string& part) const;
+    std::vector<std::string> texts;
+};
+
+// A tag table in memory; every call is counted, any function can be made to fail.
+class FakeTags final : public TagLibrary {
+public:
+    FakeTags();
+    ~FakeTags() override;
+    float GetTagReading(int32_t inputIndex) override;
+    int32_t SetTagReading(int32_t inputIndex, float value) override;
+    int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t, int32_t) override;
+    int32_t ReadInputModule() override;
+    int32_t IsAutoloaderRunning() override;
+    int32_t DisplayTagNumberDlg(intptr_t, int32_t, int32_t currentNumber, const char*) override;
+    int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) override;
+
+    std::map<int32_t, float> input;   // by input index
+    std::map<int32_t, float> output;  // by output index
+    std::vector<std::pair<int32_t, float>> inputWrites; // SetTagReading calls in order
+    int readInputModuleCalls = 0;
+    int32_t autoloader = 1;
+    bool fail = false; // every call raises error 453
+};
+
+// Message boxes answered from a script; records what was shown.
+class ScriptedUi final : public UiSeam {
+public:
+    struct Shown {
+        std::string text, title;
+        MsgButtons buttons;
+        MsgIcon icon;
+    };
+    ScriptedUi();
+    ~ScriptedUi() override;
+    MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                         MsgIcon icon) override;
+    void SetBusy(bool busy) override;
+    void RequestClose() override { ++closeRequests; }
+
+    std::deque<MsgAnswer> answers; // next answers; when empty: OK / Yes
+    std::vector<Shown> shown;
+    int closeRequests = 0;
+    int busyDepth = 0;
+    int busyCalls = 0;
+};
+
+} // namespace velmora::test
