@@ -1,9 +1,9 @@
 // Once a minute: the 8-hour average and the STEL of every running shift advance by the
 // minute just ended, and the STEL enters the shift's list of its four highest values.
-#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/errors.h"
 #include "engine/records.h"
+#include "engine/scan_time.h"
 
 namespace velmora {
 
@@ -12,6 +12,7 @@ constexpr const char* kCalcs = "Shift_Calcs";
 }
 
 void Shift_Calcs() {
+    PassTime now;
     for (long s = 1; s <= 4; ++s) {
         bool running = false;
         Step(kCalcs, [&] { running = Shifts[s].Running == 1; });
@@ -57,7 +58,7 @@ void Shift_Calcs() {
                     time[k] = time[k - 1];
                 }
                 stel[p] = stel[0];
-                time[p] = Now();
+                time[p] = now();
             });
         }
     }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/errors.h"
 #include "engine/records.h"
+#include "engine/scan_time.h"
 #include "engine/taglib.h"
 
 namespace velmora {
@@ -92,6 +92,7 @@ void DemoInput(int16_t sensor) {
 }
 
 void Sensors_Input() {
+    PassTime now;
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         SensorRec* rec = nullptr;
         if (!Step(kInput, [&] { rec = &Sensors[n]; })) continue;
@@ -126,11 +127,11 @@ void Sensors_Input() {
                     // extremes. Strict comparisons keep the time of the first of equal readings.
                     if (r.Current < r.Min[s] || r.MinTime[s] == 0) {
                         r.Min[s] = r.Current;
-                        r.MinTime[s] = Now();
+                        r.MinTime[s] = now();
                     }
                     if (r.Current > r.Max[s] || r.MaxTime[s] == 0) {
                         r.Max[s] = r.Current;
-                        r.MaxTime[s] = Now();
+                        r.MaxTime[s] = now();
                     }
                 } else {
                     r.Min[s] = 0;
