@@ -30,6 +30,10 @@ struct DisplayModel {
                                      {true, kColourRed, kBevelRaised, 6210, 1095}}};
     std::string pnlScanTime;
     std::string pnlDateTime;
+    // Set by SetPassword from the password level and the client name.
+    std::string MainCaption;             // "Velmoraii - XYZ Corporation (Level 1 & 2)"
+    std::string ReportCaption;           // "Velmoraii Reporter - ..." (used while the report window is open)
+    bool PasswordSetupMenuVisible = true; // Options > Passwords > Setup
 };
 
 extern DisplayModel Display;
