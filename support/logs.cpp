@@ -71,20 +71,16 @@ void WriteStatusLog(const std::string& text) noexcept {
     WriteLogLine(StatusLogPath, text, kStatusLogRotation);
 }
 
-std::string ErrFileFor(const std::string& executablePath) {
-    const fs::path exe(executablePath);
-    std::string folder = exe.parent_path().string();
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
+std::string ErrFileFor(const std::string& folder, const std::string& executablePath) {
     // Only the name is lower-cased: the folder names a real directory on a
     // case-sensitive file system.
-    return folder + "/" + LowerAscii(exe.stem().string()) + ".err";
+    return folder + "/" + LowerAscii(fs::path(executablePath).stem().string()) + ".err";
 }
 
 clsLog::clsLog() {
     try {
         const std::string exe = ExecutablePath();
-        errFile_ = exe.empty() ? ProgramFolder() + "/velmoraii.err" : ErrFileFor(exe);
+        errFile_ = ErrFileFor(ProgramFolder(), exe.empty() ? std::string("VelmoraII") : exe);
     } catch (...) {
     }
 }

@@ -39,10 +39,12 @@ void WriteLogLine(const std::string& log, const std::string& text, const LogRota
 // The status log at StatusLogPath.
 void WriteStatusLog(const std::string& text) noexcept;
 
-// "<program folder>/<executable name without extension, lower case>.err".
-std::string ErrFileFor(const std::string& executablePath);
+// folder + "/" + the executable's file name without extension, in lower case, + ".err":
+// ("/opt/v", "/usr/bin/VelmoraII") -> "/opt/v/velmoraii.err".
+std::string ErrFileFor(const std::string& folder, const std::string& executablePath);
 
-// The class error log. ErrFile is fixed when the instance is created.
+// The class error log. ErrFile is fixed when the instance is created:
+// ErrFileFor(ProgramFolder(), the running executable).
 class clsLog {
   public:
     clsLog();

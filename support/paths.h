@@ -1,18 +1,15 @@
-// Values fixed once at start-up and read by the whole program.
+// Values fixed once at start-up and read by the whole program. The program folder and
+// the paths of the program's files (ConfigDbPath, StatusLogPath, VersionFilePath) live
+// in engine/paths.h; this adds the switch that decides whether errors are shown.
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "engine/paths.h"
 
 namespace velmora {
 
 // 1 when the program was started with "/e": errors are then also shown to the user.
 extern int16_t ShowErrorMessages;
-
-// Full paths of the program's own files; empty until start-up fills them in. A report
-// made before StatusLogPath is set is lost, as with any log that cannot be written.
-extern std::string StatusLogPath;   // <program folder>/VelmoraII.log
-extern std::string ConfigDbPath;    // <program folder>/VelmoraII.mdb
-extern std::string VersionFilePath; // <program folder>/VelmoraII.ver
 
 } // namespace velmora

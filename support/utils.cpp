@@ -13,20 +13,6 @@ std::string ExecutablePath() {
     return ec ? std::string() : exe.string();
 }
 
-std::string ProgramFolder() {
-    std::string folder;
-    const std::string exe = ExecutablePath();
-    if (!exe.empty()) {
-        folder = fs::path(exe).parent_path().string();
-    } else {
-        std::error_code ec;
-        folder = fs::current_path(ec).string();
-    }
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    return folder;
-}
-
 std::string NL(int16_t n) {
     std::string out;
     for (int16_t i = 0; i < n; ++i)

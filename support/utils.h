@@ -1,5 +1,5 @@
 // Small routines shared by the whole program. None of them fails loudly: a failure
-// gives the fallback described with each.
+// gives the fallback described with each. ProgramFolder() is in engine/paths.h.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,6 @@ namespace velmora {
 
 // Full path of the running executable (from /proc/self/exe); "" when it cannot be read.
 std::string ExecutablePath();
-
-// The folder of the running executable without a trailing "/". A program in the root
-// folder gives "", so ProgramFolder() + "/VelmoraII.mdb" is still "/VelmoraII.mdb".
-// When the executable's path cannot be read, the current folder is used instead.
-std::string ProgramFolder();
 
 // n times CR LF; "" for n < 1.
 std::string NL(int16_t n);

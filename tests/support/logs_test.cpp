@@ -5,7 +5,6 @@
 
 #include "support/logs.h"
 #include "support/paths.h"
-#include "support/utils.h"
 #include "tests/fakes/fakes.h"
 #include "tests/support/scratch.h"
 
@@ -125,35 +124,30 @@ TEST(StatusLog, UnwritableLogLosesTheLineWithoutThrowing) {
     StatusLogPath.clear();
 }
 
-TEST(ClassLog, ErrFileIsTheLowerCaseProgramNameInItsFolder) {
-    EXPECT_EQ(ErrFileFor("/opt/Velmora/VelmoraII"), "/opt/Velmora/velmoraii.err");
-    EXPECT_EQ(ErrFileFor("/opt/Velmora/VelmoraII.Bin"), "/opt/Velmora/velmoraii.err");
-    EXPECT_EQ(ErrFileFor("/VelmoraII"), "/velmoraii.err");
-    EXPECT_EQ(clsLog().ErrFile(), ProgramFolder() + "/test_support.err");
+TEST(ClassLog, ErrFileIsTheLowerCaseProgramNameInTheProgramFolder) {
+    EXPECT_EQ(ErrFileFor("/opt/Velmora", "/usr/bin/VelmoraII"), "/opt/Velmora/velmoraii.err");
+    EXPECT_EQ(ErrFileFor("/opt/Velmora", "/opt/Velmora/VelmoraII.Bin"), "/opt/Velmora/velmoraii.err");
+    EXPECT_EQ(ErrFileFor("", "/VelmoraII"), "/velmoraii.err"); // program in the root folder
+    ScratchDir dir;
+    SetProgramFolder(dir.path());
+    EXPECT_EQ(clsLog().ErrFile(), dir / "test_support.err");
+    SetProgramFolder("");
 }
 
 // A failing class statement lands in the class error log as "class,routine,,N,text",
 // and the routine carries on.
 TEST(ClassLog, ClassStepLogsTheFailureAndGoesOn) {
+    ScratchDir dir;
+    SetProgramFolder(dir.path());
     FakeClock clock(MakeDate(2026, 12, 9, 17, 27, 24));
-    const std::string errFile = clsLog().ErrFile();
-    std::error_code ec;
-    const bool existed = fs::exists(errFile);
-    const uintmax_t oldSize = existed ? fs::file_size(errFile) : 0;
 
     bool after = false;
     EXPECT_FALSE(ClassStep("clsDir", "AddDirSep", [] { throw VbError(kErrInvalidCall); }));
     EXPECT_TRUE(ClassStep("clsDir", "AddDirSep", [&] { after = true; }));
     EXPECT_TRUE(after);
-
-    const std::string content = ReadFile(errFile);
-    if (existed)
-        fs::resize_file(errFile, oldSize, ec);
-    else
-        fs::remove(errFile, ec);
-    ASSERT_GE(content.size(), oldSize);
-    EXPECT_EQ(content.substr(oldSize),
+    EXPECT_EQ(ReadFile(dir / "test_support.err"),
               "09/12/26 17:27:24 - clsDir,AddDirSep,,5,Invalid procedure call or argument\r\n");
+    SetProgramFolder("");
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "support/clsapi.h"
@@ -44,12 +43,6 @@ TEST(Utilities, TextRoutines) {
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;
-}
-
-TEST(Utilities, ProgramFolderIsTheExecutablesFolderWithoutTrailingSeparator) {
-    const std::string folder = ProgramFolder();
-    EXPECT_EQ(folder, std::filesystem::canonical(VELMORA_BUILD_DIR "/tests").string());
-    EXPECT_NE(folder.back(), '/');
 }
 
 TEST(Utilities, SettingsFolderFollowsXdgThenHome) {
