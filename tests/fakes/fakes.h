@@ -63,6 +63,29 @@ public:
     bool fail = false; // every call raises error 453
 };
 
+// Hands every call on to another tag library, so that code which owns its tag library
+// object can be given a FakeTags that the test keeps.
+class ForwardingTags final : public TagLibrary {
+public:
+    explicit ForwardingTags(TagLibrary& target) : target_(target) {}
+    float GetTagReading(int32_t i) override { return target_.GetTagReading(i); }
+    int32_t SetTagReading(int32_t i, float v) override { return target_.SetTagReading(i, v); }
+    int32_t SetTagOutputValue(int32_t i, float v, int32_t a, int32_t b) override {
+        return target_.SetTagOutputValue(i, v, a, b);
+    }
+    int32_t ReadInputModule() override { return target_.ReadInputModule(); }
+    int32_t IsAutoloaderRunning() override { return target_.IsAutoloaderRunning(); }
+    int32_t DisplayTagNumberDlg(intptr_t owner, int32_t kind, int32_t current, const char* title) override {
+        return target_.DisplayTagNumberDlg(owner, kind, current, title);
+    }
+    int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t size) override {
+        return target_.GetTagName(kind, index, buffer, size);
+    }
+
+private:
+    TagLibrary& target_;
+};
+
 // Message boxes answered from a script; records what was shown.
 class ScriptedUi final : public UiSeam {
 public:
