@@ -10,6 +10,7 @@
 #include "engine/ui_seam.h"
 #include "host/clstess.h"
 #include "support/clsapi.h"
+#include "support/clsdir.h"
 #include "support/utils.h"
 
 namespace velmora {
@@ -53,11 +54,20 @@ void WriteAll(const std::string& file, const char* mode, const std::string& text
     if (!written || !closed) throw VbError(kErrDeviceIO);
 }
 
+// The warning shown when the host's tag library cannot be found; `library` is the path
+// looked for, or "None" without a host folder.
+std::string MissingTagLibraryText(const std::string& library) {
+    return "Warning" + NL(2) + "Either Tessaro has not been installed" + NL(1) +
+           "or the Tessaro DLL support file" + NL(1) + library + NL(1) + "could not be found." + NL(2) +
+           "Exiting " + kProgramTitle;
+}
+
 } // namespace
 
 std::string FindFileAnyCase(const std::string& folder, const std::string& name) {
     std::error_code ec;
-    const std::string base = folder.empty() ? std::string(".") : folder;
+    // Folders are kept without their trailing separator, so "" is the root.
+    const std::string base = folder.empty() ? std::string("/") : folder;
     if (fs::is_regular_file(base + "/" + name, ec)) return folder + "/" + name;
     const std::string wanted = LowerAscii(name);
     std::string found;
@@ -71,12 +81,6 @@ std::string FindFileAnyCase(const std::string& folder, const std::string& name) 
     return found.empty() ? std::string() : folder + "/" + found;
 }
 
-std::string MissingTagLibraryText(const std::string& library) {
-    return "Warning" + NL(2) + "Either Tessaro has not been installed" + NL(1) +
-           "or the Tessaro DLL support file" + NL(1) + library + NL(1) + "could not be found." + NL(2) +
-           "Exiting " + kProgramTitle;
-}
-
 bool LoadTagLibrary(clsTess* host) {
     const std::string folder = HostFolderOr("None");
     std::string library = "None";
@@ -84,8 +88,9 @@ bool LoadTagLibrary(clsTess* host) {
     if (folder != "None") {
         // Only the file name is matched without regard to case: the folder names a real
         // directory of a case-sensitive file system.
-        library = folder + "/" + clsTess::kLibraryName;
-        if (const std::string actual = FindFileAnyCase(folder, clsTess::kLibraryName); !actual.empty()) {
+        const std::string base = clsDir::RemoveDirSep(folder);
+        library = base + "/" + clsTess::kLibraryName;
+        if (const std::string actual = FindFileAnyCase(base, clsTess::kLibraryName); !actual.empty()) {
             library = actual;
             found = true;
             // This load is never freed: the tag functions rely on the library for the whole run.

@@ -11,14 +11,11 @@ class clsTess;
 // Where the host lives when win.ini does not say.
 inline constexpr const char* kDefaultHostFolder = "/opt/tessdir";
 
-// The path of the regular file in `folder` whose name equals `name` without regard to
-// letter case (the exact name is preferred when several differ only in case); "" when
-// there is none. The caller's spelling of a name may differ from the installed file's.
+// The path of the regular file in `folder` (without trailing separator, "" = the root)
+// whose name equals `name` without regard to letter case (the exact name is preferred
+// when several differ only in case); "" when there is none. The caller's spelling of a
+// name may differ from the installed file's.
 std::string FindFileAnyCase(const std::string& folder, const std::string& name);
-
-// "Warning" ... "Exiting Velmoraii": the message shown when the host's tag library cannot
-// be found; `library` is the path looked for, or "None" without a host folder.
-std::string MissingTagLibraryText(const std::string& library);
 
 // Checks that the host folder of win.ini holds the tag library (any letter case of
 // "pvlink.so"), loads it and makes it the program's tag library through `host` (when

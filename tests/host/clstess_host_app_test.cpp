@@ -39,6 +39,7 @@ TEST_F(TagLibraryCheck, MissingLibraryWarnsWithThePathLookedForAndClosesTheProgr
         {"", "None"},
         {"directory=\n", "None"},
         {"directory=" + host + "\n", host + "/pvlink.so"},
+        {"directory=" + host + "//\n", host + "/pvlink.so"},
     };
     for (const Case& c : cases) {
         WriteWinIni(c.ini);
