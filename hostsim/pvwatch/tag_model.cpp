@@ -25,7 +25,9 @@ QString ValueText(float value) {
 } // namespace
 
 TagListModel::TagListModel(TagTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), rows_(Listed()) {}
+    : QAbstractTableModel(parent), table_(table) {
+    rows_ = Listed(); // after every member it reads is set
+}
 
 int TagListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
