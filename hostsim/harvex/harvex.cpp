@@ -178,7 +178,7 @@ int Run(const Options& options) {
         return kBadInput;
     }
 
-    const auto table = hostsim::TagTable::Open(folders->store, error);
+    auto table = hostsim::TagTable::Open(folders->store, error);
     if (!table) {
         std::fprintf(stderr, "harvex: %s\n", error.c_str());
         return kFailed;
@@ -200,6 +200,15 @@ int Run(const Options& options) {
             first ? options.at
                   : options.at +
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!table->IsFileOf(folders->store)) {
+            // A new table was put in place (tessctl reset), or the host's folder is gone:
+            // feed the table that is there now, or end with the host.
+            table = hostsim::TagTable::Open(folders->store, error);
+            if (!table) {
+                std::fprintf(stderr, "harvex: %s; ending\n", error.c_str());
+                return kFailed;
+            }
+        }
         for (const auto& f : profile->feeds)
             table->SetValue(hostsim::Kind::Input, f.tag - 1, f.feed->ValueAt(seconds));
         if (options.once) break;

@@ -4,6 +4,9 @@
 
 #include <QMainWindow>
 
+#include <memory>
+#include <string>
+
 class QCheckBox;
 class QLineEdit;
 class QTableView;
@@ -18,12 +21,15 @@ class MonitorWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    // The table must outlive the window; `where` names its folder in the status line.
-    MonitorWindow(TagTable& table, const QString& where, QWidget* parent = nullptr);
+    // Shows the table of the store folder `store`, opened by the caller.
+    MonitorWindow(std::unique_ptr<TagTable> table, const std::string& store, QWidget* parent = nullptr);
+    ~MonitorWindow() override;
 
   private:
     void Refresh();
 
+    std::unique_ptr<TagTable> table_;
+    std::string store_;
     TagListModel* model_;
     QTableView* view_;
     QLineEdit* filter_;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pvwatch: %s\n", error.c_str());
         return 2;
     }
-    const auto table = hostsim::TagTable::Open(folders->store, error);
+    auto table = hostsim::TagTable::Open(folders->store, error);
     if (!table) {
         std::fprintf(stderr, "pvwatch: %s\n", error.c_str());
         return 1;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pvwatch: cannot register as a running %s%s%s\n", kWindowClass,
                      registration.File().empty() ? "" : " in ", registration.File().c_str());
 
-    hostsim::MonitorWindow window(*table, QString::fromStdString(folders->store));
+    hostsim::MonitorWindow window(std::move(table), folders->store);
     if (minimized)
         window.showMinimized();
     else

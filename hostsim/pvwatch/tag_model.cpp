@@ -24,9 +24,15 @@ QString ValueText(float value) {
 
 } // namespace
 
-TagListModel::TagListModel(TagTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {
+TagListModel::TagListModel(TagTable& table, QObject* parent) : QAbstractTableModel(parent), table_(&table) {
     rows_ = Listed(); // after every member it reads is set
+}
+
+void TagListModel::SetTable(TagTable& table) {
+    beginResetModel();
+    table_ = &table;
+    rows_ = Listed();
+    endResetModel();
 }
 
 int TagListModel::rowCount(const QModelIndex& parent) const {
@@ -48,10 +54,10 @@ QVariant TagListModel::data(const QModelIndex& index, int role) const {
     case NumberColumn:
         return static_cast<qlonglong>(TagNumber(tag));
     case NameColumn:
-        return QString::fromLatin1(table_.Name(tag.kind, tag.index));
+        return QString::fromLatin1(table_->Name(tag.kind, tag.index));
     case ValueColumn:
-        return table_.HasValue(tag.kind, tag.index) ? ValueText(table_.Value(tag.kind, tag.index))
-                                                    : QString();
+        return table_->HasValue(tag.kind, tag.index) ? ValueText(table_->Value(tag.kind, tag.index))
+                                                     : QString();
     default:
         return {};
     }
@@ -86,7 +92,7 @@ bool TagListModel::setData(const QModelIndex& index, const QVariant& value, int 
     const float reading = QLocale::c().toFloat(value.toString().trimmed(), &ok);
     if (!ok || !std::isfinite(reading)) return false;
     const TagRef tag = TagAt(index.row());
-    if (!table_.SetValue(tag.kind, tag.index, reading)) return false;
+    if (!table_->SetValue(tag.kind, tag.index, reading)) return false;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -115,11 +121,11 @@ int TagListModel::RowOf(long tagNumber) const {
 }
 
 bool TagListModel::Qualifies(TagRef tag) const {
-    if (!showAll_ && !table_.HasValue(tag.kind, tag.index) && !table_.HasName(tag.kind, tag.index))
+    if (!showAll_ && !table_->HasValue(tag.kind, tag.index) && !table_->HasName(tag.kind, tag.index))
         return false;
     if (filter_.isEmpty()) return true;
     return QString::number(TagNumber(tag)).contains(filter_) ||
-           QString::fromLatin1(table_.Name(tag.kind, tag.index)).contains(filter_, Qt::CaseInsensitive);
+           QString::fromLatin1(table_->Name(tag.kind, tag.index)).contains(filter_, Qt::CaseInsensitive);
 }
 
 std::vector<TagRef> TagListModel::Listed() const {

@@ -18,8 +18,12 @@ class TagListModel : public QAbstractTableModel {
   public:
     enum Column { NumberColumn, NameColumn, ValueColumn, ColumnCount };
 
-    // The table must outlive the model. Lists the tags with a value or a name.
+    // The table must outlive the model (or be replaced first). Lists the tags with a value
+    // or a name.
     explicit TagListModel(TagTable& table, QObject* parent = nullptr);
+
+    // Shows another table from now on (the host put a new one in place).
+    void SetTable(TagTable& table);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,14 +49,14 @@ class TagListModel : public QAbstractTableModel {
     // The row of a tag number; -1 when it is not listed.
     int RowOf(long tagNumber) const;
 
-    bool AutoloaderRunning() const { return table_.AutoloaderRunning(); }
-    void SetAutoloaderRunning(bool running) { table_.SetAutoloaderRunning(running); }
+    bool AutoloaderRunning() const { return table_->AutoloaderRunning(); }
+    void SetAutoloaderRunning(bool running) { table_->SetAutoloaderRunning(running); }
 
   private:
     std::vector<TagRef> Listed() const;
     bool Qualifies(TagRef tag) const;
 
-    TagTable& table_;
+    TagTable* table_;
     std::vector<TagRef> rows_;
     bool showAll_ = false;
     QString filter_;

@@ -167,6 +167,9 @@ class RunningHarvex {
     // Sends the signal and waits for the end; the exit status, or -1 when it did not exit.
     int StopWith(int signal) {
         ::kill(pid_, signal);
+        return WaitForEnd();
+    }
+    int WaitForEnd() {
         int wstatus = 0;
         ended_ = WaitUntil([&] { return ::waitpid(pid_, &wstatus, WNOHANG) == pid_; });
         return ended_ && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
@@ -206,6 +209,44 @@ TEST(Harvex, OneFeedsAtATimeUntilItIsStopped) {
         EXPECT_EQ(site.Tool("harvex", {"--once", "--at", "500"}).status, 0); // the store is free again
         EXPECT_EQ(table->Value(Kind::Input, 0), 500.0f) << "was " << last;
     }
+}
+
+// The sample profile the demo site copies into its host folder is fed whole.
+TEST(Harvex, DemoProfileFeedsTags1To6) {
+    HostSite site;
+    const std::string from = VELMORA_SOURCE_DIR "/hostsim/harvex/";
+    std::filesystem::copy_file(from + "demo.profile", site.host + "/harvex.profile");
+    std::filesystem::copy_file(from + "demo_readings.csv", site.host + "/demo_readings.csv");
+    const ToolRun run = site.Tool("harvex", {"--host", site.host, "--once"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const auto table = TableOf(site);
+    ASSERT_TRUE(table);
+    for (int32_t index = 0; index < 6; ++index)
+        EXPECT_TRUE(table->HasValue(Kind::Input, index)) << index + 1;
+    EXPECT_FALSE(table->HasValue(Kind::Input, 6));
+    EXPECT_EQ(table->Value(Kind::Input, 4), 3.3f); // the csv's first reading
+}
+
+// A table put in place while the collector runs is fed from then on; when the host's
+// folder goes away, the collector goes with it instead of running on for nobody.
+TEST(Harvex, FollowsANewTableAndEndsWithItsHost) {
+    HostSite site;
+    Write(site.host + "/harvex.profile", "1 = constant 3\n");
+    RunningHarvex collector(site, {"--host", site.host, "--interval-ms", "20"});
+    ASSERT_TRUE(collector.Started());
+    const auto old = TableOf(site);
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(WaitUntil([&] { return old->HasValue(Kind::Input, 0); }));
+
+    ASSERT_EQ(site.Tessctl({"reset"}).status, 0);
+    const auto renewed = TableOf(site);
+    ASSERT_TRUE(renewed);
+    EXPECT_TRUE(WaitUntil([&] { return renewed->HasValue(Kind::Input, 0); }));
+    EXPECT_EQ(renewed->Value(Kind::Input, 0), 3.0f);
+
+    std::filesystem::remove_all(site.host);
+    EXPECT_EQ(collector.WaitForEnd(), 1);
 }
 
 // A walk starts at START, never moves more than STEP at a time and never leaves its range.

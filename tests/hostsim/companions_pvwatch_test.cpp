@@ -89,6 +89,16 @@ TEST(Pvwatch, IsSeenRunningExactlyWhileItRuns) {
     ASSERT_TRUE(monitor.waitForFinished());
     EXPECT_FALSE(LockHeld(lock));
     EXPECT_FALSE(clsAPI::AppRun("PvwatchWClass", ""));
+
+    // A monitor whose host folder goes away ends by itself, and its registration with it.
+    monitor.start(VELMORA_BUILD_DIR "/hostsim/pvwatch", {"--host", QString::fromStdString(site.host)});
+    ASSERT_TRUE(monitor.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return LockHeld(lock); }));
+    std::filesystem::remove_all(site.host);
+    ASSERT_TRUE(monitor.waitForFinished(30000));
+    EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(monitor.exitCode(), 1);
+    EXPECT_FALSE(LockHeld(lock));
 }
 #endif
 
