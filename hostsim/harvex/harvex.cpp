@@ -1,12 +1,26 @@
 // harvex: the host's data collector. Plays the instruments of a site: once a second it
-// gives input tags of the host's tag table the readings its profile describes (constant,
-// saw-tooth, sine, random walk, or a recorded series replayed from a csv file).
+// gives input tags of the host's tag table the readings its profile describes.
 //
-// Profile: "harvex.profile" in the host folder, or the file given with --profile; its
-// format is kProfileFormat (feeds.cpp), printed by --help. Only one collector feeds a
-// store folder at a time: each holds an exclusive flock on "harvex.lock" there, and one
-// that finds it taken ends at once (status 0), since the program starts a collector on
-// every start of its own.
+// Profile: "harvex.profile" in the host folder, or the file given with --profile. INI-like,
+// one line per input tag (kProfileFormat in feeds.cpp has the details; --help prints them):
+//
+//     [tags]
+//     ; comments (; or #) and headings change nothing
+//     1 = constant 20.9
+//     2 = ramp 0 45 600
+//     3 = sine 6 4 120
+//     4 = walk 12 0.8 0 40
+//     5 = csv readings.csv
+//
+// Tag 1 always reads 20.9; tag 2 rises from 0 towards 45 in 600 s, then starts again;
+// tag 3 is 6 + 4 sin(2 pi t / 120); tag 4 walks at random from 12 in steps of up to 0.8,
+// within 0..40; tag 5 replays the "VALUE" or "SECONDS,VALUE" lines of readings.csv in a
+// loop. t counts the seconds since the start (--at sets the first update's t, so --once
+// can write any moment of the series). A bad line is reported on stderr and skipped.
+//
+// Only one collector feeds a store folder at a time: each holds an exclusive flock on
+// "harvex.lock" there, and one that finds it taken ends at once (status 0), since the
+// program starts a collector on every start of its own.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -32,7 +46,7 @@ namespace {
 constexpr const char* kUsage =
     R"(usage: harvex [--host DIR] [--profile FILE] [--interval-ms N] [--once [--at SECONDS]]
 Feeds input tags of the host's tag table from a profile, once a second, until it is
-ended by SIGTERM or SIGINT.
+ended by SIGTERM, SIGINT or SIGHUP.
   --host DIR        the host folder (see Folders below)
   --profile FILE    the profile to feed from; default "harvex.profile" in the host folder
   --interval-ms N   one update every N milliseconds instead of every 1000
