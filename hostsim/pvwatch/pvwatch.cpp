@@ -3,6 +3,7 @@
 // autoloader. While it runs it is registered as a running "PvwatchWClass" window, which is
 // how other programs tell that the monitor is up (see class_registration.h).
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
                 std::fputs("pvwatch: --host needs a folder\n", stderr);
                 return 2;
             }
-            host = std::make_unique<std::string>(args[++i].toStdString());
+            host = std::make_unique<std::string>(QFile::encodeName(args[++i]).toStdString());
         } else if (args[i] == "-minimized" || args[i] == "--minimized") {
             minimized = true;
         } else {
