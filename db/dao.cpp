@@ -316,7 +316,9 @@ Variant ToColumn(const Variant& v, const Column& c) {
     switch (c.type) {
     case dbInteger: return Variant(CInt(NumberForColumn(v)));
     case dbLong: return Variant(CLng(NumberForColumn(v)));
-    case dbSingle: return Variant(CSng(NumberForColumn(v)));
+    case dbSingle:
+        if (v.kind() == Variant::Kind::Single) return v; // kept bit for bit
+        return Variant(CSng(NumberForColumn(v)));
     case dbDouble: return Variant(NumberForColumn(v));
     case dbDate: return Variant::Date(NumberForColumn(v));
     case dbText: return Variant(VariantText(v));
@@ -552,6 +554,24 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
         c->db = nullptr;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw ClassifyKeyedFailure(path, key);
         throw VbError(rc, sqlite3_errstr(rc));
+    }
+    // A file cut short reads as far as it goes; its size tells.
+    struct stat now {};
+    if (::stat(path.c_str(), &now) == 0) {
+        sqlite3_stmt* q = c->Prep("PRAGMA page_size");
+        const sqlite3_int64 pageSize = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : 0;
+        sqlite3_reset(q);
+        q = c->Prep("PRAGMA page_count");
+        const sqlite3_int64 pages = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : 0;
+        sqlite3_reset(q);
+        const auto size = static_cast<sqlite3_int64>(now.st_size);
+        if (pageSize <= 0 || size % pageSize != 0 || size < pages * pageSize) {
+            c->FinalizeAll();
+            sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(c->db);
+            c->db = nullptr;
+            throw DamagedFile(path);
+        }
     }
     return c;
 }

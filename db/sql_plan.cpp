@@ -318,7 +318,9 @@ Plan PlanSelect(const std::string& sql) {
             std::string cond = sql.substr(condBegin, condEnd - condBegin);
             while (!cond.empty() && std::isspace(static_cast<unsigned char>(cond.back()))) cond.pop_back();
             plan.runSql = sql.substr(0, condBegin) + "(" + col + " >= " + Num17(plan.range->lo) + " AND " + col +
-                          " < " + Num17(plan.range->hi) + ") AND (" + cond + ") " + sql.substr(condEnd);
+                          " < " + Num17(plan.range->hi) + ") AND (" + cond + ") " +
+                          // the index would otherwise decide the order; keep the table's
+                          (plan.ordered ? "" : "ORDER BY rowid ") + sql.substr(condEnd);
         }
     }
     if (!simple) return plan;
