@@ -48,7 +48,7 @@ protected:
 class RawDb {
 public:
     explicit RawDb(const std::string& path, const std::string& password = "") {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw std::runtime_error("open failed");
         if (!password.empty()) Exec("PRAGMA key = '" + password + "'");
     }
