@@ -362,6 +362,7 @@ struct Connection {
     bool exclusive = false;
     std::map<std::string, sqlite3_stmt*> stmts;
     std::map<std::string, std::vector<Column>> columns; // by folded table name
+    uint64_t writes = 0; // counts the writes made through this connection
 
     ~Connection() {
         try {
@@ -694,6 +695,7 @@ void TableFields::Append(const FieldDef& field) {
     c.Exec("ALTER TABLE " + QuoteName(s_->name) + " ADD COLUMN " + QuoteName(field.Name()) + " " +
            DeclaredType(field.Type()));
     c.ForgetSchema();
+    ++c.writes;
 }
 
 std::vector<std::string> TableDefs::Names() const {
@@ -740,6 +742,7 @@ void TableDefs::Append(const TableDef& def) {
     c_->EnsureTransaction();
     c_->Exec(sql);
     c_->ForgetSchema();
+    ++c_->writes;
     s.conn = c_;
     s.fields.clear();
 }
@@ -780,10 +783,36 @@ struct RecordsetState {
     std::vector<std::vector<Variant>> rows;
     std::vector<Variant> current;
 
+    // Values of keyset rows read together with their keys; a row's values are used once,
+    // when it first becomes current, and only while nothing else wrote through the connection.
+    std::vector<std::vector<Variant>> prefetched;
+    uint64_t seenWrites = 0;
+
     Edit edit = Edit::None;
     std::vector<Variant> buffer;
     std::vector<char> touched;
     size_t hint = 0;
+    std::map<std::string, sqlite3_stmt*> own; // this recordset's statements
+
+    // A statement of this recordset, prepared on first use (owned by the connection).
+    template <class MakeSql> sqlite3_stmt* Own(const std::string& key, MakeSql&& makeSql) {
+        Connection& c = C();
+        auto it = own.find(key);
+        if (it != own.end()) return it->second;
+        sqlite3_stmt* st = c.Prep(makeSql());
+        own.emplace(key, st);
+        return st;
+    }
+
+    // Notes a write by this recordset; the prefetched values stay good only when the
+    // connection saw no other write since.
+    void Wrote() {
+        Connection& c = C();
+        const bool onlyMine = seenWrites == c.writes;
+        ++c.writes;
+        if (onlyMine) seenWrites = c.writes;
+        else prefetched.clear();
+    }
 
     Connection& C() {
         if (!conn || !conn->db) throw VbError(3420, "Object invalid or no longer set.");
@@ -807,11 +836,13 @@ struct RecordsetState {
     // Table mode: the row after `after` (or the first / the last).
     bool FetchTableRow(const char* which, int64_t after) {
         Connection& c = C();
-        std::string sql = "SELECT rowid, " + colList + " FROM " + QuoteName(table);
-        if (std::strcmp(which, "next") == 0) sql += " WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
-        else if (std::strcmp(which, "first") == 0) sql += " ORDER BY rowid LIMIT 1";
-        else sql += " ORDER BY rowid DESC LIMIT 1";
-        sqlite3_stmt* st = c.Prep(sql);
+        sqlite3_stmt* st = Own(which, [&] {
+            std::string sql = "SELECT rowid, " + colList + " FROM " + QuoteName(table);
+            if (std::strcmp(which, "next") == 0) sql += " WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
+            else if (std::strcmp(which, "first") == 0) sql += " ORDER BY rowid LIMIT 1";
+            else sql += " ORDER BY rowid DESC LIMIT 1";
+            return sql;
+        });
         if (std::strcmp(which, "next") == 0) sqlite3_bind_int64(st, 1, after);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
@@ -827,7 +858,17 @@ struct RecordsetState {
     // Keyset mode: reads the row of key `pos`; false when it is no longer there.
     bool LoadKey() {
         Connection& c = C();
-        sqlite3_stmt* st = c.Prep("SELECT " + colList + " FROM " + QuoteName(table) + " WHERE rowid = ?1");
+        rowid = keys[pos];
+        if (pos < prefetched.size() && !prefetched[pos].empty()) {
+            if (seenWrites == c.writes) {
+                current = std::move(prefetched[pos]);
+                prefetched[pos].clear();
+                return true;
+            }
+            prefetched.clear();
+        }
+        sqlite3_stmt* st =
+            Own("key", [&] { return "SELECT " + colList + " FROM " + QuoteName(table) + " WHERE rowid = ?1"; });
         sqlite3_bind_int64(st, 1, keys[pos]);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
@@ -836,7 +877,6 @@ struct RecordsetState {
         }
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
-        rowid = keys[pos];
         return rc == SQLITE_ROW;
     }
 
@@ -981,13 +1021,33 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
             s->cols = std::move(cols);
             s->updatable = !c.readOnly;
             columnList();
-            sqlite3_stmt* st = c.Prep(plan.keySql);
+            // The keys, and the values of the first rows with them (one pass over the rows).
+            constexpr size_t kPrefetchRows = 8192;
+            sqlite3_stmt* st = c.Prep("SELECT rowid, " + s->colList + " " + plan.fromSql);
+            std::vector<std::pair<int64_t, std::vector<Variant>>> found;
             int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) s->keys.push_back(sqlite3_column_int64(st, 0));
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                std::vector<Variant> values;
+                if (found.size() < kPrefetchRows) {
+                    values.resize(s->cols.size());
+                    for (size_t i = 0; i < s->cols.size(); ++i)
+                        values[i] = ReadColumn(st, static_cast<int>(i + 1), s->cols[i]);
+                }
+                found.emplace_back(sqlite3_column_int64(st, 0), std::move(values));
+            }
             sqlite3_reset(st);
             if (rc != SQLITE_DONE) c.Fail(rc);
             // Without an ORDER BY the rows come in the order they were added.
-            if (!plan.ordered) std::sort(s->keys.begin(), s->keys.end());
+            if (!plan.ordered)
+                std::stable_sort(found.begin(), found.end(),
+                                 [](const auto& x, const auto& y) { return x.first < y.first; });
+            s->keys.reserve(found.size());
+            s->prefetched.reserve(found.size());
+            for (auto& [key, values] : found) {
+                s->keys.push_back(key);
+                s->prefetched.push_back(std::move(values));
+            }
+            s->seenWrites = c.writes;
             s->gone.assign(s->keys.size(), 0);
             s->First();
             if (s->eof) s->bof = true;
@@ -1130,12 +1190,13 @@ void Recordset::Update() {
             marks += "?";
             which.push_back(i);
         }
-        const std::string sql = which.empty() ? "INSERT INTO " + QuoteName(s.table) + " DEFAULT VALUES"
-                                              : "INSERT INTO " + QuoteName(s.table) + " (" + names +
-                                                    ") VALUES (" + marks + ")";
-        sqlite3_stmt* st = c.Prep(sql);
+        sqlite3_stmt* st = s.Own("insert " + std::string(s.touched.begin(), s.touched.end()), [&] {
+            return which.empty() ? "INSERT INTO " + QuoteName(s.table) + " DEFAULT VALUES"
+                                 : "INSERT INTO " + QuoteName(s.table) + " (" + names + ") VALUES (" + marks + ")";
+        });
         for (size_t k = 0; k < which.size(); ++k) Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
         c.Run(st);
+        s.Wrote();
         // A dynaset shows the added record at its end; the current record stays current.
         if (s.mode == RecordsetState::Mode::Keyset) {
             s.keys.push_back(sqlite3_last_insert_rowid(c.db));
@@ -1144,20 +1205,25 @@ void Recordset::Update() {
     } else {
         if (!s.onRow || s.deleted) throw NoCurrentRecord();
         // Only the fields whose value changed are written.
-        std::string sets;
+        std::string mask(s.cols.size(), '0');
         std::vector<size_t> which;
         for (size_t i = 0; i < s.cols.size(); ++i) {
             if (s.buffer[i].SameAs(s.current[i])) continue;
-            if (!which.empty()) sets += ", ";
-            sets += QuoteName(s.cols[i].name) + " = ?";
+            mask[i] = '1';
             which.push_back(i);
         }
         if (!which.empty()) {
-            sqlite3_stmt* st = c.Prep("UPDATE " + QuoteName(s.table) + " SET " + sets + " WHERE rowid = ?");
+            sqlite3_stmt* st = s.Own("update " + mask, [&] {
+                std::string sets;
+                for (size_t k = 0; k < which.size(); ++k)
+                    sets += (k ? ", " : "") + QuoteName(s.cols[which[k]].name) + " = ?";
+                return "UPDATE " + QuoteName(s.table) + " SET " + sets + " WHERE rowid = ?";
+            });
             for (size_t k = 0; k < which.size(); ++k) Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
             sqlite3_bind_int64(st, static_cast<int>(which.size() + 1), s.rowid);
             c.Run(st);
-            s.current = s.buffer;
+            s.Wrote();
+            s.current = std::move(s.buffer);
         }
     }
     s.CancelEdit();
@@ -1179,9 +1245,10 @@ void Recordset::Delete() {
     if (s.deleted) throw VbError(3167, "Record is deleted.");
     s.CancelEdit();
     c.EnsureTransaction();
-    sqlite3_stmt* st = c.Prep("DELETE FROM " + QuoteName(s.table) + " WHERE rowid = ?1");
+    sqlite3_stmt* st = s.Own("delete", [&] { return "DELETE FROM " + QuoteName(s.table) + " WHERE rowid = ?1"; });
     sqlite3_bind_int64(st, 1, s.rowid);
     c.Run(st);
+    s.Wrote();
     s.deleted = true;
     if (s.mode == RecordsetState::Mode::Keyset) s.gone[s.pos] = 1;
 }

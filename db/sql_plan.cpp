@@ -355,7 +355,7 @@ Plan PlanSelect(const std::string& sql) {
             }
         }
     }
-    plan.keySql = "SELECT rowid " + text.substr(rt[rfrom].begin);
+    plan.fromSql = text.substr(rt[rfrom].begin);
     return plan;
 }
 

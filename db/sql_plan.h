@@ -20,13 +20,13 @@ struct DateRange {
 
 struct Plan {
     // One table, plain columns or "*", no grouping, no DISTINCT: the rows can be
-    // edited, found by keySql.
+    // edited, found through fromSql.
     bool keyset = false;
     std::string table; // the one table a query without joins or grouping reads (also when !keyset)
     bool star = false;
     std::vector<std::string> columns; // when !star
     bool ordered = false;             // the text has ORDER BY
-    std::string keySql;               // "SELECT rowid FROM ..." over the same rows, in the same order
+    std::string fromSql;              // "FROM ..." to the end: with any select list, the same rows in the same order
     std::string runSql;               // the text itself, with the range added when there is one
     std::optional<DateRange> range;
 };
