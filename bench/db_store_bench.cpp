@@ -23,7 +23,9 @@ namespace {
 constexpr int16_t kSensors = 1024;
 constexpr int kDays = 31;
 
-double ShiftStart(int day, int s) { return MakeDate(2004, 1, day) + (s - 1) * 0.25; }
+double ShiftStart(int day, int s) {
+    return MakeDate(2004, 1, day) + (s - 1) * 0.25;
+}
 
 void Check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -32,7 +34,7 @@ void Check(int rc, sqlite3* db, const char* what) {
 
 // The month file and the records of the running shifts, made once per run.
 class MonthEndFile {
-public:
+  public:
     MonthEndFile() {
         char pattern[] = "/tmp/velmora_bench_XXXXXX";
         if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
@@ -43,7 +45,8 @@ public:
         ResetRecords();
         MaxSensorNumber = kSensors;
         RedimSensors();
-        for (int n = 1; n <= kSensors; ++n) Sensors[n].Name = "Sensor " + std::to_string(n);
+        for (int n = 1; n <= kSensors; ++n)
+            Sensors[n].Name = "Sensor " + std::to_string(n);
         Shifts[1].StartTime = ShiftStart(1, 1);
         CheckTableStoreData(1);
         file_ = GetStoreFile(ShiftStart(1, 1));
@@ -64,20 +67,22 @@ public:
     }
     const std::string& file() const { return file_; }
 
-private:
+  private:
     // Every occurrence of the month with its 1024 records, written directly.
     void Fill() {
         sqlite3* db = nullptr;
         Check(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-        Check(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr, nullptr,
-                           nullptr),
+        Check(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr,
+                           nullptr, nullptr),
               db, "key");
         Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
         sqlite3_stmt* st = nullptr;
-        Check(sqlite3_prepare_v2(db, "INSERT INTO Store_Data VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                                     "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
-                                 -1, &st, nullptr),
-              db, "prepare");
+        Check(
+            sqlite3_prepare_v2(db,
+                               "INSERT INTO Store_Data VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                               "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
+                               -1, &st, nullptr),
+            db, "prepare");
         for (int day = 1; day <= kDays; ++day)
             for (int s = 1; s <= 4; ++s)
                 for (int n = 1; n <= kSensors; ++n) {
@@ -136,7 +141,8 @@ BENCHMARK(BM_StoreData)->Arg(kSensors)->Unit(benchmark::kMillisecond)->MinTime(3
 void BM_RestoreData(benchmark::State& state) {
     Month();
     for (auto _ : state) {
-        for (int16_t s = 1; s <= 4; ++s) GetLastStoreData(s);
+        for (int16_t s = 1; s <= 4; ++s)
+            GetLastStoreData(s);
     }
     benchmark::DoNotOptimize(Sensors[kSensors].Av8Hr[4]);
     state.counters["shifts"] = 4;
@@ -165,21 +171,23 @@ void BM_StoreFloor(benchmark::State& state) {
     std::vector<sqlite3_int64> rowids;
     {
         sqlite3_stmt* q = nullptr;
-        Check(sqlite3_prepare_v2(db, "SELECT rowid FROM Store_Data WHERE Start_Time >= ?1 ORDER BY rowid", -1, &q,
-                                 nullptr),
+        Check(sqlite3_prepare_v2(db, "SELECT rowid FROM Store_Data WHERE Start_Time >= ?1 ORDER BY rowid", -1,
+                                 &q, nullptr),
               db, "prepare");
         sqlite3_bind_double(q, 1, ShiftStart(kDays, 1) - 1e-6);
-        while (sqlite3_step(q) == SQLITE_ROW) rowids.push_back(sqlite3_column_int64(q, 0));
+        while (sqlite3_step(q) == SQLITE_ROW)
+            rowids.push_back(sqlite3_column_int64(q, 0));
         sqlite3_finalize(q);
     }
     if (rowids.size() != 4u * kSensors) state.SkipWithError("the running occurrences are not whole");
     sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(db,
-                             "UPDATE Store_Data SET Shift_No = ?1, Start_Time = ?2, Stop_Time = ?3, Sensor_No = ?4, "
-                             "Sensor_Name = ?5, Min = ?6, Min_Time = ?7, Max = ?8, Max_Time = ?9, \"8_Hr_Av\" = ?10, "
-                             "Current_Stel = ?11, Stel_1 = ?12, Stel_1_Time = ?13, Stel_2 = ?14, Stel_2_Time = ?15, "
-                             "Stel_3 = ?16, Stel_3_Time = ?17, Stel_4 = ?18, Stel_4_Time = ?19 WHERE rowid = ?20",
-                             -1, &st, nullptr),
+    Check(sqlite3_prepare_v2(
+              db,
+              "UPDATE Store_Data SET Shift_No = ?1, Start_Time = ?2, Stop_Time = ?3, Sensor_No = ?4, "
+              "Sensor_Name = ?5, Min = ?6, Min_Time = ?7, Max = ?8, Max_Time = ?9, \"8_Hr_Av\" = ?10, "
+              "Current_Stel = ?11, Stel_1 = ?12, Stel_1_Time = ?13, Stel_2 = ?14, Stel_2_Time = ?15, "
+              "Stel_3 = ?16, Stel_3_Time = ?17, Stel_4 = ?18, Stel_4_Time = ?19 WHERE rowid = ?20",
+              -1, &st, nullptr),
           db, "prepare");
     int minute = 0;
     for (auto _ : state) {

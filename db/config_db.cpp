@@ -20,22 +20,24 @@ constexpr const char* kCrLf = "\r\n";
 
 // The settings support rows of a new configuration.
 const char* const kSupportDefaults[9] = {
-    "Velmoraii Support",                 // company
-    "Technical Support Desk",            // contact
+    "Velmoraii Support",                  // company
+    "Technical Support Desk",             // contact
     "Unit 7, Ridgeway Industrial Estate", // address 1
-    "Harbour Road",                      // address 2
-    "Port Talmey PT4 2QX",               // address 3
-    "United Kingdom",                    // address 4: the country
-    "+44 1632 960 410",                  // phone
-    "+44 1632 960 411",                  // fax
-    "support@velmoraii.example",         // e-mail
+    "Harbour Road",                       // address 2
+    "Port Talmey PT4 2QX",                // address 3
+    "United Kingdom",                     // address 4: the country
+    "+44 1632 960 410",                   // phone
+    "+44 1632 960 411",                   // fax
+    "support@velmoraii.example",          // e-mail
 };
 
 const char* const kSupportItems[9] = {"Support Company",  "Support Contact",  "Support Address1",
                                       "Support Address2", "Support Address3", "Support Address4",
                                       "Support Phone",    "Support Fax",      "Support Email"};
 
-std::string Num(int16_t v) { return std::to_string(v); }
+std::string Num(int16_t v) {
+    return std::to_string(v);
+}
 
 // Item and value of rows 1 to 33 from the current settings. Row 21's item differs
 // between a new table ("Decimal PLaces") and a save ("Decimal Places").
@@ -45,7 +47,8 @@ std::vector<std::pair<std::string, std::string>> SettingRows(bool forSave) {
     const std::string support[9] = {g.SupportCompany,  g.SupportContact,  g.SupportAddress1,
                                     g.SupportAddress2, g.SupportAddress3, g.SupportAddress4,
                                     g.SupportPhone,    g.SupportFax,      g.SupportEmail};
-    for (int i = 0; i < 9; ++i) rows.emplace_back(kSupportItems[i], support[i]);
+    for (int i = 0; i < 9; ++i)
+        rows.emplace_back(kSupportItems[i], support[i]);
     rows.emplace_back("Password Enabled", Num(g.PasswordEnabled));
     rows.emplace_back("Password Level 1", g.PasswordLevel1);
     rows.emplace_back("Password Level 2", g.PasswordLevel2);
@@ -72,7 +75,8 @@ std::vector<std::pair<std::string, std::string>> SettingRows(bool forSave) {
 // The rows of a new table: the defaults, except row 32, which takes the current AutoPrint.
 std::vector<std::pair<std::string, std::string>> NewTableRows() {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (int i = 0; i < 9; ++i) rows.emplace_back(kSupportItems[i], kSupportDefaults[i]);
+    for (int i = 0; i < 9; ++i)
+        rows.emplace_back(kSupportItems[i], kSupportDefaults[i]);
     rows.emplace_back("Password Enabled", "0");
     rows.emplace_back("Password Level 1", "gomex1");
     rows.emplace_back("Password Level 2", "gomex2");
@@ -120,7 +124,9 @@ std::string CheckString(const Variant& value) {
 }
 
 namespace {
-double NumberOf(const Variant& value) { return value.IsText() ? StrictNumber(value.Text()) : value.Number(); }
+double NumberOf(const Variant& value) {
+    return value.IsText() ? StrictNumber(value.Text()) : value.Number();
+}
 } // namespace
 
 float CheckSingle(const Variant& value) {
@@ -151,7 +157,9 @@ double CheckDate(const Variant& value) {
     return out;
 }
 
-std::string CheckStringToSave(const std::string& value) { return value.empty() ? " " : value; }
+std::string CheckStringToSave(const std::string& value) {
+    return value.empty() ? " " : value;
+}
 
 // ---------------------------------------------------------------------------------------
 // Start-up checks
@@ -336,8 +344,10 @@ void SaveGenSetup() {
         bool atEnd = true;
         Step(N, [&] { atEnd = rs.Eof(); });
         Step(N, [&] {
-            if (hasRows && !atEnd) rs.Edit();
-            else rs.AddNew();
+            if (hasRows && !atEnd)
+                rs.Edit();
+            else
+                rs.AddNew();
         });
         Step(N, [&] { rs.Fields("Item") = CheckStringToSave(item); });
         Step(N, [&] { rs.Fields("Value") = CheckStringToSave(value); });
@@ -347,14 +357,16 @@ void SaveGenSetup() {
         });
     };
     const auto rows = SettingRows(true);
-    for (size_t i = 0; i < 30; ++i) writeRow(rows[i].first, rows[i].second);
+    for (size_t i = 0; i < 30; ++i)
+        writeRow(rows[i].first, rows[i].second);
     for (;;) {
         bool atEnd = true;
         if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
         Step(N, [&] { rs.Delete(); });
         if (!Step(N, [&] { rs.MoveNext(); })) break;
     }
-    for (size_t i = 30; i < rows.size(); ++i) writeRow(rows[i].first, rows[i].second);
+    for (size_t i = 30; i < rows.size(); ++i)
+        writeRow(rows[i].first, rows[i].second);
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
@@ -376,8 +388,10 @@ void SaveSensorSetup() {
         bool atEnd = true;
         Step(N, [&] { atEnd = rs.Eof(); });
         Step(N, [&] {
-            if (atEnd) rs.AddNew();
-            else rs.Edit();
+            if (atEnd)
+                rs.AddNew();
+            else
+                rs.Edit();
         });
         Step(N, [&] { rs.Fields("Number") = n; });
         Step(N, [&] { rs.Fields("Enabled") = Sensors[n].Enabled; });

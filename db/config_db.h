@@ -31,8 +31,8 @@ void SaveSensorSetup();
 // under the reader's name and gives the same zero value.
 std::string CheckString(const Variant& value);
 float CheckSingle(const Variant& value);
-int16_t CheckInteger(const Variant& value);  // halves to the even neighbour
-int32_t CheckLong(const Variant& value);     // halves to the even neighbour
+int16_t CheckInteger(const Variant& value); // halves to the even neighbour
+int32_t CheckLong(const Variant& value);    // halves to the even neighbour
 double CheckDate(const Variant& value);
 // Text fields are never written empty: "" becomes one blank.
 std::string CheckStringToSave(const std::string& value);

@@ -69,8 +69,7 @@ std::string DateText(double d) {
     std::string out;
     const bool hasDate = std::trunc(d) != 0;
     const bool hasTime = DateToSeconds(d) % 86400 != 0;
-    if (hasDate)
-        out = std::to_string(p.month) + "/" + std::to_string(p.day) + "/" + std::to_string(p.year);
+    if (hasDate) out = std::to_string(p.month) + "/" + std::to_string(p.day) + "/" + std::to_string(p.year);
     if (hasTime || !hasDate) {
         if (!out.empty()) out += " ";
         const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
@@ -85,13 +84,19 @@ std::string DateText(double d) {
 
 std::string VariantText(const Variant& v) {
     switch (v.kind()) {
-    case Variant::Kind::Null: return "";
-    case Variant::Kind::Text: return v.Text();
+    case Variant::Kind::Null:
+        return "";
+    case Variant::Kind::Text:
+        return v.Text();
     case Variant::Kind::Integer:
-    case Variant::Kind::Long: return std::to_string(static_cast<int64_t>(v.Number()));
-    case Variant::Kind::Single: return ShortestText(v.Number(), 9);
-    case Variant::Kind::Double: return ShortestText(v.Number(), 15);
-    case Variant::Kind::Date: return DateText(v.Number());
+    case Variant::Kind::Long:
+        return std::to_string(static_cast<int64_t>(v.Number()));
+    case Variant::Kind::Single:
+        return ShortestText(v.Number(), 9);
+    case Variant::Kind::Double:
+        return ShortestText(v.Number(), 15);
+    case Variant::Kind::Date:
+        return DateText(v.Number());
     }
     return "";
 }
@@ -137,7 +142,8 @@ bool PageMacMatches(const std::string& file, size_t page, const std::string& mac
     const size_t macAt = kPageSize - kReserve + 16;
     std::string data = file.substr(at + from, macAt - from);
     const auto pg = static_cast<uint32_t>(page);
-    for (int b = 0; b < 4; ++b) data += static_cast<char>((pg >> (8 * b)) & 0xff);
+    for (int b = 0; b < 4; ++b)
+        data += static_cast<char>((pg >> (8 * b)) & 0xff);
     const kdf::Sha1Digest mac = kdf::HmacSha1(macKey, data);
     return std::memcmp(mac.data(), file.data() + at + macAt, mac.size()) == 0;
 }
@@ -164,7 +170,8 @@ VbError ClassifyKeyedFailure(const std::string& path, const Key* key) {
     if (key == nullptr) return DamagedFile(path);
     if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return VbError(kErrNotValidPassword);
     std::string macSalt = head.substr(0, kSaltSize);
-    for (char& c : macSalt) c = static_cast<char>(c ^ 0x3a);
+    for (char& c : macSalt)
+        c = static_cast<char>(c ^ 0x3a);
     const auto macKeyBytes = kdf::Pbkdf2HmacSha1(kdf::AsText(key->data(), key->size()), macSalt, 2, kKeySize);
     const std::string macKey(macKeyBytes.begin(), macKeyBytes.end());
     for (size_t page = 1; page * kPageSize <= head.size(); ++page)
@@ -181,7 +188,8 @@ std::string PasswordOf(const std::string& connect) {
         const std::string part = connect.substr(i, j - i);
         if (part.size() >= 4) {
             std::string head = part.substr(0, 4);
-            for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : head)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (head == "pwd=") return part.substr(4);
         }
         i = j + 1;
@@ -216,8 +224,8 @@ const char* const kPartNames[] = {"Year", "Month", "Day", "Hour", "Minute", "Sec
 
 void RegisterFunctions(sqlite3* db) {
     for (int i = 0; i < 6; ++i)
-        sqlite3_create_function(db, kPartNames[i], 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &g_partIds[i], DatePart,
-                                nullptr, nullptr);
+        sqlite3_create_function(db, kPartNames[i], 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &g_partIds[i],
+                                DatePart, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -228,12 +236,18 @@ void RegisterFunctions(sqlite3* db) {
 // its sign. The values themselves are always REALs.
 const char* DeclaredType(DataType t) {
     switch (t) {
-    case dbInteger: return "SMALLINT";
-    case dbLong: return "INTEGER";
-    case dbSingle: return "SINGLE_BLOB";
-    case dbDouble: return "DOUBLE_BLOB";
-    case dbDate: return "DATE_BLOB";
-    case dbText: return "TEXT";
+    case dbInteger:
+        return "SMALLINT";
+    case dbLong:
+        return "INTEGER";
+    case dbSingle:
+        return "SINGLE_BLOB";
+    case dbDouble:
+        return "DOUBLE_BLOB";
+    case dbDate:
+        return "DATE_BLOB";
+    case dbText:
+        return "TEXT";
     }
     throw VbError(3259, "Invalid field data type.");
 }
@@ -248,16 +262,24 @@ Column ColumnOfDecl(const std::string& name, const char* decl) {
     Column c{name, dbText, false};
     if (decl == nullptr || *decl == 0) return c;
     std::string u = decl;
-    for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : u)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     auto has = [&](const char* s) { return u.find(s) != std::string::npos; };
     c.typed = true;
-    if (has("SMALLINT") || has("INT16") || has("SHORT")) c.type = dbInteger;
-    else if (has("SINGLE")) c.type = dbSingle;
-    else if (has("DATE") || has("TIME")) c.type = dbDate;
-    else if (has("DOUB") || has("REAL") || has("FLOA")) c.type = dbDouble;
-    else if (has("INT") || has("LONG")) c.type = dbLong;
-    else if (has("CHAR") || has("TEXT") || has("CLOB")) c.type = dbText;
-    else c.typed = false;
+    if (has("SMALLINT") || has("INT16") || has("SHORT"))
+        c.type = dbInteger;
+    else if (has("SINGLE"))
+        c.type = dbSingle;
+    else if (has("DATE") || has("TIME"))
+        c.type = dbDate;
+    else if (has("DOUB") || has("REAL") || has("FLOA"))
+        c.type = dbDouble;
+    else if (has("INT") || has("LONG"))
+        c.type = dbLong;
+    else if (has("CHAR") || has("TEXT") || has("CLOB"))
+        c.type = dbText;
+    else
+        c.typed = false;
     return c;
 }
 
@@ -292,9 +314,12 @@ Variant ReadColumn(sqlite3_stmt* st, int i, const Column& c) {
             return IntegerVariant(v);
         }
         return Variant(sqlite3_column_double(st, i));
-    case dbSingle: return Variant(static_cast<float>(sqlite3_column_double(st, i)));
-    case dbDouble: return Variant(sqlite3_column_double(st, i));
-    case dbDate: return Variant::Date(sqlite3_column_double(st, i));
+    case dbSingle:
+        return Variant(static_cast<float>(sqlite3_column_double(st, i)));
+    case dbDouble:
+        return Variant(sqlite3_column_double(st, i));
+    case dbDate:
+        return Variant::Date(sqlite3_column_double(st, i));
     case dbText: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         return Variant(std::string(p ? p : ""));
@@ -314,26 +339,37 @@ Variant ToColumn(const Variant& v, const Column& c) {
     if (v.IsNull()) return v;
     if (!c.typed) return v;
     switch (c.type) {
-    case dbInteger: return Variant(CInt(NumberForColumn(v)));
-    case dbLong: return Variant(CLng(NumberForColumn(v)));
+    case dbInteger:
+        return Variant(CInt(NumberForColumn(v)));
+    case dbLong:
+        return Variant(CLng(NumberForColumn(v)));
     case dbSingle:
         if (v.kind() == Variant::Kind::Single) return v; // kept bit for bit
         return Variant(CSng(NumberForColumn(v)));
-    case dbDouble: return Variant(NumberForColumn(v));
-    case dbDate: return Variant::Date(NumberForColumn(v));
-    case dbText: return Variant(VariantText(v));
+    case dbDouble:
+        return Variant(NumberForColumn(v));
+    case dbDate:
+        return Variant::Date(NumberForColumn(v));
+    case dbText:
+        return Variant(VariantText(v));
     }
     return v;
 }
 
 void Bind(sqlite3_stmt* st, int i, const Variant& v) {
     switch (v.kind()) {
-    case Variant::Kind::Null: sqlite3_bind_null(st, i); break;
+    case Variant::Kind::Null:
+        sqlite3_bind_null(st, i);
+        break;
     case Variant::Kind::Integer:
-    case Variant::Kind::Long: sqlite3_bind_int64(st, i, static_cast<sqlite3_int64>(v.Number())); break;
+    case Variant::Kind::Long:
+        sqlite3_bind_int64(st, i, static_cast<sqlite3_int64>(v.Number()));
+        break;
     case Variant::Kind::Single:
     case Variant::Kind::Double:
-    case Variant::Kind::Date: sqlite3_bind_double(st, i, v.Number()); break;
+    case Variant::Kind::Date:
+        sqlite3_bind_double(st, i, v.Number());
+        break;
     case Variant::Kind::Text:
         sqlite3_bind_text(st, i, v.Text().data(), static_cast<int>(v.Text().size()), SQLITE_TRANSIENT);
         break;
@@ -342,13 +378,20 @@ void Bind(sqlite3_stmt* st, int i, const Variant& v) {
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-VbError NotSet() { return VbError(91); }
-VbError NoCurrentRecord() { return VbError(kErrNoCurrentRecord); }
-VbError ItemNotFound() { return VbError(kErrItemNotFound); }
+VbError NotSet() {
+    return VbError(91);
+}
+VbError NoCurrentRecord() {
+    return VbError(kErrNoCurrentRecord);
+}
+VbError ItemNotFound() {
+    return VbError(kErrItemNotFound);
+}
 
 } // namespace
 
@@ -362,7 +405,7 @@ struct Connection {
     bool exclusive = false;
     std::map<std::string, sqlite3_stmt*> stmts;
     std::map<std::string, std::vector<Column>> columns; // by folded table name
-    uint64_t writes = 0; // counts the writes made through this connection
+    uint64_t writes = 0;                                // counts the writes made through this connection
 
     ~Connection() {
         try {
@@ -376,17 +419,25 @@ struct Connection {
         const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         switch (primary) {
         case SQLITE_NOTADB:
-        case SQLITE_CORRUPT: throw DamagedFile(path);
-        case SQLITE_FULL: throw VbError(kErrDiskFull);
-        case SQLITE_IOERR: throw VbError(kErrDeviceIO);
-        case SQLITE_NOMEM: throw VbError(kErrOutOfMemory);
-        case SQLITE_READONLY: throw VbError(3027, "Cannot update. Database or object is read-only.");
+        case SQLITE_CORRUPT:
+            throw DamagedFile(path);
+        case SQLITE_FULL:
+            throw VbError(kErrDiskFull);
+        case SQLITE_IOERR:
+            throw VbError(kErrDeviceIO);
+        case SQLITE_NOMEM:
+            throw VbError(kErrOutOfMemory);
+        case SQLITE_READONLY:
+            throw VbError(3027, "Cannot update. Database or object is read-only.");
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: throw VbError(3260, "Couldn't update; currently locked.");
-        default: break;
+        case SQLITE_LOCKED:
+            throw VbError(3260, "Couldn't update; currently locked.");
+        default:
+            break;
         }
         if (msg.rfind("no such table", 0) == 0)
-            throw VbError(3078, "Cannot find the input table or query '" + msg.substr(msg.find(':') + 2) + "'.");
+            throw VbError(3078,
+                          "Cannot find the input table or query '" + msg.substr(msg.find(':') + 2) + "'.");
         throw VbError(rc, msg);
     }
 
@@ -427,7 +478,8 @@ struct Connection {
     void ForgetSchema() { columns.clear(); }
 
     void FinalizeAll() {
-        for (auto& [sql, st] : stmts) sqlite3_finalize(st);
+        for (auto& [sql, st] : stmts)
+            sqlite3_finalize(st);
         stmts.clear();
     }
 
@@ -456,7 +508,8 @@ struct Connection {
     // The columns of a table; an empty list when there is no such table.
     const std::vector<Column>& Columns(const std::string& table) {
         std::string key = table;
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         auto it = columns.find(key);
         if (it != columns.end()) return it->second;
         std::vector<Column> cols;
@@ -474,7 +527,8 @@ struct Connection {
 
     // The table's name as stored (names are matched without regard to case).
     std::string StoredTableName(const std::string& name) {
-        sqlite3_stmt* st = Prep("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        sqlite3_stmt* st =
+            Prep("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         std::string found;
         if (sqlite3_step(st) == SQLITE_ROW) found = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -485,8 +539,8 @@ struct Connection {
 
 namespace {
 
-std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create, bool exclusive, bool readOnly,
-                                           const std::string& password) {
+std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create, bool exclusive,
+                                           bool readOnly, const std::string& password) {
     const bool keyed = !password.empty();
     if (keyed && !CipherAvailable())
         throw VbError(kErrInvalidCall, "The database library cannot encrypt; the file '" + path +
@@ -506,7 +560,8 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
             std::random_device rd;
             for (size_t i = 0; i < salt.size(); i += 4) {
                 const uint32_t r = rd();
-                for (size_t b = 0; b < 4; ++b) salt[i + b] = static_cast<uint8_t>(r >> (8 * b));
+                for (size_t b = 0; b < 4; ++b)
+                    salt[i + b] = static_cast<uint8_t>(r >> (8 * b));
             }
             key = &DerivedKey(password, salt);
         }
@@ -584,7 +639,8 @@ bool CipherAvailable() {
     if (g_cipherState < 0) {
         sqlite3* db = nullptr;
         g_cipherState = 0;
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &st, nullptr) == SQLITE_OK && st &&
                 sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
@@ -597,10 +653,18 @@ bool CipherAvailable() {
 }
 
 namespace dao_testing {
-void PretendNoCipher(bool on) { g_pretendNoCipher = on; }
-void SetAfterUpdateHook(std::function<void()> hook) { g_afterUpdate = std::move(hook); }
-int64_t KeyDerivations() { return g_derivations; }
-void ClearKeyCache() { g_keys.clear(); }
+void PretendNoCipher(bool on) {
+    g_pretendNoCipher = on;
+}
+void SetAfterUpdateHook(std::function<void()> hook) {
+    g_afterUpdate = std::move(hook);
+}
+int64_t KeyDerivations() {
+    return g_derivations;
+}
+void ClearKeyCache() {
+    g_keys.clear();
+}
 } // namespace dao_testing
 
 // ---------------------------------------------------------------------------------------
@@ -630,7 +694,9 @@ Connection& Database::C() const {
     return *c_;
 }
 
-const std::string& Database::Name() const { return C().path; }
+const std::string& Database::Name() const {
+    return C().path;
+}
 
 void Database::Close() {
     if (!c_) throw NotSet();
@@ -643,8 +709,8 @@ void Database::Close() {
 
 struct TableDefState {
     std::string name;
-    std::vector<FieldDef> fields;        // before the table is appended
-    std::shared_ptr<Connection> conn;    // set once the table is in a file
+    std::vector<FieldDef> fields;     // before the table is appended
+    std::shared_ptr<Connection> conn; // set once the table is in a file
 };
 
 namespace {
@@ -652,7 +718,8 @@ std::vector<FieldDef> FieldsOf(TableDefState& s) {
     if (!s.conn) return s.fields;
     if (!s.conn->db) throw NotSet();
     std::vector<FieldDef> out;
-    for (const Column& c : s.conn->Columns(s.name)) out.emplace_back(c.name, c.type);
+    for (const Column& c : s.conn->Columns(s.name))
+        out.emplace_back(c.name, c.type);
     return out;
 }
 } // namespace
@@ -667,7 +734,9 @@ TableFields TableDef::Fields() const {
     return TableFields(s_);
 }
 
-int32_t TableFields::Count() const { return static_cast<int32_t>(FieldsOf(*s_).size()); }
+int32_t TableFields::Count() const {
+    return static_cast<int32_t>(FieldsOf(*s_).size());
+}
 
 FieldDef TableFields::operator[](int32_t index) const {
     const auto fields = FieldsOf(*s_);
@@ -700,23 +769,27 @@ void TableFields::Append(const FieldDef& field) {
 
 std::vector<std::string> TableDefs::Names() const {
     if (!c_ || !c_->db) throw NotSet();
-    sqlite3_stmt* st =
-        c_->Prep("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                 "ORDER BY rowid");
+    sqlite3_stmt* st = c_->Prep(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY rowid");
     std::vector<std::string> names;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) c_->Fail(rc);
     return names;
 }
 
-int32_t TableDefs::Count() const { return static_cast<int32_t>(Names().size()); }
+int32_t TableDefs::Count() const {
+    return static_cast<int32_t>(Names().size());
+}
 
 TableDef TableDefs::operator[](int32_t index) const {
     const auto names = Names();
     if (index < 0 || static_cast<size_t>(index) >= names.size()) throw ItemNotFound();
-    return TableDef(std::make_shared<TableDefState>(TableDefState{names[static_cast<size_t>(index)], {}, c_}));
+    return TableDef(
+        std::make_shared<TableDefState>(TableDefState{names[static_cast<size_t>(index)], {}, c_}));
 }
 
 TableDef TableDefs::operator[](const std::string& name) const {
@@ -767,17 +840,17 @@ struct RecordsetState {
     std::shared_ptr<Connection> conn;
     Mode mode = Mode::Snapshot;
     bool updatable = false;
-    std::string table;         // stored name (Table, Keyset)
-    std::vector<Column> cols;  // the fields, in order
-    std::string colList;       // quoted names, comma-separated
+    std::string table;        // stored name (Table, Keyset)
+    std::vector<Column> cols; // the fields, in order
+    std::string colList;      // quoted names, comma-separated
 
     // position
-    bool onRow = false;   // a current record (possibly deleted)
+    bool onRow = false; // a current record (possibly deleted)
     bool eof = true;
     bool bof = true;
     bool deleted = false;
-    int64_t rowid = 0;    // Table, Keyset
-    size_t pos = 0;       // Keyset, Snapshot
+    int64_t rowid = 0; // Table, Keyset
+    size_t pos = 0;    // Keyset, Snapshot
     std::vector<int64_t> keys;
     std::vector<char> gone;
     std::vector<std::vector<Variant>> rows;
@@ -810,8 +883,10 @@ struct RecordsetState {
         Connection& c = C();
         const bool onlyMine = seenWrites == c.writes;
         ++c.writes;
-        if (onlyMine) seenWrites = c.writes;
-        else prefetched.clear();
+        if (onlyMine)
+            seenWrites = c.writes;
+        else
+            prefetched.clear();
     }
 
     Connection& C() {
@@ -838,9 +913,12 @@ struct RecordsetState {
         Connection& c = C();
         sqlite3_stmt* st = Own(which, [&] {
             std::string sql = "SELECT rowid, " + colList + " FROM " + QuoteName(table);
-            if (std::strcmp(which, "next") == 0) sql += " WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
-            else if (std::strcmp(which, "first") == 0) sql += " ORDER BY rowid LIMIT 1";
-            else sql += " ORDER BY rowid DESC LIMIT 1";
+            if (std::strcmp(which, "next") == 0)
+                sql += " WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
+            else if (std::strcmp(which, "first") == 0)
+                sql += " ORDER BY rowid LIMIT 1";
+            else
+                sql += " ORDER BY rowid DESC LIMIT 1";
             return sql;
         });
         if (std::strcmp(which, "next") == 0) sqlite3_bind_int64(st, 1, after);
@@ -848,7 +926,8 @@ struct RecordsetState {
         if (rc == SQLITE_ROW) {
             rowid = sqlite3_column_int64(st, 0);
             current.resize(cols.size());
-            for (size_t i = 0; i < cols.size(); ++i) current[i] = ReadColumn(st, static_cast<int>(i + 1), cols[i]);
+            for (size_t i = 0; i < cols.size(); ++i)
+                current[i] = ReadColumn(st, static_cast<int>(i + 1), cols[i]);
         }
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
@@ -867,13 +946,14 @@ struct RecordsetState {
             }
             prefetched.clear();
         }
-        sqlite3_stmt* st =
-            Own("key", [&] { return "SELECT " + colList + " FROM " + QuoteName(table) + " WHERE rowid = ?1"; });
+        sqlite3_stmt* st = Own(
+            "key", [&] { return "SELECT " + colList + " FROM " + QuoteName(table) + " WHERE rowid = ?1"; });
         sqlite3_bind_int64(st, 1, keys[pos]);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             current.resize(cols.size());
-            for (size_t i = 0; i < cols.size(); ++i) current[i] = ReadColumn(st, static_cast<int>(i), cols[i]);
+            for (size_t i = 0; i < cols.size(); ++i)
+                current[i] = ReadColumn(st, static_cast<int>(i), cols[i]);
         }
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
@@ -923,10 +1003,14 @@ struct RecordsetState {
         CancelEdit();
         switch (mode) {
         case Mode::Table:
-            if (FetchTableRow("first", 0)) Arrive();
-            else SetEof();
+            if (FetchTableRow("first", 0))
+                Arrive();
+            else
+                SetEof();
             break;
-        default: SeekFrom(0, true); break;
+        default:
+            SeekFrom(0, true);
+            break;
         }
     }
 
@@ -952,9 +1036,11 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
     auto s = std::make_shared<RecordsetState>();
     s->conn = c_;
     size_t b = 0;
-    while (b < source.size() && std::isspace(static_cast<unsigned char>(source[b]))) ++b;
-    const bool isSelect = source.size() >= b + 6 && SameName(source.substr(b, 6), "select") &&
-                          (source.size() == b + 6 || !std::isalnum(static_cast<unsigned char>(source[b + 6])));
+    while (b < source.size() && std::isspace(static_cast<unsigned char>(source[b])))
+        ++b;
+    const bool isSelect =
+        source.size() >= b + 6 && SameName(source.substr(b, 6), "select") &&
+        (source.size() == b + 6 || !std::isalnum(static_cast<unsigned char>(source[b + 6])));
 
     auto columnList = [&] {
         s->colList.clear();
@@ -966,8 +1052,7 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
 
     if (!isSelect) {
         const std::string stored = c.StoredTableName(source);
-        if (stored.empty())
-            throw VbError(3078, "Cannot find the input table or query '" + source + "'.");
+        if (stored.empty()) throw VbError(3078, "Cannot find the input table or query '" + source + "'.");
         s->mode = RecordsetState::Mode::Table;
         s->table = stored;
         s->cols = c.Columns(stored);
@@ -986,13 +1071,15 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
         // An index on the date column makes the range a search instead of a scan. Only a
         // help: a file that cannot take it is read as it is.
         const auto& cols = c.Columns(stored);
-        const bool isColumn = std::any_of(cols.begin(), cols.end(),
-                                          [&](const Column& col) { return SameName(col.name, plan.range->column); });
+        const bool isColumn = std::any_of(cols.begin(), cols.end(), [&](const Column& col) {
+            return SameName(col.name, plan.range->column);
+        });
         if (isColumn) {
             const std::string index = stored + "_by_" + plan.range->column;
-            if (sqlite3_exec(c.db, ("CREATE INDEX IF NOT EXISTS " + QuoteName(index) + " ON " + QuoteName(stored) +
-                                    " (" + QuoteName(plan.range->column) + ")")
-                                       .c_str(),
+            if (sqlite3_exec(c.db,
+                             ("CREATE INDEX IF NOT EXISTS " + QuoteName(index) + " ON " + QuoteName(stored) +
+                              " (" + QuoteName(plan.range->column) + ")")
+                                 .c_str(),
                              nullptr, nullptr, nullptr) != SQLITE_OK)
                 c.EnsureTransaction();
         }
@@ -1066,7 +1153,8 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<Variant> row(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = ReadColumn(st, i, s->cols[static_cast<size_t>(i)]);
+        for (int i = 0; i < n; ++i)
+            row[static_cast<size_t>(i)] = ReadColumn(st, i, s->cols[static_cast<size_t>(i)]);
         s->rows.push_back(std::move(row));
     }
     sqlite3_reset(st);
@@ -1076,8 +1164,12 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
     return Recordset(s);
 }
 
-bool Recordset::Eof() const { return S().eof; }
-bool Recordset::Bof() const { return S().bof; }
+bool Recordset::Eof() const {
+    return S().eof;
+}
+bool Recordset::Bof() const {
+    return S().bof;
+}
 
 int32_t Recordset::RecordCount() const {
     RecordsetState& s = S();
@@ -1092,7 +1184,8 @@ int32_t Recordset::RecordCount() const {
     }
     case RecordsetState::Mode::Keyset:
         return static_cast<int32_t>(std::count(s.gone.begin(), s.gone.end(), 0));
-    case RecordsetState::Mode::Snapshot: return static_cast<int32_t>(s.rows.size());
+    case RecordsetState::Mode::Snapshot:
+        return static_cast<int32_t>(s.rows.size());
     }
     return 0;
 }
@@ -1113,10 +1206,14 @@ void Recordset::MoveNext() {
     }
     switch (s.mode) {
     case RecordsetState::Mode::Table:
-        if (s.FetchTableRow("next", s.rowid)) s.Arrive();
-        else s.SetEof();
+        if (s.FetchTableRow("next", s.rowid))
+            s.Arrive();
+        else
+            s.SetEof();
         break;
-    default: s.SeekFrom(s.pos + 1, true); break;
+    default:
+        s.SeekFrom(s.pos + 1, true);
+        break;
     }
 }
 
@@ -1125,16 +1222,22 @@ void Recordset::MoveLast() {
     s.CancelEdit();
     switch (s.mode) {
     case RecordsetState::Mode::Table:
-        if (s.FetchTableRow("last", 0)) s.Arrive();
-        else s.SetEof();
+        if (s.FetchTableRow("last", 0))
+            s.Arrive();
+        else
+            s.SetEof();
         break;
     case RecordsetState::Mode::Keyset:
-        if (s.keys.empty()) s.SetEof();
-        else s.SeekFrom(s.keys.size() - 1, false);
+        if (s.keys.empty())
+            s.SetEof();
+        else
+            s.SeekFrom(s.keys.size() - 1, false);
         break;
     case RecordsetState::Mode::Snapshot:
-        if (s.rows.empty()) s.SetEof();
-        else s.SeekFrom(s.rows.size() - 1, true);
+        if (s.rows.empty())
+            s.SetEof();
+        else
+            s.SeekFrom(s.rows.size() - 1, true);
         break;
     }
     if (s.eof) throw NoCurrentRecord();
@@ -1151,7 +1254,9 @@ Field Recordset::Fields(int32_t index) const {
     return Field(s_, static_cast<size_t>(index));
 }
 
-int32_t Recordset::FieldCount() const { return static_cast<int32_t>(S().cols.size()); }
+int32_t Recordset::FieldCount() const {
+    return static_cast<int32_t>(S().cols.size());
+}
 
 void Recordset::AddNew() {
     RecordsetState& s = S();
@@ -1191,10 +1296,12 @@ void Recordset::Update() {
             which.push_back(i);
         }
         sqlite3_stmt* st = s.Own("insert " + std::string(s.touched.begin(), s.touched.end()), [&] {
-            return which.empty() ? "INSERT INTO " + QuoteName(s.table) + " DEFAULT VALUES"
-                                 : "INSERT INTO " + QuoteName(s.table) + " (" + names + ") VALUES (" + marks + ")";
+            return which.empty()
+                       ? "INSERT INTO " + QuoteName(s.table) + " DEFAULT VALUES"
+                       : "INSERT INTO " + QuoteName(s.table) + " (" + names + ") VALUES (" + marks + ")";
         });
-        for (size_t k = 0; k < which.size(); ++k) Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
+        for (size_t k = 0; k < which.size(); ++k)
+            Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
         c.Run(st);
         s.Wrote();
         // A dynaset shows the added record at its end; the current record stays current.
@@ -1219,7 +1326,8 @@ void Recordset::Update() {
                     sets += (k ? ", " : "") + QuoteName(s.cols[which[k]].name) + " = ?";
                 return "UPDATE " + QuoteName(s.table) + " SET " + sets + " WHERE rowid = ?";
             });
-            for (size_t k = 0; k < which.size(); ++k) Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
+            for (size_t k = 0; k < which.size(); ++k)
+                Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
             sqlite3_bind_int64(st, static_cast<int>(which.size() + 1), s.rowid);
             c.Run(st);
             s.Wrote();
@@ -1245,7 +1353,8 @@ void Recordset::Delete() {
     if (s.deleted) throw VbError(3167, "Record is deleted.");
     s.CancelEdit();
     c.EnsureTransaction();
-    sqlite3_stmt* st = s.Own("delete", [&] { return "DELETE FROM " + QuoteName(s.table) + " WHERE rowid = ?1"; });
+    sqlite3_stmt* st =
+        s.Own("delete", [&] { return "DELETE FROM " + QuoteName(s.table) + " WHERE rowid = ?1"; });
     sqlite3_bind_int64(st, 1, s.rowid);
     c.Run(st);
     s.Wrote();
@@ -1280,7 +1389,11 @@ Field& Field::operator=(const Variant& value) {
     return *this;
 }
 
-const std::string& Field::Name() const { return s_->cols[index_].name; }
-DataType Field::Type() const { return s_->cols[index_].type; }
+const std::string& Field::Name() const {
+    return s_->cols[index_].name;
+}
+DataType Field::Type() const {
+    return s_->cols[index_].type;
+}
 
 } // namespace velmora

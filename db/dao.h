@@ -31,7 +31,7 @@ enum DataType : int16_t {
     dbLong = 4,    // 32-bit signed
     dbSingle = 6,  // 32-bit float
     dbDouble = 7,
-    dbDate = 8,    // date value (days since 1899-12-30)
+    dbDate = 8, // date value (days since 1899-12-30)
     dbText = 10,
 };
 
@@ -50,7 +50,7 @@ inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
 
 // A field value: Null, a number of one of the field types, or text.
 class Variant {
-public:
+  public:
     enum class Kind : uint8_t { Null, Integer, Long, Single, Double, Date, Text };
 
     Variant() = default; // Null
@@ -76,7 +76,7 @@ public:
     // Same kind and the same bits (so -0.0 differs from 0.0 and Null equals Null).
     bool SameAs(const Variant& other) const;
 
-private:
+  private:
     Kind kind_ = Kind::Null;
     double num_ = 0;
     std::string text_;
@@ -93,13 +93,13 @@ class Database;
 
 // A field definition: of a TableDef, or made by CreateField before it is appended.
 class FieldDef {
-public:
+  public:
     FieldDef() = default;
     FieldDef(std::string name, DataType type) : name_(std::move(name)), type_(type) {}
     const std::string& Name() const { return name_; }
     DataType Type() const { return type_; }
 
-private:
+  private:
     std::string name_;
     DataType type_ = dbText;
 };
@@ -107,14 +107,14 @@ private:
 class TableDef;
 
 class TableFields {
-public:
+  public:
     int32_t Count() const;
-    FieldDef operator[](int32_t index) const;            // 3265 when out of range
-    FieldDef operator[](const std::string& name) const;  // 3265 when unknown
+    FieldDef operator[](int32_t index) const;           // 3265 when out of range
+    FieldDef operator[](const std::string& name) const; // 3265 when unknown
     // Adds a field; on a table that is in a database the column is added to the file.
     void Append(const FieldDef& field);
 
-private:
+  private:
     friend class TableDef;
     explicit TableFields(std::shared_ptr<TableDefState> s) : s_(std::move(s)) {}
     std::shared_ptr<TableDefState> s_;
@@ -122,13 +122,13 @@ private:
 
 // A table definition. Copies refer to the same definition.
 class TableDef {
-public:
+  public:
     TableDef() = default;
     const std::string& Name() const;
     TableFields Fields() const;
     FieldDef CreateField(const std::string& name, DataType type) const { return FieldDef(name, type); }
 
-private:
+  private:
     friend class Database;
     friend class TableDefs;
     explicit TableDef(std::shared_ptr<TableDefState> s) : s_(std::move(s)) {}
@@ -137,14 +137,14 @@ private:
 
 // The tables of a database, in the order they were created.
 class TableDefs {
-public:
+  public:
     int32_t Count() const;
     TableDef operator[](int32_t index) const;           // 3265 when out of range
     TableDef operator[](const std::string& name) const; // 3265 when unknown
     // Creates the table in the file; a definition without fields is error 3264.
     void Append(const TableDef& def);
 
-private:
+  private:
     friend class Database;
     explicit TableDefs(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
     std::vector<std::string> Names() const;
@@ -156,7 +156,7 @@ class Recordset;
 // One field of the current record: read with Value(), written with '=' between
 // AddNew/Edit and Update. Writing converts to the column's type (6 Overflow, 13 Type mismatch).
 class Field {
-public:
+  public:
     Field(const Field&) = default;
     Variant Value() const;
     operator Variant() const { return Value(); }
@@ -165,7 +165,7 @@ public:
     const std::string& Name() const;
     DataType Type() const;
 
-private:
+  private:
     friend class Recordset;
     Field(std::shared_ptr<RecordsetState> s, size_t index) : s_(std::move(s)), index_(index) {}
     std::shared_ptr<RecordsetState> s_;
@@ -176,7 +176,7 @@ private:
 // lazily through the file; a dynaset keeps the keys of its rows and reads a row when it
 // becomes current; a query that is not over one table's plain columns is a read-only snapshot.
 class Recordset {
-public:
+  public:
     Recordset() = default; // not set: every operation is error 91
     explicit operator bool() const { return s_ != nullptr; }
 
@@ -200,7 +200,7 @@ public:
     void Delete(); // removes the current record; it stays current but deleted until a move
     void Close();
 
-private:
+  private:
     friend class Database;
     explicit Recordset(std::shared_ptr<RecordsetState> s) : s_(std::move(s)) {}
     RecordsetState& S() const;
@@ -208,7 +208,7 @@ private:
 };
 
 class Database {
-public:
+  public:
     Database() = default; // not set: every operation is error 91
     explicit operator bool() const { return c_ != nullptr; }
 
@@ -220,7 +220,7 @@ public:
     // Commits what was done since the open and closes the file; recordsets become invalid.
     void Close();
 
-private:
+  private:
     friend class Workspace;
     friend class velmora::TableDefs;
     explicit Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
@@ -229,7 +229,7 @@ private:
 };
 
 class Workspace {
-public:
+  public:
     // connect: ";...;pwd=secret" gives the password; exclusive locks others out until Close.
     Database OpenDatabase(const std::string& path, bool exclusive = false, bool readOnly = false,
                           const std::string& connect = "") const;
@@ -239,9 +239,9 @@ public:
 };
 
 class DBEngineObject {
-public:
+  public:
     Workspace& Workspaces(int32_t index); // only 0, the default workspace
-private:
+  private:
     Workspace default_;
 };
 DBEngineObject& DBEngine();

@@ -7,7 +7,9 @@ namespace velmora::kdf {
 
 namespace {
 
-inline uint32_t Rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Rol(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 // The hash state; Block() compresses one 64-byte block.
 struct Sha1State {
@@ -16,9 +18,10 @@ struct Sha1State {
     void Block(const uint8_t* p) {
         uint32_t w[80];
         for (int i = 0; i < 16; ++i)
-            w[i] = (uint32_t{p[4 * i]} << 24) | (uint32_t{p[4 * i + 1]} << 16) | (uint32_t{p[4 * i + 2]} << 8) |
-                   uint32_t{p[4 * i + 3]};
-        for (int i = 16; i < 80; ++i) w[i] = Rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+            w[i] = (uint32_t{p[4 * i]} << 24) | (uint32_t{p[4 * i + 1]} << 16) |
+                   (uint32_t{p[4 * i + 2]} << 8) | uint32_t{p[4 * i + 3]};
+        for (int i = 16; i < 80; ++i)
+            w[i] = Rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
         uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
         for (int i = 0; i < 80; ++i) {
             uint32_t f, k;
@@ -64,14 +67,16 @@ struct Sha1State {
 // Hashes `data` on top of a state that has already consumed `prefixBytes` (a multiple of 64).
 Sha1Digest Finish(Sha1State s, uint64_t prefixBytes, const uint8_t* data, size_t size) {
     size_t i = 0;
-    for (; i + 64 <= size; i += 64) s.Block(data + i);
+    for (; i + 64 <= size; i += 64)
+        s.Block(data + i);
     uint8_t tail[128] = {};
     const size_t rest = size - i;
     std::memcpy(tail, data + i, rest);
     tail[rest] = 0x80;
     const size_t tailLen = rest + 9 <= 64 ? 64 : 128;
     const uint64_t bits = (prefixBytes + size) * 8;
-    for (int b = 0; b < 8; ++b) tail[tailLen - 1 - b] = static_cast<uint8_t>(bits >> (8 * b));
+    for (int b = 0; b < 8; ++b)
+        tail[tailLen - 1 - b] = static_cast<uint8_t>(bits >> (8 * b));
     s.Block(tail);
     if (tailLen == 128) s.Block(tail + 64);
     return s.Digest();
@@ -90,9 +95,11 @@ struct HmacKey {
             std::memcpy(block, key.data(), key.size());
         }
         uint8_t pad[64];
-        for (int i = 0; i < 64; ++i) pad[i] = static_cast<uint8_t>(block[i] ^ 0x36);
+        for (int i = 0; i < 64; ++i)
+            pad[i] = static_cast<uint8_t>(block[i] ^ 0x36);
         inner.Block(pad);
-        for (int i = 0; i < 64; ++i) pad[i] = static_cast<uint8_t>(block[i] ^ 0x5c);
+        for (int i = 0; i < 64; ++i)
+            pad[i] = static_cast<uint8_t>(block[i] ^ 0x5c);
         outer.Block(pad);
     }
 
@@ -143,9 +150,11 @@ std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view password, std::string_view 
         Sha1Digest t = u;
         for (uint32_t i = 1; i < iterations; ++i) {
             u = key.Mac(u.data(), u.size());
-            for (size_t j = 0; j < t.size(); ++j) t[j] ^= u[j];
+            for (size_t j = 0; j < t.size(); ++j)
+                t[j] ^= u[j];
         }
-        for (size_t j = 0; j < t.size() && out.size() < length; ++j) out.push_back(t[j]);
+        for (size_t j = 0; j < t.size() && out.size() < length; ++j)
+            out.push_back(t[j]);
     }
     return out;
 }

@@ -19,13 +19,20 @@ struct Tok {
 };
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool IsWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsWordStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+bool IsDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Splits a text into tokens; returns false for a text it cannot read (unclosed quote).
 bool Tokenize(const std::string& s, std::vector<Tok>& out) {
@@ -36,14 +43,16 @@ bool Tokenize(const std::string& s, std::vector<Tok>& out) {
         if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
         } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
-            while (i < n && s[i] != '\n') ++i;
+            while (i < n && s[i] != '\n')
+                ++i;
         } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
             const size_t e = s.find("*/", i + 2);
             if (e == std::string::npos) return false;
             i = e + 2;
         } else if (IsWordStart(c)) {
             const size_t b = i;
-            while (i < n && IsWordChar(s[i])) ++i;
+            while (i < n && IsWordChar(s[i]))
+                ++i;
             out.push_back({Tok::Word, s.substr(b, i - b), b, i});
         } else if (c == '[' || c == '"' || c == '`') {
             const char close = c == '[' ? ']' : c;
@@ -80,13 +89,15 @@ bool Tokenize(const std::string& s, std::vector<Tok>& out) {
             out.push_back({Tok::String, s.substr(b, i - b), b, i});
         } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(s[i + 1]))) {
             const size_t b = i;
-            while (i < n && (IsDigit(s[i]) || s[i] == '.')) ++i;
+            while (i < n && (IsDigit(s[i]) || s[i] == '.'))
+                ++i;
             if (i < n && (s[i] == 'e' || s[i] == 'E')) {
                 size_t j = i + 1;
                 if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
                 if (j < n && IsDigit(s[j])) {
                     i = j;
-                    while (i < n && IsDigit(s[i])) ++i;
+                    while (i < n && IsDigit(s[i]))
+                        ++i;
                 }
             }
             out.push_back({Tok::Number, s.substr(b, i - b), b, i});
@@ -102,15 +113,22 @@ bool Tokenize(const std::string& s, std::vector<Tok>& out) {
     return true;
 }
 
-bool IsKw(const Tok& t, const char* kw) { return t.kind == Tok::Word && Lower(t.text) == kw; }
-bool IsP(const Tok& t, const char* p) { return t.kind == Tok::Punct && t.text == p; }
-bool IsName(const Tok& t) { return t.kind == Tok::Word || t.kind == Tok::Quoted; }
+bool IsKw(const Tok& t, const char* kw) {
+    return t.kind == Tok::Word && Lower(t.text) == kw;
+}
+bool IsP(const Tok& t, const char* p) {
+    return t.kind == Tok::Punct && t.text == p;
+}
+bool IsName(const Tok& t) {
+    return t.kind == Tok::Word || t.kind == Tok::Quoted;
+}
 
 // Words that end the FROM table or a WHERE condition.
 bool IsClauseWord(const Tok& t) {
-    static const char* const kWords[] = {"where", "order",  "group", "having",  "limit", "union", "intersect",
-                                         "except", "join",  "inner", "left",    "right", "outer", "cross",
-                                         "natural", "on",   "using", "indexed", "not",   "as",    "window"};
+    static const char* const kWords[] = {"where",     "order",  "group",   "having", "limit", "union",
+                                         "intersect", "except", "join",    "inner",  "left",  "right",
+                                         "outer",     "cross",  "natural", "on",     "using", "indexed",
+                                         "not",       "as",     "window"};
     if (t.kind != Tok::Word) return false;
     const std::string w = Lower(t.text);
     for (const char* k : kWords)
@@ -210,11 +228,21 @@ std::optional<DateRange> RangeOf(const std::vector<Tok>& t, size_t a, size_t b) 
         const int64_t start = DateToSeconds(MakeDate(y, mo, d, h, mi, 0));
         int64_t stop = 0;
         switch (depth) {
-        case 1: stop = DateToSeconds(MakeDate(y + 1, 1, 1)); break;
-        case 2: stop = DateToSeconds(MakeDate(y, mo + 1, 1)); break;
-        case 3: stop = start + 86400; break;
-        case 4: stop = start + 3600; break;
-        default: stop = start + 60; break;
+        case 1:
+            stop = DateToSeconds(MakeDate(y + 1, 1, 1));
+            break;
+        case 2:
+            stop = DateToSeconds(MakeDate(y, mo + 1, 1));
+            break;
+        case 3:
+            stop = start + 86400;
+            break;
+        case 4:
+            stop = start + 3600;
+            break;
+        default:
+            stop = start + 60;
+            break;
         }
         // A value counts as the second it rounds to; one second of margin on each side
         // keeps every value that rounds into the range.
@@ -271,8 +299,10 @@ Plan PlanSelect(const std::string& sql) {
     if (from == 0 || from + 1 >= end || !IsName(t[from + 1])) return plan;
     const size_t tableTok = from + 1;
     size_t k = tableTok + 1;
-    if (k < end && IsKw(t[k], "as")) k += 2;
-    else if (k < end && IsName(t[k]) && !IsClauseWord(t[k])) k += 1;
+    if (k < end && IsKw(t[k], "as"))
+        k += 2;
+    else if (k < end && IsName(t[k]) && !IsClauseWord(t[k]))
+        k += 1;
     // Past the table (and alias) only WHERE, ORDER BY and LIMIT keep it a one-table query.
     size_t whereBegin = 0, whereEnd = 0;
     bool simple = true;
@@ -283,9 +313,9 @@ Plan PlanSelect(const std::string& sql) {
         for (size_t i = whereBegin; i < end; ++i) {
             if (IsP(t[i], "(")) ++depth;
             if (IsP(t[i], ")")) --depth;
-            if (depth == 0 && (IsKw(t[i], "order") || IsKw(t[i], "limit") || IsKw(t[i], "group") ||
-                               IsKw(t[i], "having") || IsKw(t[i], "union") || IsKw(t[i], "intersect") ||
-                               IsKw(t[i], "except"))) {
+            if (depth == 0 &&
+                (IsKw(t[i], "order") || IsKw(t[i], "limit") || IsKw(t[i], "group") || IsKw(t[i], "having") ||
+                 IsKw(t[i], "union") || IsKw(t[i], "intersect") || IsKw(t[i], "except"))) {
                 whereEnd = i;
                 break;
             }
@@ -316,9 +346,10 @@ Plan PlanSelect(const std::string& sql) {
             const size_t condEnd = whereEnd < t.size() ? t[whereEnd].begin : sql.size();
             const std::string col = QuoteName(plan.range->column);
             std::string cond = sql.substr(condBegin, condEnd - condBegin);
-            while (!cond.empty() && std::isspace(static_cast<unsigned char>(cond.back()))) cond.pop_back();
-            plan.runSql = sql.substr(0, condBegin) + "(" + col + " >= " + Num17(plan.range->lo) + " AND " + col +
-                          " < " + Num17(plan.range->hi) + ") AND (" + cond + ") " +
+            while (!cond.empty() && std::isspace(static_cast<unsigned char>(cond.back())))
+                cond.pop_back();
+            plan.runSql = sql.substr(0, condBegin) + "(" + col + " >= " + Num17(plan.range->lo) + " AND " +
+                          col + " < " + Num17(plan.range->hi) + ") AND (" + cond + ") " +
                           // the index would otherwise decide the order; keep the table's
                           (plan.ordered ? "" : "ORDER BY rowid ") + sql.substr(condEnd);
         }

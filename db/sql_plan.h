@@ -26,8 +26,8 @@ struct Plan {
     bool star = false;
     std::vector<std::string> columns; // when !star
     bool ordered = false;             // the text has ORDER BY
-    std::string fromSql;              // "FROM ..." to the end: with any select list, the same rows in the same order
-    std::string runSql;               // the text itself, with the range added when there is one
+    std::string fromSql; // "FROM ..." to the end: with any select list, the same rows in the same order
+    std::string runSql;  // the text itself, with the range added when there is one
     std::optional<DateRange> range;
 };
 

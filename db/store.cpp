@@ -16,11 +16,11 @@ namespace {
 
 const std::vector<FieldDef>& StoreFields() {
     static const std::vector<FieldDef> fields = {
-        {"Shift_No", dbInteger},    {"Start_Time", dbDate},  {"Stop_Time", dbDate},    {"Sensor_No", dbInteger},
-        {"Sensor_Name", dbText},    {"Min", dbSingle},       {"Min_Time", dbDate},     {"Max", dbSingle},
-        {"Max_Time", dbDate},       {"8_Hr_Av", dbSingle},   {"Current_Stel", dbSingle}, {"Stel_1", dbSingle},
-        {"Stel_1_Time", dbDate},    {"Stel_2", dbSingle},    {"Stel_2_Time", dbDate},  {"Stel_3", dbSingle},
-        {"Stel_3_Time", dbDate},    {"Stel_4", dbSingle},    {"Stel_4_Time", dbDate}};
+        {"Shift_No", dbInteger}, {"Start_Time", dbDate}, {"Stop_Time", dbDate},      {"Sensor_No", dbInteger},
+        {"Sensor_Name", dbText}, {"Min", dbSingle},      {"Min_Time", dbDate},       {"Max", dbSingle},
+        {"Max_Time", dbDate},    {"8_Hr_Av", dbSingle},  {"Current_Stel", dbSingle}, {"Stel_1", dbSingle},
+        {"Stel_1_Time", dbDate}, {"Stel_2", dbSingle},   {"Stel_2_Time", dbDate},    {"Stel_3", dbSingle},
+        {"Stel_3_Time", dbDate}, {"Stel_4", dbSingle},   {"Stel_4_Time", dbDate}};
     return fields;
 }
 
@@ -40,8 +40,10 @@ void StoreOccurrence(const char* N, const Database& db, int16_t s) {
         bool atEnd = true;
         Step(N, [&] { atEnd = rs.Eof(); });
         Step(N, [&] {
-            if (atEnd) rs.AddNew();
-            else rs.Edit();
+            if (atEnd)
+                rs.AddNew();
+            else
+                rs.Edit();
         });
         Step(N, [&] { rs.Fields("Shift_No") = s; });
         Step(N, [&] { rs.Fields("Start_Time") = Variant::Date(Shifts[s].StartTime); });
@@ -55,7 +57,8 @@ void StoreOccurrence(const char* N, const Database& db, int16_t s) {
         Step(N, [&] { rs.Fields("8_Hr_Av") = Sensors[n].Av8Hr[s]; });
         for (int k = 0; k <= 4; ++k) {
             Step(N, [&] { rs.Fields(kStelNames[k]) = Sensors[n].Stel[s][k]; });
-            if (k > 0) Step(N, [&] { rs.Fields(kStelTimeNames[k]) = Variant::Date(Sensors[n].StelTime[s][k]); });
+            if (k > 0)
+                Step(N, [&] { rs.Fields(kStelTimeNames[k]) = Variant::Date(Sensors[n].StelTime[s][k]); });
         }
         Step(N, [&] { rs.Update(); });
         Step(N, [&] {
@@ -126,15 +129,19 @@ void Shift_StoreData() {
         if (!running) continue;
         const std::string file = GetStoreFile(Shifts[s].StartTime);
         auto it = files.begin();
-        while (it != files.end() && it->first != file) ++it;
-        if (it == files.end()) files.push_back({file, {s}});
-        else it->second.push_back(s);
+        while (it != files.end() && it->first != file)
+            ++it;
+        if (it == files.end())
+            files.push_back({file, {s}});
+        else
+            it->second.push_back(s);
     }
     Workspace& ws = DBEngine().Workspaces(0);
     for (const auto& [file, shifts] : files) {
         Database db;
         Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); });
-        for (int16_t s : shifts) StoreOccurrence(N, db, s);
+        for (int16_t s : shifts)
+            StoreOccurrence(N, db, s);
         if (db) Step(N, [&] { db.Close(); });
     }
     ws.Close();

@@ -14,7 +14,8 @@ std::string JoinedTableNames(const Database& db) {
     std::string names;
     const TableDefs defs = db.TableDefs();
     const int32_t n = defs.Count();
-    for (int32_t i = 0; i < n; ++i) names += kCrLf + defs[i].Name();
+    for (int32_t i = 0; i < n; ++i)
+        names += kCrLf + defs[i].Name();
     return names;
 }
 
@@ -22,7 +23,8 @@ std::string JoinedFieldNames(const TableDef& td) {
     std::string names;
     const TableFields fields = td.Fields();
     const int32_t n = fields.Count();
-    for (int32_t i = 0; i < n; ++i) names += kCrLf + fields[i].Name();
+    for (int32_t i = 0; i < n; ++i)
+        names += kCrLf + fields[i].Name();
     return names;
 }
 
@@ -30,7 +32,8 @@ std::string JoinedFieldNames(const TableDef& td) {
 // Returns whether the table was created.
 } // namespace
 
-bool EnsureTable(const char* proc, Database& db, const std::string& table, const std::vector<FieldDef>& fields) {
+bool EnsureTable(const char* proc, Database& db, const std::string& table,
+                 const std::vector<FieldDef>& fields) {
     std::string names;
     TableDef td;
     bool created = false;
@@ -39,7 +42,8 @@ bool EnsureTable(const char* proc, Database& db, const std::string& table, const
         Step(proc, [&] { td = db.TableDefs()[table]; });
     } else {
         Step(proc, [&] { td = db.CreateTableDef(table); });
-        for (const FieldDef& f : fields) Step(proc, [&] { td.Fields().Append(td.CreateField(f.Name(), f.Type())); });
+        for (const FieldDef& f : fields)
+            Step(proc, [&] { td.Fields().Append(td.CreateField(f.Name(), f.Type())); });
         Step(proc, [&] { db.TableDefs().Append(td); });
         created = true;
     }
@@ -50,7 +54,6 @@ bool EnsureTable(const char* proc, Database& db, const std::string& table, const
             Step(proc, [&] { td.Fields().Append(td.CreateField(f.Name(), f.Type())); });
     return created;
 }
-
 
 bool DirFinds(const std::string& path) {
     std::error_code ec;

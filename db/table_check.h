@@ -11,7 +11,8 @@
 namespace velmora {
 
 // Failures are reported under `proc`; returns whether the table was created.
-bool EnsureTable(const char* proc, Database& db, const std::string& table, const std::vector<FieldDef>& fields);
+bool EnsureTable(const char* proc, Database& db, const std::string& table,
+                 const std::vector<FieldDef>& fields);
 
 // Whether a directory lookup of the path finds the file (a name longer than 4 characters).
 bool DirFinds(const std::string& path);

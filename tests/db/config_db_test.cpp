@@ -17,7 +17,7 @@ namespace {
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
 class ConfigDbTest : public test::DbTest {
-protected:
+  protected:
     test::ScriptedUi ui;
     test::RecordingReporter reporter;
 
@@ -34,7 +34,8 @@ protected:
         Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
         Recordset rs = db.OpenRecordset(kGeneralInformationTable);
         while (!rs.Eof()) {
-            rows.emplace_back(VariantText(rs.Fields("Item").Value()), VariantText(rs.Fields("Value").Value()));
+            rows.emplace_back(VariantText(rs.Fields("Item").Value()),
+                              VariantText(rs.Fields("Value").Value()));
             rs.MoveNext();
         }
         return rows;
@@ -141,9 +142,10 @@ TEST_F(ConfigDbTest, FirstStartCreatesTheFileAndLoadsTheDefaults) {
     Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
     const TableFields f = db.TableDefs()[kSensorTable].Fields();
     ASSERT_EQ(f.Count(), 13);
-    const char* names[] = {"Number",         "Name",           "Enabled",          "Value_Tag",      "Demo_Tag",
-                           "Shift_1_Av_Tag", "Shift_1_Stel_Tag", "Shift_2_Av_Tag", "Shift_2_Stel_Tag",
-                           "Shift_3_Av_Tag", "Shift_3_Stel_Tag", "Shift_4_Av_Tag", "Shift_4_Stel_Tag"};
+    const char* names[] = {"Number",           "Name",           "Enabled",          "Value_Tag",
+                           "Demo_Tag",         "Shift_1_Av_Tag", "Shift_1_Stel_Tag", "Shift_2_Av_Tag",
+                           "Shift_2_Stel_Tag", "Shift_3_Av_Tag", "Shift_3_Stel_Tag", "Shift_4_Av_Tag",
+                           "Shift_4_Stel_Tag"};
     for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(f[i].Name(), names[i]);
         EXPECT_EQ(f[i].Type(), i == 1 ? dbText : dbInteger) << names[i];
@@ -179,7 +181,8 @@ TEST_F(ConfigDbTest, RowsAreReadByPosition) {
     // Items in reverse order: each value still lands by its row number.
     Rows rows = DefaultRowsWith(17, "9");
     Rows shuffled = rows;
-    for (size_t i = 0; i < rows.size(); ++i) shuffled[i].first = rows[rows.size() - 1 - i].first;
+    for (size_t i = 0; i < rows.size(); ++i)
+        shuffled[i].first = rows[rows.size() - 1 - i].first;
     shuffled[15].second = "Acme Gas";
     shuffled[22].second = "22:00";
     shuffled[23].second = "06:00";
@@ -262,7 +265,8 @@ TEST_F(ConfigDbTest, SaveWritesExactlyTheRowTable) {
     StartUp();
     // A table with extra rows: they are removed, and the three last rows appended.
     Rows rows = ReadGeneralRows();
-    for (int i = 0; i < 8; ++i) rows.emplace_back("Junk", "x");
+    for (int i = 0; i < 8; ++i)
+        rows.emplace_back("Junk", "x");
     WriteGeneralRows(rows);
     GeneralSetup.ClientName = "";
     GeneralSetup.DemoMode = 1;

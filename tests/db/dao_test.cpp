@@ -32,7 +32,7 @@ template <class F> int32_t ErrorOf(F&& f, std::string* text = nullptr) {
 }
 
 class DaoTest : public DbTest {
-protected:
+  protected:
     std::string Path(const std::string& name) const { return folder.path() + "/" + name; }
 
     // A file with table T of one field of every type, encrypted when `connect` has a password.
@@ -112,7 +112,8 @@ TEST_F(DaoTest, TypesRoundTripAndNullStaysDistinct) {
     EXPECT_TRUE(rs.Fields("Txt").Value().SameAs(""));
     EXPECT_TRUE(rs.Fields("8_Hr_Av").Value().SameAs(tiny));
     rs.MoveNext();
-    for (const char* f : {"I", "L", "S", "D", "Stamp", "Txt"}) EXPECT_TRUE(rs.Fields(f).Value().IsNull()) << f;
+    for (const char* f : {"I", "L", "S", "D", "Stamp", "Txt"})
+        EXPECT_TRUE(rs.Fields(f).Value().IsNull()) << f;
     rs.MoveNext();
     EXPECT_TRUE(rs.Fields("I").Value().SameAs(int16_t{0}));
     EXPECT_FALSE(rs.Fields("I").Value().IsNull());
@@ -147,7 +148,8 @@ TEST_F(DaoTest, AssignmentConvertsToTheFieldType) {
     };
     for (const Case& c : cases) {
         rs.Fields(c.field) = Variant(); // so a failed write shows as Null
-        EXPECT_EQ(ErrorOf([&] { rs.Fields(c.field) = c.value; }), c.error) << c.field << " " << VariantText(c.value);
+        EXPECT_EQ(ErrorOf([&] { rs.Fields(c.field) = c.value; }), c.error)
+            << c.field << " " << VariantText(c.value);
         EXPECT_TRUE(rs.Fields(c.field).Value().SameAs(c.stored)) << c.field << " " << VariantText(c.value);
     }
 }
@@ -273,7 +275,8 @@ TEST_F(DaoTest, CalendarConditionsReturnTheSameRowsWithTheRange) {
                             MakeDate(2004, 2, 29, 22, 0, 0), MakeDate(2004, 12, 31, 23, 59, 0),
                             MakeDate(2005, 1, 1, 0, 0, 0)};
     for (double b : bases)
-        for (double off : {-60.5, -1.0, -0.5, -0.49, 0.0, 0.49, 0.5, 30.0, 59.49, 59.5, 60.0, 3600.0, 86400.0})
+        for (double off :
+             {-60.5, -1.0, -0.5, -0.49, 0.0, 0.49, 0.5, 30.0, 59.49, 59.5, 60.0, 3600.0, 86400.0})
             values.push_back(b + off / 86400.0);
     values.push_back(-0.25); // before the calendar's start: 1899-12-30 06:00
     Recordset rs = db.OpenRecordset("T");
@@ -291,9 +294,9 @@ TEST_F(DaoTest, CalendarConditionsReturnTheSameRowsWithTheRange) {
     struct Query {
         int y, mo, d, h, mi; // -1: condition not given
     };
-    const Query queries[] = {{2004, 1, 31, 23, 59}, {2004, 2, 1, 0, 0},  {2004, 2, 29, 22, 0}, {2004, 2, 29, -1, -1},
-                             {2004, 2, -1, -1, -1}, {2004, -1, -1, -1, -1}, {2005, 1, 1, 0, 0}, {2004, 12, 31, 23, 59},
-                             {1899, 12, 30, 6, 0}};
+    const Query queries[] = {{2004, 1, 31, 23, 59}, {2004, 2, 1, 0, 0},     {2004, 2, 29, 22, 0},
+                             {2004, 2, 29, -1, -1}, {2004, 2, -1, -1, -1},  {2004, -1, -1, -1, -1},
+                             {2005, 1, 1, 0, 0},    {2004, 12, 31, 23, 59}, {1899, 12, 30, 6, 0}};
     for (const Query& q : queries) {
         std::string where = "Year(Stamp) = " + std::to_string(q.y);
         if (q.mo >= 0) where += " AND Month(Stamp) = " + std::to_string(q.mo);
@@ -323,9 +326,10 @@ TEST_F(DaoTest, CalendarConditionsReturnTheSameRowsWithTheRange) {
 }
 
 TEST(SqlPlan, RangeOnlyForPlainConjunctions) {
-    const std::string store = "SELECT * FROM Store_Data WHERE (Year(Start_Time) = 2004 AND Month(Start_Time) = 3 "
-                              "AND Day(Start_Time) = 5 AND Hour(Start_Time) = 22 AND Minute(Start_Time) = 0 AND "
-                              "Shift_No = 2);";
+    const std::string store =
+        "SELECT * FROM Store_Data WHERE (Year(Start_Time) = 2004 AND Month(Start_Time) = 3 "
+        "AND Day(Start_Time) = 5 AND Hour(Start_Time) = 22 AND Minute(Start_Time) = 0 AND "
+        "Shift_No = 2);";
     const sqlplan::Plan p = sqlplan::PlanSelect(store);
     EXPECT_TRUE(p.keyset);
     EXPECT_TRUE(p.star);
@@ -336,11 +340,10 @@ TEST(SqlPlan, RangeOnlyForPlainConjunctions) {
     EXPECT_GT(p.range->hi, MakeDate(2004, 3, 5, 22, 0, 59));
     EXPECT_LT(p.range->hi, MakeDate(2004, 3, 5, 22, 1, 2));
     // Conditions that are not all required leave the text as it is.
-    for (const char* sql : {"SELECT * FROM T WHERE Year(D) = 2004 OR I = 1",
-                            "SELECT * FROM T WHERE NOT (Year(D) = 2004)",
-                            "SELECT * FROM T WHERE coalesce(Year(D) = 2004, 1)",
-                            "SELECT * FROM T WHERE Year(D) = 2004 + 1",
-                            "SELECT * FROM T, U WHERE Year(D) = 2004"}) {
+    for (const char* sql :
+         {"SELECT * FROM T WHERE Year(D) = 2004 OR I = 1", "SELECT * FROM T WHERE NOT (Year(D) = 2004)",
+          "SELECT * FROM T WHERE coalesce(Year(D) = 2004, 1)", "SELECT * FROM T WHERE Year(D) = 2004 + 1",
+          "SELECT * FROM T, U WHERE Year(D) = 2004"}) {
         const sqlplan::Plan q = sqlplan::PlanSelect(sql);
         EXPECT_FALSE(q.range.has_value()) << sql;
         EXPECT_EQ(q.runSql, sql);
@@ -359,7 +362,8 @@ TEST_F(DaoTest, MissingWrongPasswordAndDamagedFilesAreErrors) {
 
     MakeTypedTable(Path("s.mdb"), kConnect).Close();
     AddRows(*std::make_unique<Database>(ws.OpenDatabase(Path("s.mdb"), false, false, kConnect)), {1, 2, 3});
-    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("s.mdb"), false, false, ";pwd=wrong"); }), kErrNotValidPassword);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("s.mdb"), false, false, ";pwd=wrong"); }),
+              kErrNotValidPassword);
     EXPECT_EQ(ErrorOf([&] { ws.CreateDatabase(Path("s.mdb"), kConnect, dbEncrypt); }), 3204);
 
     auto damaged = [&](const std::string& name, auto&& spoil) {
@@ -382,13 +386,15 @@ TEST_F(DaoTest, MissingWrongPasswordAndDamagedFilesAreErrors) {
     // cut in the middle of a page
     std::filesystem::copy_file(Path("s.mdb"), Path("cut.mdb"));
     std::filesystem::resize_file(Path("cut.mdb"), 1500);
-    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("cut.mdb"), false, false, kConnect); }), kErrUnrecognizedFormat);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("cut.mdb"), false, false, kConnect); }),
+              kErrUnrecognizedFormat);
     // nothing but garbage, and an empty file
     {
         std::ofstream(Path("junk.mdb"), std::ios::binary) << std::string(3000, 'j');
         std::ofstream(Path("empty.mdb"), std::ios::binary);
     }
-    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("junk.mdb"), false, false, kConnect); }), kErrUnrecognizedFormat);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("junk.mdb"), false, false, kConnect); }),
+              kErrUnrecognizedFormat);
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("empty.mdb")); }), kErrUnrecognizedFormat);
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("junk.mdb")); }), kErrUnrecognizedFormat);
     // The good file is unharmed by all of it.
@@ -427,8 +433,9 @@ TEST_F(DaoTest, SqlcipherToolOpensAStoreFileAsTheReadmeShows) {
         Database db = DBEngine().Workspaces(0).OpenDatabase(Path("s.mdb"), false, false, kConnect);
         AddRows(db, {41, 42});
     }
-    const std::string cmd = "printf \"PRAGMA key = 'Kq4vRt8Lm2Z';\\nSELECT sum(I) FROM T;\\n\" | sqlcipher '" +
-                            Path("s.mdb") + "' 2>&1";
+    const std::string cmd =
+        "printf \"PRAGMA key = 'Kq4vRt8Lm2Z';\\nSELECT sum(I) FROM T;\\n\" | sqlcipher '" + Path("s.mdb") +
+        "' 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[256] = {};
@@ -442,7 +449,8 @@ TEST_F(DaoTest, PasswordIsDerivedOncePerFileAndRun) {
     const int64_t before = dao_testing::KeyDerivations();
     MakeTypedTable(Path("a.mdb"), kConnect).Close();
     EXPECT_EQ(dao_testing::KeyDerivations(), before + 1);
-    for (int i = 0; i < 20; ++i) DBEngine().Workspaces(0).OpenDatabase(Path("a.mdb"), false, false, kConnect).Close();
+    for (int i = 0; i < 20; ++i)
+        DBEngine().Workspaces(0).OpenDatabase(Path("a.mdb"), false, false, kConnect).Close();
     EXPECT_EQ(dao_testing::KeyDerivations(), before + 1);
     // Another file has another salt, so its own key.
     MakeTypedTable(Path("b.mdb"), kConnect).Close();

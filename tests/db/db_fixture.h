@@ -15,7 +15,7 @@
 namespace velmora::test {
 
 class TempProgramFolder {
-public:
+  public:
     TempProgramFolder() {
         char pattern[] = "/tmp/velmora_db_XXXXXX";
         const char* made = ::mkdtemp(pattern);
@@ -33,12 +33,12 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 class DbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetRecords(); }
     void TearDown() override { ResetRecords(); }
     TempProgramFolder folder;
@@ -46,9 +46,10 @@ protected:
 
 // A connection opened beside the seam, as another program would; "" = no key.
 class RawDb {
-public:
+  public:
     explicit RawDb(const std::string& path, const std::string& password = "") {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
             throw std::runtime_error("open failed");
         if (!password.empty()) Exec("PRAGMA key = '" + password + "'");
     }
@@ -76,7 +77,7 @@ public:
     }
     sqlite3* get() { return db_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 

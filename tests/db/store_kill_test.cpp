@@ -22,7 +22,9 @@ constexpr int16_t kSensors = 256;
 const double kDay = MakeDate(2004, 3, 5);
 
 // The statistics of minute k: every value names the minute and the sensor.
-float Value(int k, int n, int field) { return static_cast<float>(k * 10000 + n * 10 + field); }
+float Value(int k, int n, int field) {
+    return static_cast<float>(k * 10000 + n * 10 + field);
+}
 
 void SetMinute(int k) {
     for (int16_t s = 1; s <= 4; ++s)
@@ -32,7 +34,8 @@ void SetMinute(int k) {
             r.Max[s] = Value(k, n, 2);
             r.Av8Hr[s] = Value(k, n, 3);
             r.MaxTime[s] = kDay + k / 1440.0;
-            for (int j = 0; j <= 4; ++j) r.Stel[s][j] = Value(k, n, 4 + j);
+            for (int j = 0; j <= 4; ++j)
+                r.Stel[s][j] = Value(k, n, 4 + j);
         }
 }
 
@@ -68,14 +71,15 @@ struct Progress {
         const auto t0 = std::chrono::steady_clock::now();
         Shift_StoreData();
         const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+                .count();
         const Progress p{k, static_cast<int64_t>(us)};
         if (::write(fd, &p, sizeof p) != static_cast<ssize_t>(sizeof p)) ::_exit(3);
     }
 }
 
 class StoreKillTest : public test::DbTest {
-protected:
+  protected:
     // Every occurrence holds its sensors 1..kSensors in order, all of one minute; returns
     // that minute (the same for all four: one minute is one transaction).
     int CheckWhole() {
@@ -94,7 +98,8 @@ protected:
                 if (minute < 0) minute = k;
                 EXPECT_EQ(k, minute) << "shift " << s << " sensor " << n;
                 for (int j = 0; j <= 4; ++j)
-                    EXPECT_EQ(Sensors[n].Stel[s][j], Value(minute, n, 4 + j)) << "shift " << s << " sensor " << n;
+                    EXPECT_EQ(Sensors[n].Stel[s][j], Value(minute, n, 4 + j))
+                        << "shift " << s << " sensor " << n;
                 EXPECT_EQ(Sensors[n].Av8Hr[s], Value(minute, n, 3));
                 rs.MoveNext();
             }

@@ -54,7 +54,7 @@ struct Stats {
 };
 
 class StoreTest : public test::DbTest {
-protected:
+  protected:
     test::RecordingReporter reporter;
 
     static void Sensors125() {
@@ -110,7 +110,8 @@ TEST_F(StoreTest, FileNameAndQueryText) {
               "SELECT * FROM Store_Data WHERE (Year(Start_Time) = 2004 AND Month(Start_Time) = 3 AND "
               "Day(Start_Time) = 5 AND Hour(Start_Time) = 22 AND Minute(Start_Time) = 0 AND Shift_No = 2);");
     EXPECT_EQ(GetRecordSetString(5), "");
-    EXPECT_EQ(reporter.texts, (std::vector<std::string>{"GetRecordSetString, Line: 0, Error: 9-Subscript out of range"}));
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{"GetRecordSetString, Line: 0, Error: 9-Subscript out of range"}));
 }
 
 TEST_F(StoreTest, CheckTableCreatesTheEncryptedFileWithItsTable) {
@@ -171,10 +172,12 @@ TEST_F(StoreTest, StoreAndRestoreRoundTripBitForBit) {
         EXPECT_EQ(Count(db.OpenRecordset(kStoreTable)), 10);
     }
 
-    for (int n = 1; n <= 5; ++n) Stats{}.Put(n, 2);
+    for (int n = 1; n <= 5; ++n)
+        Stats{}.Put(n, 2);
     GetLastStoreData(2);
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
-    for (int n = 1; n <= 5; ++n) EXPECT_TRUE(Stats::Of(n, 2) == stored[static_cast<size_t>(n)]) << "sensor " << n;
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(Stats::Of(n, 2) == stored[static_cast<size_t>(n)]) << "sensor " << n;
     EXPECT_TRUE(Stats::Of(1, 3) == Awkward(1, 7)); // the other shift untouched
 }
 
@@ -285,7 +288,8 @@ TEST_F(StoreTest, AWrongPasswordOrDamagedFileIsReportedAndTheNextMinuteTriesAgai
     Shift_StoreData();
     ASSERT_FALSE(reporter.texts.empty());
     EXPECT_EQ(reporter.texts[0], "Shift_StoreData, Line: 0, Error: 3031-Not a valid password.");
-    for (const std::string& t : reporter.texts) EXPECT_EQ(t.rfind("Shift_StoreData, ", 0), 0u) << t;
+    for (const std::string& t : reporter.texts)
+        EXPECT_EQ(t.rfind("Shift_StoreData, ", 0), 0u) << t;
     EXPECT_EQ(std::filesystem::file_size(file), before);
 
     // damaged
@@ -293,11 +297,13 @@ TEST_F(StoreTest, AWrongPasswordOrDamagedFileIsReportedAndTheNextMinuteTriesAgai
     reporter.texts.clear();
     Shift_StoreData();
     ASSERT_FALSE(reporter.texts.empty());
-    EXPECT_EQ(reporter.texts[0], "Shift_StoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
+    EXPECT_EQ(reporter.texts[0],
+              "Shift_StoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
     reporter.texts.clear();
     GetLastStoreData(1); // an existing file is not examined, the open then fails
     ASSERT_FALSE(reporter.texts.empty());
-    EXPECT_EQ(reporter.texts[0], "GetLastStoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
+    EXPECT_EQ(reporter.texts[0],
+              "GetLastStoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
 
     // The file replaced: the next minute stores.
     std::filesystem::remove(file);
