@@ -1071,14 +1071,14 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
         // An index on the date column makes the range a search instead of a scan. Only a
         // help: a file that cannot take it is read as it is.
         const auto& cols = c.Columns(stored);
-        const bool isColumn = std::any_of(cols.begin(), cols.end(), [&](const Column& col) {
+        const auto it = std::find_if(cols.begin(), cols.end(), [&](const Column& col) {
             return SameName(col.name, plan.range->column);
         });
-        if (isColumn) {
-            const std::string index = stored + "_by_" + plan.range->column;
+        if (it != cols.end()) {
+            const std::string index = stored + "_by_" + it->name;
             if (sqlite3_exec(c.db,
                              ("CREATE INDEX IF NOT EXISTS " + QuoteName(index) + " ON " + QuoteName(stored) +
-                              " (" + QuoteName(plan.range->column) + ")")
+                              " (" + QuoteName(it->name) + ")")
                                  .c_str(),
                              nullptr, nullptr, nullptr) != SQLITE_OK)
                 c.EnsureTransaction();
