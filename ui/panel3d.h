@@ -9,7 +9,7 @@ namespace velmora::ui {
 
 class Panel3D : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum Bevel : int16_t { None = 0, Inset = 1, Raised = 2 };
 
     explicit Panel3D(QWidget* parent = nullptr);
@@ -33,15 +33,15 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QString caption_;
     bool hasBackColor_ = false;
     int32_t backColor_ = 0;

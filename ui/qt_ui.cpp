@@ -15,13 +15,18 @@ int g_unscripted = 0;
 
 MsgAnswer FromButton(int button, MsgButtons buttons) {
     switch (button) {
-    case QMessageBox::Ok: return MsgAnswer::OK;
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Ok:
+        return MsgAnswer::OK;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
     default: // closed without a button
-        return buttons == MsgButtons::OK ? MsgAnswer::OK : buttons == MsgButtons::YesNo ? MsgAnswer::No
-                                                                                        : MsgAnswer::Cancel;
+        return buttons == MsgButtons::OK      ? MsgAnswer::OK
+               : buttons == MsgButtons::YesNo ? MsgAnswer::No
+                                              : MsgAnswer::Cancel;
     }
 }
 } // namespace
@@ -34,19 +39,33 @@ void SetUpMessageBox(QMessageBox& box, const std::string& text, const std::strin
     box.setText(body);
     box.setWindowTitle(QString::fromStdString(title));
     switch (buttons) {
-    case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OK:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     case MsgButtons::OKCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     }
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
 }
 
@@ -54,7 +73,8 @@ QtUi::~QtUi() {
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
-MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
+MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                           MsgIcon icon) {
     QMessageBox box(QApplication::activeWindow());
     SetUpMessageBox(box, text, title, buttons, icon);
     if (!Answers().empty() || g_scriptedOnly) {
@@ -90,7 +110,9 @@ void QtUi::RequestClose() {
     if (main_) main_->close();
 }
 
-void QtUi::SetNextAnswer(MsgAnswer answer) { Answers().push_back(answer); }
+void QtUi::SetNextAnswer(MsgAnswer answer) {
+    Answers().push_back(answer);
+}
 
 std::vector<QtUi::ShownBox>& QtUi::Shown() {
     static std::vector<ShownBox> shown;
@@ -103,7 +125,11 @@ void QtUi::ClearScript() {
     g_unscripted = 0;
 }
 
-void QtUi::SetScriptedOnly(bool on) { g_scriptedOnly = on; }
-int QtUi::Unscripted() { return g_unscripted; }
+void QtUi::SetScriptedOnly(bool on) {
+    g_scriptedOnly = on;
+}
+int QtUi::Unscripted() {
+    return g_unscripted;
+}
 
 } // namespace velmora::ui

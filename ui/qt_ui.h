@@ -13,7 +13,7 @@
 namespace velmora::ui {
 
 class QtUi final : public UiSeam {
-public:
+  public:
     // mainWindow receives close() on RequestClose(); it may be set later.
     explicit QtUi(QWidget* mainWindow = nullptr) : main_(mainWindow) {}
     ~QtUi() override;
@@ -44,7 +44,7 @@ public:
     static void SetScriptedOnly(bool on);
     static int Unscripted();
 
-private:
+  private:
     QPointer<QWidget> main_;
     bool busy_ = false;
 };

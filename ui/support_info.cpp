@@ -17,6 +17,8 @@ std::string SupportInfo() {
     return text;
 }
 
-std::string TechnicalSupportText() { return "For Technical Support Please Contact:\r\n\r\n" + SupportInfo(); }
+std::string TechnicalSupportText() {
+    return "For Technical Support Please Contact:\r\n\r\n" + SupportInfo();
+}
 
 } // namespace velmora

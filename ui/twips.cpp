@@ -15,7 +15,9 @@ double ScreenLogicalDpi() {
     return screen ? screen->logicalDotsPerInch() : 96.0;
 }
 
-int Twips(int twips) { return TwipsToPixels(twips, ScreenLogicalDpi()); }
+int Twips(int twips) {
+    return TwipsToPixels(twips, ScreenLogicalDpi());
+}
 
 QRect TwipsRect(int left, int top, int width, int height) {
     // Edges are converted, not sizes, so neighbouring controls that touch in twips
@@ -24,6 +26,8 @@ QRect TwipsRect(int left, int top, int width, int height) {
     return QRect(l, t, Twips(left + width) - l, Twips(top + height) - t);
 }
 
-QSize TwipsSize(int width, int height) { return QSize(Twips(width), Twips(height)); }
+QSize TwipsSize(int width, int height) {
+    return QSize(Twips(width), Twips(height));
+}
 
 } // namespace velmora::ui

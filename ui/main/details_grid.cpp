@@ -10,12 +10,15 @@
 
 namespace velmora::ui {
 
-DetailsModel::DetailsModel(QObject* parent) : QAbstractTableModel(parent) { Resize(0, 0); }
+DetailsModel::DetailsModel(QObject* parent) : QAbstractTableModel(parent) {
+    Resize(0, 0);
+}
 
 void DetailsModel::Resize(int rows, int cols) {
     beginResetModel();
     cells_.resize(static_cast<size_t>(rows) + 1);
-    for (auto& r : cells_) r.resize(static_cast<size_t>(cols) + 1);
+    for (auto& r : cells_)
+        r.resize(static_cast<size_t>(cols) + 1);
     rows_ = rows;
     cols_ = cols;
     endResetModel();
@@ -53,41 +56,53 @@ void DetailsModel::SetText(int row, int col, const QString& text) {
     }
 }
 
-QString DetailsModel::Text(int row, int col) const { return At(row, col).text; }
+QString DetailsModel::Text(int row, int col) const {
+    return At(row, col).text;
+}
 
 void DetailsModel::SetBlockForeColor(int col1, int row1, int col2, int row2, int32_t colour) {
     At(row1, col1);
     At(row2, col2);
     for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c) At(r, c).fore = colour;
+        for (int c = col1; c <= col2; ++c)
+            At(r, c).fore = colour;
     if (row2 >= 1 && col2 >= 1) {
         emit dataChanged(index(std::max(row1, 1) - 1, std::max(col1, 1) - 1), index(row2 - 1, col2 - 1),
                          {Qt::ForegroundRole});
     }
 }
 
-int32_t DetailsModel::ForeColor(int row, int col) const { return At(row, col).fore; }
+int32_t DetailsModel::ForeColor(int row, int col) const {
+    return At(row, col).fore;
+}
 
 void DetailsModel::SetDataBold(bool bold) {
     bold_ = bold;
     if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::FontRole});
 }
 
-int DetailsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-int DetailsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+int DetailsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+int DetailsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
 
 QVariant DetailsModel::data(const QModelIndex& i, int role) const {
     if (!i.isValid() || i.row() >= rows_ || i.column() >= cols_) return {};
     const Cell& cell = At(i.row() + 1, i.column() + 1);
     switch (role) {
-    case Qt::DisplayRole: return cell.text;
-    case Qt::ForegroundRole: return FromWinColour(cell.fore);
+    case Qt::DisplayRole:
+        return cell.text;
+    case Qt::ForegroundRole:
+        return FromWinColour(cell.fore);
     case Qt::FontRole: {
         QFont f;
         f.setBold(bold_);
         return f;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

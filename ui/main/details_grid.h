@@ -12,7 +12,7 @@ namespace velmora::ui {
 
 class DetailsModel final : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit DetailsModel(QObject* parent = nullptr);
 
     // Dimensions in data rows and columns; existing texts and colours are kept where they fit.
@@ -38,7 +38,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+  private:
     struct Cell {
         QString text;
         int32_t fore = 0;
@@ -61,7 +61,7 @@ inline constexpr int kGridDataRowTwips = 240;
 
 class DetailsGrid final : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit DetailsGrid(QWidget* parent = nullptr);
     DetailsModel& Model() { return *model_; }
 
@@ -69,7 +69,7 @@ public:
     void SetColWidth(int col, double units);
     void SetHeaderRowHeight(double units);
 
-private:
+  private:
     DetailsModel* model_;
 };
 

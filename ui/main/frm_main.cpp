@@ -46,18 +46,18 @@ constexpr int kShiftPanelHeight = 780;
 // The window's own surface: mouse movement over it (not over a control) counts as
 // operator activity for the password time-out.
 class MainSurface final : public QWidget {
-public:
+  public:
     MainSurface(std::function<void()> onMove, QWidget* parent) : QWidget(parent), onMove_(std::move(onMove)) {
         setMouseTracking(true);
     }
 
-protected:
+  protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         if (childAt(event->position().toPoint()) == nullptr) onMove_();
         QWidget::mouseMoveEvent(event);
     }
 
-private:
+  private:
     std::function<void()> onMove_;
 };
 
@@ -96,7 +96,9 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
 
 FrmMain::~FrmMain() = default;
 
-QSize FrmMain::OuterSize() { return TwipsSize(kOuterWidthTwips, kOuterHeightTwips); }
+QSize FrmMain::OuterSize() {
+    return TwipsSize(kOuterWidthTwips, kOuterHeightTwips);
+}
 
 void FrmMain::BuildControls() {
     auto* surface = new MainSurface([this] { OnSurfaceMouseMove(); }, this);
@@ -193,7 +195,8 @@ void FrmMain::BuildMenus() {
     mnuOptions_->setObjectName(QStringLiteral("mnuOptions"));
     mnuOptionsPasswords_ = mnuOptions_->addMenu(QStringLiteral("&Passwords"));
     mnuOptionsPasswords_->setObjectName(QStringLiteral("mnuOptionsPasswords"));
-    mnuOptionsPasswordsPassword_ = NewAction(mnuOptionsPasswords_, "mnuOptionsPasswordsPassword", "&Password");
+    mnuOptionsPasswordsPassword_ =
+        NewAction(mnuOptionsPasswords_, "mnuOptionsPasswordsPassword", "&Password");
     connect(mnuOptionsPasswordsPassword_, &QAction::triggered, this, [this] {
         Step("frmMain.mnuPwdPwd.Click", [&] {
             if (hooks_.passwordEntry) hooks_.passwordEntry();
@@ -222,8 +225,8 @@ void FrmMain::BuildMenus() {
         });
     });
     mnuHelpLine0_ = NewSeparator(mnuHelp_, "mnuHelpLine0");
-    mnuHelpObtainingtechnicalsupport_ =
-        NewAction(mnuHelp_, "mnuHelpObtainingtechnicalsupport", QStringLiteral("&Obtaining Technical Support"));
+    mnuHelpObtainingtechnicalsupport_ = NewAction(mnuHelp_, "mnuHelpObtainingtechnicalsupport",
+                                                  QStringLiteral("&Obtaining Technical Support"));
     connect(mnuHelpObtainingtechnicalsupport_, &QAction::triggered, this, [] {
         Step("frmMain.mnuTechSupp.Click",
              [&] { Ui().MessageBox(TechnicalSupportText(), kProgramTitle, MsgButtons::OK, MsgIcon::None); });
@@ -241,7 +244,8 @@ void FrmMain::BuildMenus() {
     connect(mnuHelpViewStatusLog_, &QAction::triggered, this, [this] {
         const char* tag = "frmMain.mnuStatLog.Click";
         // The desktop's viewer for the file; the program does not wait for it.
-        Step(tag, [&] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(StatusLogPath))); });
+        Step(tag,
+             [&] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(StatusLogPath))); });
         Step(tag, [&] { mnuHelpViewStatusLog_->setVisible(false); });
     });
     mnuHelpShowStatusMessages_ =
@@ -284,9 +288,10 @@ void FrmMain::SetMainForm() {
     Step(tag, [&] { spdDetails_->SetColWidth(2, 25); });
     Step(tag, [&] { spdDetails_->SetHeaderRowHeight(14.1); });
     Step(tag, [&] { m.SetDataBold(false); });
-    static constexpr const char* items[] = {"Current Value", "Shift Min Value", "Shift Max Value", "",
-                                            "Minute Average", "8 Hr Average", "Current STEL", "",
-                                            "STEL Max 1", "STEL Max 2", "STEL Max 3", "STEL Max 4"};
+    static constexpr const char* items[] = {
+        "Current Value",  "Shift Min Value", "Shift Max Value", "",
+        "Minute Average", "8 Hr Average",    "Current STEL",    "",
+        "STEL Max 1",     "STEL Max 2",      "STEL Max 3",      "STEL Max 4"};
     Step(tag, [&] { m.SetText(0, 1, QStringLiteral("Item")); });
     Step(tag, [&] { m.SetText(0, 2, QStringLiteral("Value")); });
     for (int row = 1; row <= 12; ++row) {
@@ -304,7 +309,8 @@ void FrmMain::ResetSensorList() {
         Step(tag, [&] { lstSensor_->clear(); });
         for (long n = 1; n <= MaxSensorNumber; ++n) {
             Step(tag, [&] {
-                lstSensor_->addItem(QString::number(n) + QStringLiteral("/ ") + QString::fromStdString(Sensors[n].Name));
+                lstSensor_->addItem(QString::number(n) + QStringLiteral("/ ") +
+                                    QString::fromStdString(Sensors[n].Name));
             });
         }
     }

@@ -29,20 +29,20 @@ class Panel3D;
 // What the menus and buttons lead to in windows and procedures that live elsewhere.
 // An empty hook does nothing.
 struct MainWindowHooks {
-    std::function<bool()> mayClose;  // the close decision; empty: the window may close
-    std::function<void()> fileExit;  // File > Exit; empty: close()
-    std::function<void()> passwordEntry;                     // Options > Passwords > Password
-    std::function<void()> passwordSetup;                     // Options > Passwords > Setup, level check passed
-    std::function<void()> loadSetupForm;                     // Options > Setup (Ctrl+S)
-    std::function<void()> help;                              // Help > Help
-    std::function<void()> upgradeInformation;                // Help > Upgrade Information
-    std::function<void()> about;                             // Help > About
+    std::function<bool()> mayClose;           // the close decision; empty: the window may close
+    std::function<void()> fileExit;           // File > Exit; empty: close()
+    std::function<void()> passwordEntry;      // Options > Passwords > Password
+    std::function<void()> passwordSetup;      // Options > Passwords > Setup, level check passed
+    std::function<void()> loadSetupForm;      // Options > Setup (Ctrl+S)
+    std::function<void()> help;               // Help > Help
+    std::function<void()> upgradeInformation; // Help > Upgrade Information
+    std::function<void()> about;              // Help > About
     std::function<void(double reportDate, int16_t shift)> openReport; // "Reports"
 };
 
 class FrmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit FrmMain(QWidget* parent = nullptr);
     ~FrmMain() override;
 
@@ -70,16 +70,16 @@ public:
     // The window's outer size, which it always returns to.
     static QSize OuterSize();
 
-public slots:
+  public slots:
     // One tick of the one-second timer tmrGeneral.
     void tmrGeneral_Timer();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void BuildMenus();
     QSize TargetSize() const;

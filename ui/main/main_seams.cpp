@@ -4,7 +4,9 @@
 
 namespace velmora::ui {
 
-void MainDisplay::Changed() { main_.RenderDisplay(); }
+void MainDisplay::Changed() {
+    main_.RenderDisplay();
+}
 
 void MainDisplay::UpdateSensorFrame() {
     // The panels first, so the detail panel reads the selection the operator sees.

@@ -10,17 +10,17 @@ namespace velmora::ui {
 class FrmMain;
 
 class MainDisplay final : public DisplaySeam {
-public:
+  public:
     explicit MainDisplay(FrmMain& main) : main_(main) {}
     void Changed() override;
     void UpdateSensorFrame() override;
 
-private:
+  private:
     FrmMain& main_;
 };
 
 class MainWindowSeams {
-public:
+  public:
     explicit MainWindowSeams(FrmMain& main);
     ~MainWindowSeams();
     MainWindowSeams(const MainWindowSeams&) = delete;
@@ -28,7 +28,7 @@ public:
 
     QtUi& Ui() { return ui_; }
 
-private:
+  private:
     QtUi ui_;
     MainDisplay display_;
 };

@@ -26,7 +26,8 @@ float ShiftShare(double startTime, double stopTime, double now) {
     const int64_t passed = MinuteBoundaries(startTime, now);
     const int64_t whole = MinuteBoundaries(startTime, stopTime);
     if (whole == 0) throw VbError(kErrDivisionByZero);
-    return CheckedSingle(static_cast<float>(static_cast<double>(passed) / static_cast<double>(whole) * 100.0));
+    return CheckedSingle(
+        static_cast<float>(static_cast<double>(passed) / static_cast<double>(whole) * 100.0));
 }
 
 SensorFrameTexts BuildSensorFrame(int16_t n, int16_t s, const std::function<int32_t(int)>& panelBackColour) {
@@ -61,20 +62,19 @@ SensorFrameTexts BuildSensorFrame(int16_t n, int16_t s, const std::function<int3
         } else {
             out.valueColour = kColourBlack;
             v[1] = current;
-            Step(kTag, [&] {
-                v[2] = AddUnitsAndDate(FormatValue(Sensors[n].Min[s]), Sensors[n].MinTime[s]);
-            });
-            Step(kTag, [&] {
-                v[3] = AddUnitsAndDate(FormatValue(Sensors[n].Max[s]), Sensors[n].MaxTime[s]);
-            });
+            Step(kTag,
+                 [&] { v[2] = AddUnitsAndDate(FormatValue(Sensors[n].Min[s]), Sensors[n].MinTime[s]); });
+            Step(kTag,
+                 [&] { v[3] = AddUnitsAndDate(FormatValue(Sensors[n].Max[s]), Sensors[n].MaxTime[s]); });
             Step(kTag, [&] {
                 const SensorRec& r = Sensors[n];
-                v[5] = FormatValue(r.MinuteAvg) + AddUnits() + " (" + PlainNumber(r.SampleCount) + " Samples)";
+                v[5] =
+                    FormatValue(r.MinuteAvg) + AddUnits() + " (" + PlainNumber(r.SampleCount) + " Samples)";
             });
             Step(kTag, [&] {
                 const float p = ShiftShare(Shifts[s].StartTime, Shifts[s].StopTime, Now());
-                v[6] = FormatValue(Sensors[n].Av8Hr[s]) + AddUnits() + " @ " + FormatValue(p) + "% thru Shift " +
-                       std::to_string(s) + ".";
+                v[6] = FormatValue(Sensors[n].Av8Hr[s]) + AddUnits() + " @ " + FormatValue(p) +
+                       "% thru Shift " + std::to_string(s) + ".";
             });
             Step(kTag, [&] { v[7] = FormatValue(Sensors[n].Stel[s][0]) + AddUnits(); });
             for (int k = 1; k <= 4; ++k) {
@@ -86,8 +86,8 @@ SensorFrameTexts BuildSensorFrame(int16_t n, int16_t s, const std::function<int3
     }
 
     Step(kTag, [&] {
-        out.barCaption = "Shift " + std::to_string(s) + ": " + FormatDate(Shifts[s].Start, "hh:mm") + "Hrs to " +
-                         FormatDate(Shifts[s].Stop, "hh:mm") + "Hrs.";
+        out.barCaption = "Shift " + std::to_string(s) + ": " + FormatDate(Shifts[s].Start, "hh:mm") +
+                         "Hrs to " + FormatDate(Shifts[s].Stop, "hh:mm") + "Hrs.";
     });
     if (s != 0) Step(kTag, [&] { out.barColour = panelBackColour(s - 1); });
     return out;
