@@ -139,12 +139,22 @@ TEST_F(MainWindowLayoutTest, TheWindowSnapsBackToItsSizeAndCanBeMinimised) {
     EXPECT_FALSE(frm->windowFlags() & Qt::WindowMaximizeButtonHint);
 
     frm->resize(900, 700);
-    QTRY_COMPARE(frm->frameGeometry().size(), outer);
-    frm->windowHandle()->resize(300, 200); // as a window manager would
-    QTRY_COMPARE(frm->frameGeometry().size(), outer);
+    EXPECT_EQ(frm->frameGeometry().size(), outer);
+
+    // A window manager that ignores the size hints: the resize itself is undone.
+    frm->setMinimumSize(0, 0);
+    frm->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize client = frm->size();
+    frm->windowHandle()->resize(300, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return frm->windowHandle()->size() == client && frm->size() == client;
+    })) << "window "
+        << frm->windowHandle()->width() << "x" << frm->windowHandle()->height();
+    EXPECT_EQ(frm->frameGeometry().size(), outer);
 
     frm->showMinimized();
-    QTRY_VERIFY(frm->isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frm->isMinimized(); }));
+    EXPECT_EQ(frm->size(), client);
 }
 
 using MainMenuTest = MainWindowTest;
@@ -270,12 +280,13 @@ TEST_F(MainMenuTest, MovingOverTheBareWindowCountsAsActivity) {
     const QPoint bare(2, 5); // left of fraMain
     ASSERT_EQ(surface->childAt(bare), nullptr);
 
-    QTest::mouseMove(List()->viewport(), QPoint(20, 20));
+    QTest::mouseMove(Find<QWidget>("lblSensor"),
+                     QPoint(5, 5)); // a control that leaves the move to its parents
     QApplication::processEvents();
     EXPECT_EQ(LastActivityTime, 0.0);
 
     QTest::mouseMove(surface, bare);
-    QTRY_COMPARE(LastActivityTime, clock.Now());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastActivityTime == clock.Now(); }));
 }
 
 using MainDisplayTest = MainWindowTest;

@@ -131,8 +131,8 @@ DetailsGrid::DetailsGrid(QWidget* parent) : QTableView(parent), model_(new Detai
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1); // first, or the style's minimum clamps the row height
     verticalHeader()->setDefaultSectionSize(Twips(kGridDataRowTwips));
-    verticalHeader()->setMinimumSectionSize(1);
 }
 
 void DetailsGrid::SetColWidth(int col, double units) {

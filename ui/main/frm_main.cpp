@@ -103,7 +103,11 @@ QSize FrmMain::OuterSize() {
 void FrmMain::BuildControls() {
     auto* surface = new MainSurface([this] { OnSurfaceMouseMove(); }, this);
     surface->setObjectName(QStringLiteral("frmMainSurface"));
-    surface->setFont(SansFont(8));
+    // The classic 8-point face was narrower than today's default sans; a semi-condensed
+    // width keeps the texts inside the widths the layout gives them.
+    QFont body = SansFont(8);
+    body.setStretch(QFont::SemiCondensed);
+    surface->setFont(body);
     setCentralWidget(surface);
 
     fraMain_ = new QGroupBox(surface);
