@@ -127,7 +127,6 @@ void FrmMain::BuildControls() {
         p->setObjectName(QStringLiteral("pnlShift_%1").arg(i));
         p->SetCaption(QStringLiteral("Shift %1").arg(i + 1));
         p->setFont(SansFont(12, true));
-        p->setCursor(Qt::PointingHandCursor);
         connect(p, &Panel3D::clicked, this, [this, i] { OnShiftPanelClick(i); });
         pnlShift_[static_cast<size_t>(i)] = p;
     }
