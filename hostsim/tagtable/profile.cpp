@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace hostsim {
 
 namespace {
@@ -70,6 +72,32 @@ std::string WithoutTrailingSeparators(std::string folder) {
 std::string StoreFolderFor(const std::string& hostFolder) {
     const std::string store = WithoutTrailingSeparators(ProfileValue("tesshost", "storedirectory"));
     return store.empty() ? WithoutTrailingSeparators(hostFolder) : store;
+}
+
+const char* const kHostFolderRules =
+    R"(Folders: the host folder is DIR, or else the "directory" key of section [tesshost] in
+$XDG_CONFIG_HOME/win.ini (~/.config/win.ini when XDG_CONFIG_HOME is not set). The tag
+table, file "tesstags.dat", lives in the host's store folder: the "storedirectory" key of
+that section when it is set, otherwise the host folder. With --host, "storedirectory"
+counts only when "directory" names DIR itself; any other DIR holds its own table.
+)";
+
+std::optional<HostFolders> ResolveHostFolders(const std::string* hostOption, std::string& error) {
+    const std::string profileHost = WithoutTrailingSeparators(ProfileValue("tesshost", "directory"));
+    HostFolders folders;
+    folders.host = hostOption ? WithoutTrailingSeparators(*hostOption) : profileHost;
+    if (folders.host.empty()) {
+        error = "no host folder: give --host DIR or set \"directory\" in [tesshost] of " + WinIniPath();
+        return std::nullopt;
+    }
+    // A folder named on the command line is a host of its own unless the profile names it.
+    folders.store = !hostOption || folders.host == profileHost ? StoreFolderFor(folders.host) : folders.host;
+    struct stat st {};
+    if (::stat(folders.store.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "no host folder " + folders.store;
+        return std::nullopt;
+    }
+    return folders;
 }
 
 } // namespace hostsim

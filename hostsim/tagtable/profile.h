@@ -2,6 +2,7 @@
 // folders the host keeps in section [tesshost].
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace hostsim {
@@ -24,5 +25,20 @@ std::string WithoutTrailingSeparators(std::string folder);
 // The host keeps its tag table in "storedirectory" of [tesshost] when that is set,
 // otherwise in the host folder itself.
 std::string StoreFolderFor(const std::string& hostFolder);
+
+// The folders a host tool works on: the host folder (the host's files: its library, its
+// programs, their profiles) and the store folder (the tag table).
+struct HostFolders {
+    std::string host;
+    std::string store;
+};
+
+// The folders of a tool given `--host DIR` (hostOption) or not (nullptr); the rule is
+// kHostFolderRules. nullopt, with a one-line reason in `error`, when no host folder is
+// named or the store folder is not a folder.
+std::optional<HostFolders> ResolveHostFolders(const std::string* hostOption, std::string& error);
+
+// The rule of ResolveHostFolders as the tools' help text says it.
+extern const char* const kHostFolderRules;
 
 } // namespace hostsim

@@ -244,4 +244,11 @@ void TagTable::SetAutoloaderRunning(bool running) {
     Store(reinterpret_cast<Header*>(base_)->autoloader, running ? 1 : 0);
 }
 
+bool TagTable::IsFileOf(const std::string& folder) const {
+    struct stat mapped {
+    }, named{};
+    return ::fstat(fd_, &mapped) == 0 && ::stat(PathIn(folder).c_str(), &named) == 0 &&
+           mapped.st_dev == named.st_dev && mapped.st_ino == named.st_ino;
+}
+
 } // namespace hostsim

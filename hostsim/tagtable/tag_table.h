@@ -75,6 +75,11 @@ class TagTable {
     bool AutoloaderRunning() const;
     void SetAutoloaderRunning(bool running);
 
+    // Whether the table file of `folder` is still the file this object maps: false once it
+    // was removed, or another table was put in its place (Recreate), so a long-running
+    // process knows to open the table anew.
+    bool IsFileOf(const std::string& folder) const;
+
   private:
     TagTable(int fd, unsigned char* base) : fd_(fd), base_(base) {}
     TagSlot* SlotAt(Kind kind, int32_t index) const;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "profile.h"
@@ -19,7 +18,7 @@ namespace {
 using hostsim::TagRef;
 using hostsim::TagTable;
 
-constexpr const char* kUsage = R"(usage: tessctl [--host DIR] COMMAND
+constexpr const char* kUsageHead = R"(usage: tessctl [--host DIR] COMMAND
 commands:
   set TAG VALUE       give the tag a value
   get TAG             print the tag's value
@@ -30,12 +29,8 @@ commands:
   reset               put a new empty table in place of the old one, also of a damaged one
 TAG is the host's tag number: 1..1024 input tags, 2001..4048 output tags.
 
-Folders: the host folder is DIR, or else the "directory" key of section [tesshost] in
-$XDG_CONFIG_HOME/win.ini (~/.config/win.ini when XDG_CONFIG_HOME is not set). The tag
-table, file "tesstags.dat", lives in the host's store folder: the "storedirectory" key of
-that section when it is set, otherwise the host folder. With --host, "storedirectory"
-counts only when "directory" names DIR itself; any other DIR holds its own table.
-
+)";
+constexpr const char* kUsageTail = R"(
 Exit status: 0 done; 2 bad input (nothing was changed); 1 the table could not be used.
 )";
 
@@ -77,22 +72,12 @@ std::string ParseName(const std::string& text) {
     return text;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The store folder for the tool's host folder; see the usage text.
 std::string StoreFolder(const std::string& hostOption, bool hostGiven) {
-    const std::string profileHost =
-        hostsim::WithoutTrailingSeparators(hostsim::ProfileValue("tesshost", "directory"));
-    const std::string host = hostGiven ? hostsim::WithoutTrailingSeparators(hostOption) : profileHost;
-    if (host.empty())
-        throw BadInput{"no host folder: give --host DIR or set \"directory\" in [tesshost] of " +
-                       hostsim::WinIniPath()};
-    const std::string store = !hostGiven || host == profileHost ? hostsim::StoreFolderFor(host) : host;
-    if (!IsFolder(store)) throw BadInput{"no host folder " + store};
-    return store;
+    std::string error;
+    const auto folders = hostsim::ResolveHostFolders(hostGiven ? &hostOption : nullptr, error);
+    if (!folders) throw BadInput{error};
+    return folders->store;
 }
 
 struct Command {
@@ -175,7 +160,9 @@ int Run(const Command& c, const std::string& store) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kUsageHead, stdout);
+        std::fputs(hostsim::kHostFolderRules, stdout);
+        std::fputs(kUsageTail, stdout);
         return 0;
     }
     try {

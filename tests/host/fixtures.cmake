@@ -9,7 +9,13 @@ foreach(t test_host test_hostsim)
     add_dependencies(${t} pvlink tessctl pvlink_partial)
   endif()
 endforeach()
-# The table's own test (two mappings of one file racing) uses the host's table code.
+# The table's own test (two mappings of one file racing) uses the host's table code; the
+# companion programs' tests run the built harvex and pvwatch and use their code.
 if(TARGET test_hostsim)
-  target_link_libraries(test_hostsim PRIVATE hostsim_tagtable)
+  target_link_libraries(test_hostsim PRIVATE hostsim_tagtable hostsim_harvex hostsim_pvwatch)
+  add_dependencies(test_hostsim harvex)
+  if(TARGET pvwatch) # a build without widgets has no monitor to start
+    add_dependencies(test_hostsim pvwatch)
+    target_compile_definitions(test_hostsim PRIVATE VELMORA_HAVE_PVWATCH=1)
+  endif()
 endif()

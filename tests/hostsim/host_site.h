@@ -68,8 +68,12 @@ class HostSite {
     }
 
     // Runs the built tessctl with the site's profile; waits for it to end.
-    ToolRun Tessctl(const std::vector<std::string>& args) const {
-        const std::string tool = VELMORA_BUILD_DIR "/hostsim/tessctl";
+    ToolRun Tessctl(const std::vector<std::string>& args) const { return Tool("tessctl", args); }
+
+    // Runs a built host program (tessctl, harvex ...) with the site's profile; waits for it
+    // to end.
+    ToolRun Tool(const std::string& name, const std::vector<std::string>& args) const {
+        const std::string tool = VELMORA_BUILD_DIR "/hostsim/" + name;
         const std::string outPath = root + "/tool.out", errPath = root + "/tool.err";
         std::vector<char*> argv{const_cast<char*>(tool.c_str())};
         for (const auto& a : args)
