@@ -16,10 +16,14 @@ double LastActivityTime = 0;
 namespace {
 const char* LevelSuffix(int16_t level) {
     switch (level) {
-    case 1: return " (Level 1)";
-    case 2: return " (Level 1 & 2)";
-    case 3: return " (Level 1, 2 & 3)";
-    default: return "";
+    case 1:
+        return " (Level 1)";
+    case 2:
+        return " (Level 1 & 2)";
+    case 3:
+        return " (Level 1, 2 & 3)";
+    default:
+        return "";
     }
 }
 } // namespace
@@ -45,7 +49,8 @@ void SetPassword() {
         if (level < 0 || level > 3) return;
         const std::string suffix = LevelSuffix(level);
         Display.MainCaption = std::string(kProgramTitle) + " - " + GeneralSetup.ClientName + suffix;
-        Display.ReportCaption = std::string(kProgramTitle) + " Reporter - " + GeneralSetup.ClientName + suffix;
+        Display.ReportCaption =
+            std::string(kProgramTitle) + " Reporter - " + GeneralSetup.ClientName + suffix;
         // The password setup is offered at level 3, and to everyone while protection is off.
         Display.PasswordSetupMenuVisible = level == 3 || GeneralSetup.PasswordEnabled == 0;
     });

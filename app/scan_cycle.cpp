@@ -32,7 +32,9 @@ double ElapsedSeconds(double from, double to) {
 }
 
 // Rounded to the nearest whole number, halves to the even neighbour.
-std::string WholeNumber(double value) { return std::to_string(static_cast<long long>(std::nearbyint(value))); }
+std::string WholeNumber(double value) {
+    return std::to_string(static_cast<long long>(std::nearbyint(value)));
+}
 
 // Every way out of a tick re-renders what it changed.
 struct RenderAtExit {
@@ -110,8 +112,8 @@ void TmrGeneral_Tick() {
     });
     if (remaining > 0) {
         Step(kTick, [&] {
-            Display.pnlScanTime =
-                std::string(remaining > rate ? " Start Delay " : " Scan in ") + WholeNumber(remaining) + " secs";
+            Display.pnlScanTime = std::string(remaining > rate ? " Start Delay " : " Scan in ") +
+                                  WholeNumber(remaining) + " secs";
         });
         return;
     }

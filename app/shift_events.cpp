@@ -6,7 +6,9 @@ void GetLastStoreData(int16_t shift); // db/store.h
 
 namespace velmora {
 
-void StoreShiftEvents::RestoreShift(int16_t shift) { GetLastStoreData(shift); }
+void StoreShiftEvents::RestoreShift(int16_t shift) {
+    GetLastStoreData(shift);
+}
 
 void UseStoreShiftEvents() {
     static StoreShiftEvents events;

@@ -8,7 +8,7 @@
 namespace velmora {
 
 class StoreShiftEvents : public ShiftEvents {
-public:
+  public:
     void RestoreShift(int16_t shift) override; // GetLastStoreData(shift)
 };
 

@@ -1,5 +1,6 @@
 #include "engine/runcontrol.h"
 
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/errors.h"
 #include "engine/oledate.h"
@@ -23,7 +24,9 @@ constexpr PanelLayout kLayouts[4] = {
 
 // Times of day are compared in whole seconds: a stored 22:00 and the clock's 22:00
 // may differ in the last bits of the fraction.
-int64_t Seconds(double time) { return DateToSeconds(time); }
+int64_t Seconds(double time) {
+    return DateToSeconds(time);
+}
 
 bool InWindow(int64_t clock, int64_t start, int64_t stop) {
     if (start > stop) return clock >= start || clock <= stop; // across midnight
@@ -41,8 +44,10 @@ void StartOccurrence(int16_t s, int64_t clock) {
     Step(kName, [&] {
         if (Seconds(shift.Start) > Seconds(shift.Stop)) {
             // Evening part: the occurrence stops tomorrow; after midnight: it began yesterday.
-            if (clock >= Seconds(shift.Start)) shift.StopTime = shift.StopTime + 1;
-            else shift.StartTime = shift.StartTime - 1;
+            if (clock >= Seconds(shift.Start))
+                shift.StopTime = shift.StopTime + 1;
+            else
+                shift.StartTime = shift.StartTime - 1;
         }
     });
     Step(kName, [&] { ShiftEventsOut().RestoreShift(s); });
@@ -85,8 +90,12 @@ void ShiftEvents::PrintShiftReport(int16_t shift, double reportDay) {
     PrintRequests().push_back({shift, reportDay});
 }
 
-void SetShiftEvents(ShiftEvents* events) { g_events = events; }
-ShiftEvents& ShiftEventsOut() { return g_events ? *g_events : g_defaultEvents; }
+void SetShiftEvents(ShiftEvents* events) {
+    g_events = events;
+}
+ShiftEvents& ShiftEventsOut() {
+    return g_events ? *g_events : g_defaultEvents;
+}
 
 std::vector<PrintRequest>& PrintRequests() {
     static std::vector<PrintRequest> requests;
@@ -151,7 +160,8 @@ void Shift_CheckRun() {
 
     Step(kName, [&] {
         int configured = 0;
-        for (int16_t s = 1; s <= 4; ++s) configured += Shifts[s].Configured == 1 ? 1 : 0;
+        for (int16_t s = 1; s <= 4; ++s)
+            configured += Shifts[s].Configured == 1 ? 1 : 0;
         const PanelLayout& layout = ShiftPanelLayout(configured);
         int place = 0;
         for (int16_t s = 1; s <= 4; ++s) {

@@ -18,7 +18,7 @@ void Shift_CheckRun();
 // methods have a default: the restore does nothing and the print is only recorded
 // (see PrintRequests), so the engine runs on its own.
 class ShiftEvents {
-public:
+  public:
     virtual ~ShiftEvents() = default;
     // A shift occurrence has started (Shifts[shift].StartTime is set): copy back the
     // statistics already stored for it, if any.

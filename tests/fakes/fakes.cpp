@@ -79,4 +79,7 @@ void ScriptedUi::SetBusy(bool busy) {
     busyDepth += busy ? 1 : -1;
 }
 
+CountingDisplay::CountingDisplay() { SetDisplay(this); }
+CountingDisplay::~CountingDisplay() { SetDisplay(nullptr); }
+
 } // namespace velmora::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/display.h"
 #include "engine/errors.h"
 #include "engine/oledate.h"
 #include "engine/taglib.h"
@@ -83,6 +84,17 @@ public:
     int closeRequests = 0;
     int busyDepth = 0;
     int busyCalls = 0;
+};
+
+// Counts what the core asks the windows to re-render.
+class CountingDisplay final : public DisplaySeam {
+public:
+    CountingDisplay();
+    ~CountingDisplay() override;
+    void Changed() override { ++changed; }
+    void UpdateSensorFrame() override { ++sensorFrameUpdates; }
+    int changed = 0;
+    int sensorFrameUpdates = 0;
 };
 
 } // namespace velmora::test
