@@ -1,0 +1,7 @@
+#include "support/paths.h"
+
+namespace velmora {
+
+int16_t ShowErrorMessages = 0;
+
+} // namespace velmora
