@@ -26,6 +26,7 @@ void FailIf(bool fail) {
 
 float FakeTags::GetTagReading(int32_t i) {
     FailIf(fail);
+    ++getTagReadingCalls;
     auto it = input.find(i);
     return it == input.end() ? 0.0f : it->second;
 }
@@ -81,5 +82,9 @@ void ScriptedUi::SetBusy(bool busy) {
 
 CountingDisplay::CountingDisplay() { SetDisplay(this); }
 CountingDisplay::~CountingDisplay() { SetDisplay(nullptr); }
+void CountingDisplay::UpdateSensorFrame() {
+    ++sensorFrameUpdates;
+    if (failSensorFrame) throw VbError(kErrInvalidCall);
+}
 
 } // namespace velmora::test

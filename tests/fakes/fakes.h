@@ -60,6 +60,7 @@ public:
     std::map<int32_t, float> output;  // by output index
     std::vector<std::pair<int32_t, float>> inputWrites; // SetTagReading calls in order
     int readInputModuleCalls = 0;
+    int getTagReadingCalls = 0;
     int32_t autoloader = 1;
     bool fail = false; // every call raises error 453
 };
@@ -92,9 +93,10 @@ public:
     CountingDisplay();
     ~CountingDisplay() override;
     void Changed() override { ++changed; }
-    void UpdateSensorFrame() override { ++sensorFrameUpdates; }
+    void UpdateSensorFrame() override;
     int changed = 0;
     int sensorFrameUpdates = 0;
+    bool failSensorFrame = false; // UpdateSensorFrame raises error 5
 };
 
 } // namespace velmora::test
