@@ -1,0 +1,67 @@
+// Once a minute: the 8-hour average and the STEL of every running shift advance by the
+// minute just ended, and the STEL enters the shift's list of its four highest values.
+#include "engine/engine.h"
+#include "engine/errors.h"
+#include "engine/records.h"
+#include "engine/scan_time.h"
+
+namespace velmora {
+
+namespace {
+constexpr const char* kCalcs = "Shift_Calcs";
+}
+
+void Shift_Calcs() {
+    PassTime now;
+    for (long s = 1; s <= 4; ++s) {
+        bool running = false;
+        Step(kCalcs, [&] { running = Shifts[s].Running == 1; });
+        if (!running) continue;
+
+        for (long n = 1; n <= MaxSensorNumber; ++n) {
+            SensorRec* rec = nullptr;
+            if (!Step(kCalcs, [&] { rec = &Sensors[n]; })) continue;
+            SensorRec& r = *rec;
+            if (r.Enabled != 1) continue;
+
+            // Every step is rounded to single precision before the next one, in this order;
+            // the stored figures depend on it to the last digit.
+            Step(kCalcs, [&] {
+                float x = CheckedSingle(r.Av8Hr[s] * 479.0f);
+                x = CheckedSingle(x + r.MinuteAvg);
+                x = CheckedSingle(x / 480.0f);
+                r.Av8Hr[s] = x;
+            });
+
+            Step(kCalcs, [&] {
+                float x = CheckedSingle(r.Stel[s][0] * 14.0f);
+                x = CheckedSingle(x + r.MinuteAvg);
+                x = CheckedSingle(x / 15.0f);
+                r.Stel[s][0] = x;
+            });
+
+            // The list keeps per-minute values, highest first; an equal value never
+            // displaces an entry, so it lands below it or not at all.
+            Step(kCalcs, [&] {
+                PerShift& stel = r.Stel[s];
+                PerShiftTime& time = r.StelTime[s];
+                long p = 0;
+                for (long k = 1; k <= 4; ++k) {
+                    if (stel[0] > stel[k]) {
+                        p = k;
+                        break;
+                    }
+                }
+                if (p == 0) return;
+                for (long k = 4; k >= p + 1; --k) {
+                    stel[k] = stel[k - 1];
+                    time[k] = time[k - 1];
+                }
+                stel[p] = stel[0];
+                time[p] = now();
+            });
+        }
+    }
+}
+
+} // namespace velmora
