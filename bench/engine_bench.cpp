@@ -1,19 +1,29 @@
 // The engine's per-scan and per-minute work on a full site: every sensor enabled with its
-// own input and output tags, all four shifts running, the system clock.
+// own input and output tags, all four shifts running, the system clock, and the simulated
+// host's tag library (pvlink.so) behind every tag read and write.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
 #include "bench/alloc_count.h"
-#include "bench/flat_tags.h"
+#include "bench/simulated_host.h"
 #include "engine/engine.h"
 #include "engine/records.h"
 
 namespace velmora::bench {
 namespace {
 
-void SetUpSite(FlatTags& tags, int sensors) {
+// The site's records and the host library's readings; nullptr (the benchmark skipped)
+// when there is no host library. The library maps its table here, before any timed loop.
+PvLink* SetUpSite(benchmark::State& state, int sensors) {
+    std::string error;
+    SimulatedHost* host = SimulatedHost::Get(error);
+    if (!host) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    PvLink& tags = host->Library();
     ResetRecords();
     MaxSensorNumber = static_cast<int16_t>(sensors);
     RedimSensors();
@@ -29,12 +39,13 @@ void SetUpSite(FlatTags& tags, int sensors) {
             r.AvTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1)) % 1024 + 1);
             r.StelTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1) + 128) % 1024 + 1);
         }
-        tags.input[r.ValueTag - 1] = static_cast<float>(n % 50) + 10.0f;
+        tags.SetTagReading(r.ValueTag - 1, static_cast<float>(n % 50) + 10.0f);
     }
     for (long s = 1; s <= 4; ++s) {
         Shifts[s].Running = 1;
         Shifts[s].Configured = 1;
     }
+    return &tags;
 }
 
 // Publishes the heap allocations per iteration of the timed loop; any is a failure.
@@ -46,8 +57,9 @@ void ReportAllocations(benchmark::State& state, uint64_t allocations) {
 }
 
 void BM_ScanSensors(benchmark::State& state) {
-    FlatTags tags;
-    SetUpSite(tags, static_cast<int>(state.range(0)));
+    PvLink* tags = SetUpSite(state, static_cast<int>(state.range(0)));
+    if (!tags) return;
+    const UseHostTags use(*tags);
     Sensors_Input(); // the shifts' first readings
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
@@ -61,8 +73,9 @@ BENCHMARK(BM_ScanSensors)->Arg(1024)->Unit(benchmark::kMicrosecond);
 // The first scan of a shift: every minimum and maximum is empty, so each one takes the
 // reading and the time (the minimum and maximum times are emptied before each scan).
 void BM_ScanSensorsFirstOfShift(benchmark::State& state) {
-    FlatTags tags;
-    SetUpSite(tags, static_cast<int>(state.range(0)));
+    PvLink* tags = SetUpSite(state, static_cast<int>(state.range(0)));
+    if (!tags) return;
+    const UseHostTags use(*tags);
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
         for (long n = 1; n <= MaxSensorNumber; ++n) {
@@ -79,8 +92,9 @@ void BM_ScanSensorsFirstOfShift(benchmark::State& state) {
 BENCHMARK(BM_ScanSensorsFirstOfShift)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void BM_MinuteCalcsOutputs(benchmark::State& state) {
-    FlatTags tags;
-    SetUpSite(tags, static_cast<int>(state.range(0)));
+    PvLink* tags = SetUpSite(state, static_cast<int>(state.range(0)));
+    if (!tags) return;
+    const UseHostTags use(*tags);
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
         Shift_Calcs();
@@ -94,8 +108,9 @@ BENCHMARK(BM_MinuteCalcsOutputs)->Arg(1024)->Unit(benchmark::kMicrosecond);
 // Every sensor's STEL enters its shift's list at the top (the lists are emptied before each
 // minute), so every one of them also takes the time.
 void BM_MinuteCalcsOutputsAllRanked(benchmark::State& state) {
-    FlatTags tags;
-    SetUpSite(tags, static_cast<int>(state.range(0)));
+    PvLink* tags = SetUpSite(state, static_cast<int>(state.range(0)));
+    if (!tags) return;
+    const UseHostTags use(*tags);
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
         for (long n = 1; n <= MaxSensorNumber; ++n) {

@@ -1,0 +1,240 @@
+// The real pvlink.so in the test process and the real tessctl in another process share one
+// tag table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/pvlink_library.h"
+#include "tests/hostsim/host_site.h"
+
+namespace velmora::test {
+namespace {
+
+size_t Lines(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Where the table lives: beside the library, or in a store folder named by win.ini (this
+// profile also spells section and keys in other letter cases, with blanks and a trailing /).
+class RoundTrip : public ::testing::TestWithParam<bool> {
+  protected:
+    RoundTrip() : site(GetParam()) {
+        if (GetParam())
+            site.WriteIni("[TessHost]\n Directory = " + site.host + "\nSTOREDIRECTORY = " + site.store +
+                          "/\n");
+    }
+    HostSite site;
+};
+
+TEST_P(RoundTrip, ToolWritesLibraryReadsWhileMapped) {
+    PvLink lib(site.Library());
+    ASSERT_TRUE(lib.Loaded());
+    EXPECT_EQ(lib.IsAutoloaderRunning(), 1); // a new table; the library now holds it mapped
+
+    for (const auto& args : std::vector<std::vector<std::string>>{{"set", "17", "12.5"},
+                                                                  {"set", "1024", "-0.25"},
+                                                                  {"name", "17", "Gas A"},
+                                                                  {"name", "2001", "Out one"},
+                                                                  {"autoloader", "off"}}) {
+        const ToolRun run = site.Tessctl(args);
+        ASSERT_EQ(run.status, 0) << args[0] << ": " << run.err;
+    }
+    EXPECT_EQ(lib.GetTagReading(16), 12.5f);
+    EXPECT_EQ(lib.GetTagReading(1023), -0.25f);
+    EXPECT_EQ(lib.GetTagReading(15), 0.0f);
+    EXPECT_EQ(lib.IsAutoloaderRunning(), 0);
+
+    char input[20], output[30];
+    EXPECT_EQ(lib.GetTagName(0, 16, input, sizeof input), 0);
+    EXPECT_EQ(std::string(input, sizeof input), std::string("Gas A") + std::string(15, '\0'));
+    EXPECT_EQ(lib.GetTagName(1, 0, output, sizeof output), 0);
+    EXPECT_EQ(std::string(output, sizeof output), std::string("Out one") + std::string(23, '\0'));
+
+    ASSERT_EQ(site.Tessctl({"autoloader", "on"}).status, 0);
+    EXPECT_EQ(lib.IsAutoloaderRunning(), 1);
+
+    EXPECT_TRUE(std::filesystem::exists(site.TablePath()));
+    if (GetParam()) {
+        EXPECT_FALSE(std::filesystem::exists(site.host + "/tesstags.dat"));
+    }
+}
+
+TEST_P(RoundTrip, LibraryWritesToolReads) {
+    PvLink lib(site.Library());
+    EXPECT_EQ(lib.ReadInputModule(), 0);
+    EXPECT_EQ(lib.SetTagReading(0, 0.1f), 0);
+    EXPECT_EQ(lib.SetTagOutputValue(2047, -7.5f, 0, 0), 0);
+    EXPECT_EQ(lib.SetTagReading(200, 0.0f), 0); // a value of 0 still counts as set
+
+    // Out of range: refused, and no neighbour takes the value.
+    EXPECT_NE(lib.SetTagReading(1024, 99.0f), 0);
+    EXPECT_NE(lib.SetTagReading(-1, 99.0f), 0);
+    EXPECT_NE(lib.SetTagOutputValue(2048, 99.0f, 0, 0), 0);
+    EXPECT_NE(lib.SetTagOutputValue(-1, 99.0f, 0, 0), 0);
+    EXPECT_EQ(lib.GetTagReading(1024), 0.0f);
+    EXPECT_EQ(lib.GetTagReading(-1), 0.0f);
+
+    EXPECT_EQ(site.Tessctl({"get", "1"}).out, "0.1\n"); // shortest text of the float
+    EXPECT_EQ(site.Tessctl({"get", "4048"}).out, "-7.5\n");
+    EXPECT_EQ(site.Tessctl({"get", "2"}).out, "0\n");
+    const ToolRun dump = site.Tessctl({"dump"});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out, "1\t0.1\t\n201\t0\t\n4048\t-7.5\t\nautoloader\ton\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RoundTrip, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "SeparateStore" : "TableBesideLibrary";
+                         });
+
+TEST(Tessctl, BadInputChangesNothing) {
+    HostSite site;
+    ASSERT_EQ(site.Tessctl({"set", "5", "1.5"}).status, 0);
+    ASSERT_EQ(site.Tessctl({"name", "5", "Gas"}).status, 0);
+    const std::string before = HostSite::Contents(site.TablePath());
+    ASSERT_FALSE(before.empty());
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"set", "0", "2"},
+        {"set", "1025", "2"},
+        {"set", "2000", "2"},
+        {"set", "4049", "2"},
+        {"set", "-5", "2"},
+        {"set", "5x", "2"},
+        {"set", "", "2"},
+        {"set", "5", "abc"},
+        {"set", "5", "2x"},
+        {"set", "5", ""},
+        {"set", "5", " 2"},
+        {"set", "5", "nan"},
+        {"set", "5", "inf"},
+        {"set", "5", "1e40"},
+        {"set", "5"},
+        {"set", "5", "2", "3"},
+        {"get", "4049"},
+        {"get"},
+        {"name", "5", std::string(31, 'n')},
+        {"name", "5", "a\tb"},
+        {"name", "0", "x"},
+        {"autoloader", "maybe"},
+        {"autoloader"},
+        {"frobnicate"},
+        {},
+        {"dump", "extra"},
+        {"--host"},
+        {"--host", "", "set", "5", "2"},
+        {"--host", site.root + "/missing", "set", "5", "2"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += "[" + a + "] ";
+        const ToolRun run = site.Tessctl(args);
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_EQ(Lines(run.err), 1u) << shown << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown;
+        EXPECT_EQ(HostSite::Contents(site.TablePath()), before) << shown;
+    }
+    EXPECT_EQ(site.Tessctl({"get", "5"}).out, "1.5\n");
+}
+
+TEST(Tessctl, WithoutAHostFolderNothingIsCreated) {
+    HostSite site;
+    for (const std::string ini : {"[tesshost]\nstoredirectory=\n", "[other]\ndirectory=/tmp\n", ""}) {
+        site.WriteIni(ini);
+        const ToolRun run = site.Tessctl({"set", "1", "2"});
+        EXPECT_EQ(run.status, 2) << ini;
+        EXPECT_EQ(Lines(run.err), 1u) << ini;
+    }
+    std::filesystem::remove(site.config + "/win.ini");
+    EXPECT_EQ(site.Tessctl({"get", "1"}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(site.TablePath()));
+    // --host names the folder without a profile.
+    EXPECT_EQ(site.Tessctl({"--host", site.host, "set", "1", "2"}).status, 0);
+    EXPECT_EQ(site.Tessctl({"--host", site.host + "/", "get", "1"}).out, "2\n");
+}
+
+// A file in the table's place that is not a table is reported, left alone, and replaced
+// only when asked.
+TEST(Tessctl, DamagedTableIsReportedUntilReset) {
+    const std::string wrongSize(1000, 'x');
+    const std::string rightSizeNoHeader(393344, '\0'); // a table's size, but no header
+    for (const std::string& damaged : {wrongSize, rightSizeNoHeader}) {
+        HostSite site;
+        std::ofstream(site.TablePath(), std::ios::binary) << damaged;
+
+        const ToolRun run = site.Tessctl({"set", "1", "2"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        EXPECT_EQ(HostSite::Contents(site.TablePath()), damaged);
+
+        {
+            PvLink lib(site.Library()); // acts as an empty table, never crashes
+            EXPECT_EQ(lib.GetTagReading(0), 0.0f);
+            EXPECT_NE(lib.SetTagReading(0, 1.0f), 0);
+            EXPECT_NE(lib.ReadInputModule(), 0);
+            char name[8];
+            std::memset(name, '#', sizeof name);
+            EXPECT_EQ(lib.GetTagName(0, 0, name, sizeof name), 0);
+            EXPECT_EQ(std::string(name, sizeof name), std::string(8, '\0'));
+        }
+        EXPECT_EQ(HostSite::Contents(site.TablePath()), damaged);
+
+        EXPECT_EQ(site.Tessctl({"reset"}).status, 0);
+        EXPECT_EQ(site.Tessctl({"set", "1", "2"}).status, 0);
+        EXPECT_EQ(site.Tessctl({"dump"}).out, "1\t2\t\nautoloader\ton\n");
+    }
+}
+
+TEST(PvLinkTable, MissingStoreFolderActsAsAnEmptyTable) {
+    HostSite site;
+    site.WriteIni("[tesshost]\ndirectory=" + site.host + "\nstoredirectory=" + site.root + "/gone\n");
+    PvLink lib(site.Library());
+    EXPECT_EQ(lib.GetTagReading(3), 0.0f);
+    EXPECT_NE(lib.SetTagReading(3, 1.0f), 0);
+    EXPECT_NE(lib.SetTagOutputValue(3, 1.0f, 0, 0), 0);
+    EXPECT_EQ(lib.IsAutoloaderRunning(), 0);
+    EXPECT_FALSE(std::filesystem::exists(site.root + "/gone"));
+}
+
+TEST(PvLinkTable, GetTagNameStaysInsideTheBuffer) {
+    HostSite site;
+    const std::string longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"; // 30, the longest
+    ASSERT_EQ(site.Tessctl({"name", "2001", longName}).status, 0);
+    ASSERT_EQ(site.Tessctl({"name", "3", "Gas"}).status, 0);
+    PvLink lib(site.Library());
+
+    struct Case {
+        int32_t kind, index, size;
+        int32_t result;
+        std::string expected; // the first `size` bytes
+    };
+    const Case cases[] = {
+        {1, 0, 8, 0, "ABCDEFGH"}, // cut at the buffer's end
+        {1, 0, 30, 0, longName},  // fills it, no terminator
+        {1, 0, 31, 0, longName + '\0'},
+        {0, 2, 20, 0, "Gas" + std::string(17, '\0')}, // padded with NULs
+        {0, 1, 4, 0, std::string(4, '\0')},           // a tag without a name
+        {0, 1024, 8, -1, std::string(8, '\0')},       // out of range
+        {1, 2048, 8, -1, std::string(8, '\0')},
+        {2, 0, 8, -1, std::string(8, '\0')}, // no such kind
+    };
+    for (const Case& c : cases) {
+        char buffer[48];
+        std::memset(buffer, '#', sizeof buffer);
+        const int32_t result = lib.GetTagName(c.kind, c.index, buffer, c.size);
+        EXPECT_EQ(result == 0, c.result == 0) << c.kind << "/" << c.index;
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(c.size)), c.expected) << c.kind << "/" << c.index;
+        EXPECT_EQ(std::string(buffer + c.size, sizeof buffer - static_cast<size_t>(c.size)),
+                  std::string(sizeof buffer - static_cast<size_t>(c.size), '#'))
+            << "wrote past the buffer: " << c.kind << "/" << c.index << " size " << c.size;
+    }
+}
+
+} // namespace
+} // namespace velmora::test
