@@ -68,6 +68,7 @@ ScriptedUi::~ScriptedUi() { SetUi(nullptr); }
 MsgAnswer ScriptedUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                  MsgIcon icon) {
     shown.push_back({text, title, buttons, icon});
+    busyDepthAtShow.push_back(busyDepth);
     if (!answers.empty()) {
         const MsgAnswer a = answers.front();
         answers.pop_front();

@@ -85,6 +85,7 @@ public:
     int closeRequests = 0;
     int busyDepth = 0;
     int busyCalls = 0;
+    std::vector<int> busyDepthAtShow; // the hourglass depth when each message box was shown
 };
 
 // Counts what the core asks the windows to re-render.

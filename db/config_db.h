@@ -1,0 +1,40 @@
+// The configuration database VelmoraII.mdb in the program folder: the general settings
+// (table General_Information, Item/Value text pairs read by position) and the sensors
+// (table Sensor). Loaded once at start-up, written whenever a window saves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "db/dao.h"
+
+namespace velmora {
+
+inline constexpr const char* kGeneralInformationTable = "General_Information";
+inline constexpr const char* kSensorTable = "Sensor";
+
+// Start-up, in this order: make sure the file and both tables with all their fields
+// exist, then load the settings and the sensors.
+void CheckTableGeneralInformation();
+void CheckTableShiftSetup();
+// On any failure: message "Error Opening General Setup Data!", a report and a request to
+// close the main window; what was loaded before the failure stays.
+void OnStart2_GetGenSetup();
+void OnStart3_GetSensorSetup();
+
+// Writes GeneralSetup and the shift times: the table then holds exactly the 33 rows.
+void SaveGenSetup();
+// Writes Sensors[1..MaxSensorNumber] as rows numbered 1..MaxSensorNumber.
+void SaveSensorSetup();
+
+// Field readers: Null gives "", 0 or date 0; a value that does not convert is reported
+// under the reader's name and gives the same zero value.
+std::string CheckString(const Variant& value);
+float CheckSingle(const Variant& value);
+int16_t CheckInteger(const Variant& value); // halves to the even neighbour
+int32_t CheckLong(const Variant& value);    // halves to the even neighbour
+double CheckDate(const Variant& value);
+// Text fields are never written empty: "" becomes one blank.
+std::string CheckStringToSave(const std::string& value);
+
+} // namespace velmora

@@ -1,0 +1,265 @@
+// The database seam: a small object model over SQLCipher with the operations the
+// configuration and store code is written against - the default workspace, create and
+// open with locale and connect strings, table definitions, updatable recordsets over a
+// table or a SELECT text, moves, field reads and writes, add/edit/update/delete, close.
+//
+// What callers rely on:
+//  - A database is opened and closed within one call; everything between the open and
+//    the close is one transaction, so a crash leaves the file as it was at the last close.
+//  - A connect string ";...;pwd=secret" encrypts the file with that password; the file
+//    then opens with the plain password in any SQLCipher tool. The slow password
+//    derivation runs once per file and run; later opens use the derived raw key.
+//  - Failures raise VbError with the platform's numbers: 3024 missing file, 3031 wrong
+//    password, 3343 damaged file, 3021 no current record, 3265 unknown field or table,
+//    6 overflow, 13 type mismatch, 91 an object that is not set.
+//  - A field read of an empty value is Null, distinct from 0 and "".
+//  - SQL texts may use [bracket] names and the date functions Year, Month, Day, Hour and
+//    Minute over date values.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Field types (the numbers callers pass).
+enum DataType : int16_t {
+    dbInteger = 3, // 16-bit signed
+    dbLong = 4,    // 32-bit signed
+    dbSingle = 6,  // 32-bit float
+    dbDouble = 7,
+    dbDate = 8, // date value (days since 1899-12-30)
+    dbText = 10,
+};
+
+// Recordset types.
+enum RecordsetType : int16_t {
+    dbOpenDefault = 0, // a table name gives a table recordset, a SELECT text a dynaset
+    dbOpenTable = 1,
+    dbOpenDynaset = 2,
+    dbOpenSnapshot = 4,
+};
+
+// CreateDatabase option: encrypt the new file (with the pwd of the locale string).
+inline constexpr int32_t dbEncrypt = 2;
+// The general locale string every file of the program is created with.
+inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
+
+// A field value: Null, a number of one of the field types, or text.
+class Variant {
+  public:
+    enum class Kind : uint8_t { Null, Integer, Long, Single, Double, Date, Text };
+
+    Variant() = default; // Null
+    Variant(int16_t v) : kind_(Kind::Integer), num_(v) {}
+    Variant(int32_t v) : kind_(Kind::Long), num_(v) {}
+    Variant(float v) : kind_(Kind::Single), num_(v) {}
+    Variant(double v) : kind_(Kind::Double), num_(v) {}
+    Variant(std::string v) : kind_(Kind::Text), text_(std::move(v)) {}
+    Variant(const char* v) : kind_(Kind::Text), text_(v) {}
+    static Variant Date(double v);
+    static Variant Null() { return {}; }
+
+    Kind kind() const { return kind_; }
+    bool IsNull() const { return kind_ == Kind::Null; }
+    bool IsText() const { return kind_ == Kind::Text; }
+    bool IsNumeric() const { return kind_ != Kind::Null && kind_ != Kind::Text; }
+
+    // The number held (a Single widened exactly); Null is error 94, text error 13.
+    double Number() const;
+    // The text held; anything else is error 13.
+    const std::string& Text() const;
+
+    // Same kind and the same bits (so -0.0 differs from 0.0 and Null equals Null).
+    bool SameAs(const Variant& other) const;
+
+  private:
+    Kind kind_ = Kind::Null;
+    double num_ = 0;
+    std::string text_;
+};
+
+// The value as text, as the platform converts it: numbers in their shortest form
+// ("2.5", "12"), dates as "3/5/2004 10:00:00 PM", Null as "".
+std::string VariantText(const Variant& value);
+
+struct Connection;
+struct RecordsetState;
+struct TableDefState;
+class Database;
+
+// A field definition: of a TableDef, or made by CreateField before it is appended.
+class FieldDef {
+  public:
+    FieldDef() = default;
+    FieldDef(std::string name, DataType type) : name_(std::move(name)), type_(type) {}
+    const std::string& Name() const { return name_; }
+    DataType Type() const { return type_; }
+
+  private:
+    std::string name_;
+    DataType type_ = dbText;
+};
+
+class TableDef;
+
+class TableFields {
+  public:
+    int32_t Count() const;
+    FieldDef operator[](int32_t index) const;           // 3265 when out of range
+    FieldDef operator[](const std::string& name) const; // 3265 when unknown
+    // Adds a field; on a table that is in a database the column is added to the file.
+    void Append(const FieldDef& field);
+
+  private:
+    friend class TableDef;
+    explicit TableFields(std::shared_ptr<TableDefState> s) : s_(std::move(s)) {}
+    std::shared_ptr<TableDefState> s_;
+};
+
+// A table definition. Copies refer to the same definition.
+class TableDef {
+  public:
+    TableDef() = default;
+    const std::string& Name() const;
+    TableFields Fields() const;
+    FieldDef CreateField(const std::string& name, DataType type) const { return FieldDef(name, type); }
+
+  private:
+    friend class Database;
+    friend class TableDefs;
+    explicit TableDef(std::shared_ptr<TableDefState> s) : s_(std::move(s)) {}
+    std::shared_ptr<TableDefState> s_;
+};
+
+// The tables of a database, in the order they were created.
+class TableDefs {
+  public:
+    int32_t Count() const;
+    TableDef operator[](int32_t index) const;           // 3265 when out of range
+    TableDef operator[](const std::string& name) const; // 3265 when unknown
+    // Creates the table in the file; a definition without fields is error 3264.
+    void Append(const TableDef& def);
+
+  private:
+    friend class Database;
+    explicit TableDefs(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
+    std::vector<std::string> Names() const;
+    std::shared_ptr<Connection> c_;
+};
+
+class Recordset;
+
+// One field of the current record: read with Value(), written with '=' between
+// AddNew/Edit and Update. Writing converts to the column's type (6 Overflow, 13 Type mismatch).
+class Field {
+  public:
+    Field(const Field&) = default;
+    Variant Value() const;
+    operator Variant() const { return Value(); }
+    Field& operator=(const Variant& value);
+    Field& operator=(const Field& other) { return *this = other.Value(); }
+    const std::string& Name() const;
+    DataType Type() const;
+
+  private:
+    friend class Recordset;
+    Field(std::shared_ptr<RecordsetState> s, size_t index) : s_(std::move(s)), index_(index) {}
+    std::shared_ptr<RecordsetState> s_;
+    size_t index_;
+};
+
+// Records of a table (insertion order) or of a SELECT text. A table recordset moves
+// lazily through the file; a dynaset keeps the keys of its rows and reads a row when it
+// becomes current; a query that is not over one table's plain columns is a read-only snapshot.
+class Recordset {
+  public:
+    Recordset() = default; // not set: every operation is error 91
+    explicit operator bool() const { return s_ != nullptr; }
+
+    bool Eof() const; // past the last record (the platform's EOF)
+    bool Bof() const;
+    // Zero when there are no records; otherwise the number of records (a table or dynaset
+    // counts them all).
+    int32_t RecordCount() const;
+    void MoveFirst(); // 3021 when there are no records
+    void MoveNext();  // 3021 when already past the end
+    void MoveLast();  // 3021 when there are no records
+
+    Field Fields(const std::string& name) const; // 3265 when unknown
+    Field Fields(int32_t index) const;           // 3265 when out of range
+    int32_t FieldCount() const;
+
+    void AddNew();
+    void Edit();   // 3021 without a current record
+    void Update(); // writes the new or edited record; the current record stays current
+    void CancelUpdate();
+    void Delete(); // removes the current record; it stays current but deleted until a move
+    void Close();
+
+  private:
+    friend class Database;
+    explicit Recordset(std::shared_ptr<RecordsetState> s) : s_(std::move(s)) {}
+    RecordsetState& S() const;
+    std::shared_ptr<RecordsetState> s_;
+};
+
+class Database {
+  public:
+    Database() = default; // not set: every operation is error 91
+    explicit operator bool() const { return c_ != nullptr; }
+
+    const std::string& Name() const; // the path it was opened with
+    velmora::TableDefs TableDefs() const;
+    TableDef CreateTableDef(const std::string& name) const;
+    // A table name, or a SELECT text. Type dbOpenDefault picks the table or dynaset type.
+    Recordset OpenRecordset(const std::string& source, RecordsetType type = dbOpenDefault) const;
+    // Commits what was done since the open and closes the file; recordsets become invalid.
+    void Close();
+
+  private:
+    friend class Workspace;
+    friend class velmora::TableDefs;
+    explicit Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
+    Connection& C() const;
+    std::shared_ptr<Connection> c_;
+};
+
+class Workspace {
+  public:
+    // connect: ";...;pwd=secret" gives the password; exclusive locks others out until Close.
+    Database OpenDatabase(const std::string& path, bool exclusive = false, bool readOnly = false,
+                          const std::string& connect = "") const;
+    // locale: dbLangGeneral, optionally followed by ";pwd=secret". The file must not exist.
+    Database CreateDatabase(const std::string& path, const std::string& locale, int32_t options = 0) const;
+    void Close() {}
+};
+
+class DBEngineObject {
+  public:
+    Workspace& Workspaces(int32_t index); // only 0, the default workspace
+  private:
+    Workspace default_;
+};
+DBEngineObject& DBEngine();
+
+// Whether the linked library encrypts (answers PRAGMA cipher_version). Checked once;
+// without it no file with a password is created or opened.
+bool CipherAvailable();
+
+namespace dao_testing {
+// Pretend the library has no encryption (restored with false).
+void PretendNoCipher(bool on);
+// Called after every successful Update (nullptr removes it); lets a test stop a process
+// at a chosen point of a store.
+void SetAfterUpdateHook(std::function<void()> hook);
+// How many times a password was run through the key derivation in this process.
+int64_t KeyDerivations();
+// Forget the derived keys (as at program start).
+void ClearKeyCache();
+} // namespace dao_testing
+
+} // namespace velmora

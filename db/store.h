@@ -1,0 +1,29 @@
+// The monthly store files: <program folder>/Velmora/Vl<yyyy_mm>.mdb, encrypted, with one
+// table Store_Data holding one record per sensor and shift occurrence. The per-minute
+// store rewrites the records of every running occurrence; a shift start restores them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+inline constexpr const char* kStoreTable = "Store_Data";
+inline constexpr const char* kStorePassword = "Kq4vRt8Lm2Z";
+// Locale and connect string of every store file.
+inline constexpr const char* kStoreConnect = ";LANGID=0x0409;CP=1252;COUNTRY=0;pwd=Kq4vRt8Lm2Z";
+
+// The file of the month of `date` (an occurrence's StartTime, so a night shift stays in
+// the month it started in).
+std::string GetStoreFile(double date);
+// The query selecting the records of the shift's current occurrence.
+std::string GetRecordSetString(int16_t shift);
+// Creates the month file of the shift's StartTime with its table when there is no such
+// file; an existing file is left as it is.
+void CheckTableStoreData(int16_t shift);
+// Once a minute: the records of every running shift, sensors 1..MaxSensorNumber.
+void Shift_StoreData();
+// At a shift start: the statistics of the occurrence from its records (by Sensor_No).
+void GetLastStoreData(int16_t shift);
+
+} // namespace velmora

@@ -1,0 +1,64 @@
+#include "db/table_check.h"
+
+#include <filesystem>
+
+#include "engine/errors.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string JoinedTableNames(const Database& db) {
+    std::string names;
+    const TableDefs defs = db.TableDefs();
+    const int32_t n = defs.Count();
+    for (int32_t i = 0; i < n; ++i)
+        names += kCrLf + defs[i].Name();
+    return names;
+}
+
+std::string JoinedFieldNames(const TableDef& td) {
+    std::string names;
+    const TableFields fields = td.Fields();
+    const int32_t n = fields.Count();
+    for (int32_t i = 0; i < n; ++i)
+        names += kCrLf + fields[i].Name();
+    return names;
+}
+
+// Steps 2 and 3 of the table checks: use or create the table, then add every missing field.
+// Returns whether the table was created.
+} // namespace
+
+bool EnsureTable(const char* proc, Database& db, const std::string& table,
+                 const std::vector<FieldDef>& fields) {
+    std::string names;
+    TableDef td;
+    bool created = false;
+    Step(proc, [&] { names = JoinedTableNames(db); });
+    if (names.find(table) != std::string::npos) {
+        Step(proc, [&] { td = db.TableDefs()[table]; });
+    } else {
+        Step(proc, [&] { td = db.CreateTableDef(table); });
+        for (const FieldDef& f : fields)
+            Step(proc, [&] { td.Fields().Append(td.CreateField(f.Name(), f.Type())); });
+        Step(proc, [&] { db.TableDefs().Append(td); });
+        created = true;
+    }
+    std::string fieldNames;
+    Step(proc, [&] { fieldNames = JoinedFieldNames(td); });
+    for (const FieldDef& f : fields)
+        if (fieldNames.find(f.Name()) == std::string::npos)
+            Step(proc, [&] { td.Fields().Append(td.CreateField(f.Name(), f.Type())); });
+    return created;
+}
+
+bool DirFinds(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    return std::filesystem::path(path).filename().string().size() > 4;
+}
+
+} // namespace velmora

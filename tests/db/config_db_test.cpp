@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/config_db.h"
+#include "db/dao.h"
+#include "engine/errors.h"
+#include "engine/paths.h"
+#include "engine/records.h"
+#include "engine/texts.h"
+#include "tests/db/db_fixture.h"
+#include "tests/fakes/fakes.h"
+
+namespace velmora {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+class ConfigDbTest : public test::DbTest {
+  protected:
+    test::ScriptedUi ui;
+    test::RecordingReporter reporter;
+
+    // The start-up sequence's four database steps.
+    static void StartUp() {
+        CheckTableGeneralInformation();
+        CheckTableShiftSetup();
+        OnStart2_GetGenSetup();
+        OnStart3_GetSensorSetup();
+    }
+
+    static Rows ReadGeneralRows() {
+        Rows rows;
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        Recordset rs = db.OpenRecordset(kGeneralInformationTable);
+        while (!rs.Eof()) {
+            rows.emplace_back(VariantText(rs.Fields("Item").Value()),
+                              VariantText(rs.Fields("Value").Value()));
+            rs.MoveNext();
+        }
+        return rows;
+    }
+
+    static void WriteGeneralRows(const Rows& rows) {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        Recordset rs = db.OpenRecordset(kGeneralInformationTable);
+        while (!rs.Eof()) {
+            rs.Delete();
+            rs.MoveNext();
+        }
+        for (const auto& [item, value] : rows) {
+            rs.AddNew();
+            rs.Fields("Item") = item;
+            rs.Fields("Value") = value;
+            rs.Update();
+        }
+        db.Close();
+    }
+
+    // The rows of a new file with the value of row `row` (1-based) replaced.
+    Rows DefaultRowsWith(size_t row, const std::string& value) {
+        CheckTableGeneralInformation();
+        Rows rows = ReadGeneralRows();
+        rows.at(row - 1).second = value;
+        return rows;
+    }
+
+    struct SensorRow {
+        Variant number;
+        std::string name;
+        int16_t enabled, valueTag;
+    };
+    static void AddSensorRows(const std::vector<SensorRow>& rows) {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        Recordset rs = db.OpenRecordset(kSensorTable);
+        for (const SensorRow& r : rows) {
+            rs.AddNew();
+            rs.Fields("Number") = r.number;
+            rs.Fields("Name") = r.name;
+            rs.Fields("Enabled") = r.enabled;
+            rs.Fields("Value_Tag") = r.valueTag;
+            rs.Fields("Demo_Tag") = int16_t{2001};
+            for (int s = 1; s <= 4; ++s) {
+                rs.Fields("Shift_" + std::to_string(s) + "_Av_Tag") = static_cast<int16_t>(100 + s);
+                rs.Fields("Shift_" + std::to_string(s) + "_Stel_Tag") = static_cast<int16_t>(200 + s);
+            }
+            rs.Update();
+        }
+        db.Close();
+    }
+
+    void ExpectLoadFailure(int32_t error, std::string description = "") {
+        if (description.empty()) description = ErrorDescription(error);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text, "Error Opening General Setup Data!\r\n\r\nExiting Program");
+        EXPECT_EQ(ui.shown[0].title, "Velmoraii");
+        EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
+        EXPECT_EQ(ui.busyDepthAtShow[0], 0) << "the normal pointer is back before the message";
+        EXPECT_EQ(ui.closeRequests, 1);
+        ASSERT_EQ(reporter.texts.size(), 1u);
+        EXPECT_EQ(reporter.texts[0], ErrorText("OnStart2_GetGenSetup", error, description));
+    }
+};
+
+TEST_F(ConfigDbTest, FirstStartCreatesTheFileAndLoadsTheDefaults) {
+    ASSERT_FALSE(std::filesystem::exists(ConfigDbPath));
+    StartUp();
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ui.closeRequests, 0);
+    EXPECT_EQ(ui.busyDepth, 0);
+    EXPECT_GE(ui.busyCalls, 4);
+
+    const Rows rows = ReadGeneralRows();
+    ASSERT_EQ(rows.size(), 32u); // no DemoMode row until the first save
+    EXPECT_EQ(rows[0].first, "Support Company");
+    EXPECT_EQ(rows[5].first, "Support Address4");
+    EXPECT_EQ(rows[9], (std::pair<std::string, std::string>{"Password Enabled", "0"}));
+    EXPECT_EQ(rows[20], (std::pair<std::string, std::string>{"Decimal PLaces", "2"}));
+    EXPECT_EQ(rows[22], (std::pair<std::string, std::string>{"Shift_1_Start", "00:00"}));
+    EXPECT_EQ(rows[30], (std::pair<std::string, std::string>{"Report Path", folder.path() + "/Velmora"}));
+    EXPECT_EQ(rows[31], (std::pair<std::string, std::string>{"Auto Print", "0"}));
+
+    const GeneralSetupRec& g = GeneralSetup;
+    EXPECT_FALSE(g.SupportCompany.empty());
+    EXPECT_FALSE(g.SupportAddress4.empty());
+    EXPECT_EQ(g.PasswordEnabled, 0);
+    EXPECT_EQ(g.PasswordLevel1, "gomex1");
+    EXPECT_EQ(g.PasswordLevel3, "gomex3");
+    EXPECT_EQ(g.PasswordTimeOutMinutes, 5);
+    EXPECT_EQ(g.ClientName, "XYZ Corporation");
+    EXPECT_EQ(g.ScanRate, 5);
+    EXPECT_EQ(g.ConfirmToClose, 1);
+    EXPECT_EQ(g.DecimalPlaces, 2);
+    EXPECT_EQ(ValueFormat, "0.00");
+    EXPECT_EQ(g.Units, "ppb");
+    EXPECT_EQ(g.ReportPath, folder.path() + "/Velmora");
+    EXPECT_EQ(g.DemoMode, 0);
+    EXPECT_EQ(MaxSensorNumber, 0);
+    EXPECT_EQ(Sensors.Upper(), 0);
+
+    Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+    const TableFields f = db.TableDefs()[kSensorTable].Fields();
+    ASSERT_EQ(f.Count(), 13);
+    const char* names[] = {"Number",           "Name",           "Enabled",          "Value_Tag",
+                           "Demo_Tag",         "Shift_1_Av_Tag", "Shift_1_Stel_Tag", "Shift_2_Av_Tag",
+                           "Shift_2_Stel_Tag", "Shift_3_Av_Tag", "Shift_3_Stel_Tag", "Shift_4_Av_Tag",
+                           "Shift_4_Stel_Tag"};
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(f[i].Name(), names[i]);
+        EXPECT_EQ(f[i].Type(), i == 1 ? dbText : dbInteger) << names[i];
+    }
+    EXPECT_EQ(db.OpenRecordset(kSensorTable).RecordCount(), 0);
+    db.Close();
+
+    // A second start finds everything and adds nothing.
+    CheckTableGeneralInformation();
+    CheckTableShiftSetup();
+    EXPECT_EQ(ReadGeneralRows().size(), 32u);
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+TEST_F(ConfigDbTest, MissingTableAndFieldsAreAddedToAnExistingFile) {
+    CheckTableGeneralInformation();
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        TableDef td = db.CreateTableDef(kSensorTable);
+        td.Fields().Append(td.CreateField("Number", dbInteger));
+        td.Fields().Append(td.CreateField("Name", dbText));
+        db.TableDefs().Append(td);
+        db.Close();
+    }
+    CheckTableShiftSetup();
+    Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+    EXPECT_EQ(db.TableDefs()[kSensorTable].Fields().Count(), 13);
+    EXPECT_EQ(db.TableDefs()[kSensorTable].Fields()[12].Name(), "Shift_4_Stel_Tag");
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+TEST_F(ConfigDbTest, RowsAreReadByPosition) {
+    // Items in reverse order: each value still lands by its row number.
+    Rows rows = DefaultRowsWith(17, "9");
+    Rows shuffled = rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        shuffled[i].first = rows[rows.size() - 1 - i].first;
+    shuffled[15].second = "Acme Gas";
+    shuffled[22].second = "22:00";
+    shuffled[23].second = "06:00";
+    shuffled[21].second = "mg/m3";
+    WriteGeneralRows(shuffled);
+    OnStart2_GetGenSetup();
+    EXPECT_TRUE(reporter.texts.empty());
+    EXPECT_EQ(GeneralSetup.ScanRate, 9);
+    EXPECT_EQ(GeneralSetup.ClientName, "Acme Gas");
+    EXPECT_EQ(GeneralSetup.Units, "mg/m3");
+    EXPECT_DOUBLE_EQ(Shifts[1].Start, 22.0 / 24.0);
+    EXPECT_DOUBLE_EQ(Shifts[1].Stop, 6.0 / 24.0);
+}
+
+TEST_F(ConfigDbTest, NumericSettingsTakeTheLeadingNumberRoundedToEven) {
+    const struct {
+        const char* text;
+        int16_t scanRate;
+    } cases[] = {{"2.5", 2}, {"3.5", 4}, {"7 sec", 7}, {"abc", 0}, {"", 0}, {" -3", -3}, {"32767", 32767}};
+    for (const auto& c : cases) {
+        WriteGeneralRows(DefaultRowsWith(17, c.text));
+        GeneralSetup.ScanRate = 99;
+        OnStart2_GetGenSetup();
+        EXPECT_EQ(GeneralSetup.ScanRate, c.scanRate) << c.text;
+    }
+    EXPECT_TRUE(reporter.texts.empty());
+    EXPECT_EQ(ui.closeRequests, 0);
+}
+
+TEST_F(ConfigDbTest, ScanRateOutOfRangeStopsTheLoadAtRow17) {
+    WriteGeneralRows(DefaultRowsWith(17, "32768"));
+    OnStart2_GetGenSetup();
+    ExpectLoadFailure(kErrOverflow);
+    EXPECT_EQ(GeneralSetup.ClientName, "XYZ Corporation"); // row 16 was loaded
+    EXPECT_EQ(GeneralSetup.ConfirmToClose, 0);             // row 19 was not
+}
+
+TEST_F(ConfigDbTest, AutoPrintOutOfRangeKeepsWhatWasLoadedBefore) {
+    WriteGeneralRows(DefaultRowsWith(32, "32768"));
+    OnStart2_GetGenSetup();
+    ExpectLoadFailure(kErrOverflow);
+    EXPECT_EQ(GeneralSetup.ConfirmToClose, 1);
+    EXPECT_EQ(GeneralSetup.ReportPath, folder.path() + "/Velmora");
+    EXPECT_EQ(GeneralSetup.AutoPrint, 0);
+    EXPECT_EQ(GeneralSetup.DemoMode, 0);
+}
+
+TEST_F(ConfigDbTest, PasswordEnabledMustBeANumber) {
+    for (const char* text : {"1x", " "}) {
+        WriteGeneralRows(DefaultRowsWith(10, text));
+        ui.shown.clear();
+        ui.busyDepthAtShow.clear();
+        ui.closeRequests = 0;
+        reporter.texts.clear();
+        OnStart2_GetGenSetup();
+        ExpectLoadFailure(kErrTypeMismatch);
+    }
+    WriteGeneralRows(DefaultRowsWith(10, " 1 "));
+    reporter.texts.clear();
+    OnStart2_GetGenSetup();
+    EXPECT_TRUE(reporter.texts.empty());
+    EXPECT_EQ(GeneralSetup.PasswordEnabled, 1);
+}
+
+TEST_F(ConfigDbTest, FewerThanTenRowsEndTheProgram) {
+    Rows rows = DefaultRowsWith(1, "Gas Care Ltd");
+    rows.resize(9);
+    WriteGeneralRows(rows);
+    OnStart2_GetGenSetup();
+    ExpectLoadFailure(kErrTypeMismatch); // row 10 reads as empty text
+    EXPECT_EQ(GeneralSetup.SupportCompany, "Gas Care Ltd");
+}
+
+TEST_F(ConfigDbTest, MissingFileTakesTheErrorPath) {
+    OnStart2_GetGenSetup();
+    ExpectLoadFailure(kErrCouldntFindFile, "Couldn't find file '" + ConfigDbPath + "'.");
+}
+
+TEST_F(ConfigDbTest, SaveWritesExactlyTheRowTable) {
+    StartUp();
+    // A table with extra rows: they are removed, and the three last rows appended.
+    Rows rows = ReadGeneralRows();
+    for (int i = 0; i < 8; ++i)
+        rows.emplace_back("Junk", "x");
+    WriteGeneralRows(rows);
+    GeneralSetup.ClientName = "";
+    GeneralSetup.DemoMode = 1;
+    GeneralSetup.DecimalPlaces = 3;
+    Shifts[2].Start = 7.0 / 24.0;
+    Shifts[2].Stop = 15.0 / 24.0 + 30.0 / 1440.0;
+    SaveGenSetup();
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    EXPECT_EQ(ui.busyDepth, 0);
+    const Rows saved = ReadGeneralRows();
+    ASSERT_EQ(saved.size(), 33u);
+    EXPECT_EQ(saved[15], (std::pair<std::string, std::string>{"Client Name", " "}));
+    EXPECT_EQ(saved[20], (std::pair<std::string, std::string>{"Decimal Places", "3"}));
+    EXPECT_EQ(saved[24], (std::pair<std::string, std::string>{"Shift_2_Start", "07:00"}));
+    EXPECT_EQ(saved[25], (std::pair<std::string, std::string>{"Shift_2_Stop", "15:30"}));
+    EXPECT_EQ(saved[30].first, "Report Path");
+    EXPECT_EQ(saved[32], (std::pair<std::string, std::string>{"DemoMode", "1"}));
+
+    ResetRecords();
+    OnStart2_GetGenSetup();
+    EXPECT_EQ(GeneralSetup.ClientName, " ");
+    EXPECT_EQ(GeneralSetup.DemoMode, 1);
+    EXPECT_EQ(ValueFormat, "0.000");
+    EXPECT_DOUBLE_EQ(Shifts[2].Stop, 15.5 / 24.0);
+    // Saving an empty table adds all 33 rows.
+    WriteGeneralRows({});
+    SaveGenSetup();
+    EXPECT_EQ(ReadGeneralRows().size(), 33u);
+}
+
+TEST_F(ConfigDbTest, SensorsLoadByNumberAndSaveAsOneToMax) {
+    StartUp();
+    AddSensorRows({{int16_t{5}, "NH3 East", 1, 17}, {int16_t{1}, "CO Pump", 1, 3}, {int16_t{2}, "", 0, 4}});
+    OnStart3_GetSensorSetup();
+    EXPECT_TRUE(reporter.texts.empty());
+    ASSERT_EQ(MaxSensorNumber, 5);
+    ASSERT_EQ(Sensors.Upper(), 5);
+    EXPECT_EQ(Sensors[5].Name, "NH3 East");
+    EXPECT_EQ(Sensors[5].ValueTag, 17);
+    EXPECT_EQ(Sensors[5].DemoTag, 2001);
+    EXPECT_EQ(Sensors[5].AvTag[3], 103);
+    EXPECT_EQ(Sensors[5].StelTag[4], 204);
+    EXPECT_EQ(Sensors[1].Name, "CO Pump");
+    EXPECT_EQ(Sensors[2].Name, ""); // written empty from outside: read as it is
+    EXPECT_EQ(Sensors[3].Name, "");
+    EXPECT_EQ(Sensors[4].Enabled, 0);
+
+    SaveSensorSetup();
+    EXPECT_TRUE(reporter.texts.empty());
+    Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+    Recordset rs = db.OpenRecordset(kSensorTable);
+    for (int16_t n = 1; n <= 5; ++n) {
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_TRUE(rs.Fields("Number").Value().SameAs(n));
+        if (n == 3 || n == 4) {
+            EXPECT_TRUE(rs.Fields("Name").Value().SameAs(" "));
+            EXPECT_TRUE(rs.Fields("Enabled").Value().SameAs(int16_t{0}));
+            EXPECT_TRUE(rs.Fields("Value_Tag").Value().SameAs(int16_t{0}));
+            EXPECT_TRUE(rs.Fields("Shift_4_Stel_Tag").Value().SameAs(int16_t{0}));
+        }
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.Eof());
+    db.Close();
+
+    // One sensor fewer: the last row goes.
+    MaxSensorNumber = 4;
+    RedimSensors();
+    SaveSensorSetup();
+    ResetRecords();
+    OnStart3_GetSensorSetup();
+    EXPECT_EQ(MaxSensorNumber, 4);
+    EXPECT_EQ(Sensors[1].Name, "CO Pump");
+}
+
+TEST_F(ConfigDbTest, ANegativeNumberRowIsReportedFieldByField) {
+    StartUp();
+    AddSensorRows({{int16_t{1}, "A", 1, 1}, {int16_t{-2}, "Bad", 1, 2}, {int16_t{2}, "B", 1, 3}});
+    OnStart3_GetSensorSetup();
+    ASSERT_EQ(reporter.texts.size(), 12u);
+    for (const std::string& t : reporter.texts)
+        EXPECT_EQ(t, "OnStart3_GetSensorSetup, Line: 0, Error: 9-Subscript out of range");
+    EXPECT_EQ(MaxSensorNumber, 2);
+    EXPECT_EQ(Sensors[1].Name, "A");
+    EXPECT_EQ(Sensors[2].Name, "B");
+    EXPECT_EQ(Sensors[2].ValueTag, 3);
+}
+
+TEST_F(ConfigDbTest, ATagAbove32767IsReportedAndTheRestIsSaved) {
+    StartUp();
+    MaxSensorNumber = 1;
+    RedimSensors();
+    Sensors[1].Name = "Big";
+    Sensors[1].Enabled = 1;
+    Sensors[1].ValueTag = 40000;
+    Sensors[1].AvTag[2] = 12;
+    SaveSensorSetup();
+    ASSERT_EQ(reporter.texts.size(), 1u);
+    EXPECT_EQ(reporter.texts[0], "SaveSensorSetup, Line: 0, Error: 6-Overflow");
+    ResetRecords();
+    OnStart3_GetSensorSetup();
+    EXPECT_EQ(Sensors[1].Name, "Big");
+    EXPECT_EQ(Sensors[1].ValueTag, 0); // never written
+    EXPECT_EQ(Sensors[1].AvTag[2], 12);
+}
+
+TEST_F(ConfigDbTest, FieldReaders) {
+    EXPECT_EQ(CheckString(Variant()), "");
+    EXPECT_EQ(CheckString(int16_t{7}), "7");
+    EXPECT_EQ(CheckSingle(Variant()), 0.0f);
+    EXPECT_EQ(CheckSingle(0.1f), 0.1f);
+    EXPECT_EQ(CheckSingle("2.5"), 2.5f);
+    EXPECT_EQ(CheckInteger(Variant()), 0);
+    EXPECT_EQ(CheckInteger(2.5), 2);
+    EXPECT_EQ(CheckInteger(3.5f), 4);
+    EXPECT_EQ(CheckLong(int16_t{-4}), -4);
+    EXPECT_EQ(CheckLong(2.5), 2);
+    EXPECT_EQ(CheckDate(Variant()), 0.0);
+    EXPECT_EQ(CheckDate(Variant::Date(38051.5)), 38051.5);
+    EXPECT_TRUE(reporter.texts.empty());
+    // Failed conversions report under the reader's name and give zero.
+    EXPECT_EQ(CheckInteger(int32_t{40000}), 0);
+    EXPECT_EQ(CheckLong(1e10), 0);
+    EXPECT_EQ(CheckSingle("abc"), 0.0f);
+    EXPECT_EQ(CheckDate("x"), 0.0);
+    EXPECT_EQ(reporter.texts, (std::vector<std::string>{"CheckInteger, Line: 0, Error: 6-Overflow",
+                                                        "CheckLong, Line: 0, Error: 6-Overflow",
+                                                        "CheckSingle, Line: 0, Error: 13-Type mismatch",
+                                                        "CheckDate, Line: 0, Error: 13-Type mismatch"}));
+    EXPECT_EQ(CheckStringToSave(""), " ");
+    EXPECT_EQ(CheckStringToSave("a"), "a");
+}
+
+} // namespace
+} // namespace velmora

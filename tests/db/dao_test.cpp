@@ -1,0 +1,507 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "db/dao.h"
+#include "db/sql_plan.h"
+#include "engine/errors.h"
+#include "engine/oledate.h"
+#include "tests/db/db_fixture.h"
+
+namespace velmora {
+namespace {
+
+using test::DbTest;
+using test::RawDb;
+
+const std::string kConnect = ";LANGID=0x0409;CP=1252;COUNTRY=0;pwd=Kq4vRt8Lm2Z";
+
+// The error number a call raises (0 when it raises none); the description goes to *text.
+template <class F> int32_t ErrorOf(F&& f, std::string* text = nullptr) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        if (text) *text = e.Description();
+        return e.Number();
+    }
+    return 0;
+}
+
+class DaoTest : public DbTest {
+  protected:
+    std::string Path(const std::string& name) const { return folder.path() + "/" + name; }
+
+    // A file with table T of one field of every type, encrypted when `connect` has a password.
+    Database MakeTypedTable(const std::string& path, const std::string& connect) {
+        Workspace& ws = DBEngine().Workspaces(0);
+        Database db = ws.CreateDatabase(path, connect, connect.empty() ? 0 : dbEncrypt);
+        db.Close();
+        db = ws.OpenDatabase(path, false, false, connect);
+        TableDef td = db.CreateTableDef("T");
+        td.Fields().Append(td.CreateField("I", dbInteger));
+        td.Fields().Append(td.CreateField("L", dbLong));
+        td.Fields().Append(td.CreateField("S", dbSingle));
+        td.Fields().Append(td.CreateField("D", dbDouble));
+        td.Fields().Append(td.CreateField("Stamp", dbDate));
+        td.Fields().Append(td.CreateField("Txt", dbText));
+        td.Fields().Append(td.CreateField("8_Hr_Av", dbSingle));
+        db.TableDefs().Append(td);
+        return db;
+    }
+
+    // Adds rows with I = each value, in order.
+    static void AddRows(Database& db, std::initializer_list<int> values) {
+        Recordset rs = db.OpenRecordset("T");
+        for (int v : values) {
+            rs.AddNew();
+            rs.Fields("I") = static_cast<int16_t>(v);
+            rs.Update();
+        }
+        rs.Close();
+    }
+
+    static std::vector<int> ReadI(Recordset& rs) {
+        std::vector<int> out;
+        if (rs.RecordCount() == 0) return out;
+        rs.MoveFirst();
+        while (!rs.Eof()) {
+            out.push_back(static_cast<int>(rs.Fields("I").Value().Number()));
+            rs.MoveNext();
+        }
+        return out;
+    }
+};
+
+TEST_F(DaoTest, TypesRoundTripAndNullStaysDistinct) {
+    Database db = MakeTypedTable(Path("t.mdb"), "");
+    const float minusZero = -0.0f;
+    const float tiny = std::nextafter(0.0f, 1.0f);
+    const double when = MakeDate(2004, 3, 5, 22, 0, 0);
+    {
+        Recordset rs = db.OpenRecordset("T");
+        rs.AddNew();
+        rs.Fields("I") = int16_t{-32768};
+        rs.Fields("L") = int32_t{2000000000};
+        rs.Fields("S") = minusZero;
+        rs.Fields("D") = 0.1;
+        rs.Fields("Stamp") = Variant::Date(when);
+        rs.Fields("Txt") = "";
+        rs.Fields("8_Hr_Av") = tiny;
+        rs.Update();
+        rs.AddNew(); // every field left empty
+        rs.Update();
+        rs.AddNew();
+        rs.Fields("I") = int16_t{0};
+        rs.Fields("Txt") = "x";
+        rs.Update();
+        rs.Close();
+    }
+    db.Close();
+    db = DBEngine().Workspaces(0).OpenDatabase(Path("t.mdb"));
+    Recordset rs = db.OpenRecordset("T");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_TRUE(rs.Fields("I").Value().SameAs(int16_t{-32768}));
+    EXPECT_TRUE(rs.Fields("L").Value().SameAs(int32_t{2000000000}));
+    EXPECT_TRUE(rs.Fields("S").Value().SameAs(minusZero)) << "the sign of zero is kept";
+    EXPECT_TRUE(rs.Fields("D").Value().SameAs(0.1));
+    EXPECT_TRUE(rs.Fields("Stamp").Value().SameAs(Variant::Date(when)));
+    EXPECT_TRUE(rs.Fields("Txt").Value().SameAs(""));
+    EXPECT_TRUE(rs.Fields("8_Hr_Av").Value().SameAs(tiny));
+    rs.MoveNext();
+    for (const char* f : {"I", "L", "S", "D", "Stamp", "Txt"})
+        EXPECT_TRUE(rs.Fields(f).Value().IsNull()) << f;
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Fields("I").Value().SameAs(int16_t{0}));
+    EXPECT_FALSE(rs.Fields("I").Value().IsNull());
+    EXPECT_TRUE(rs.Fields("Txt").Value().SameAs("x"));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+}
+
+TEST_F(DaoTest, AssignmentConvertsToTheFieldType) {
+    Database db = MakeTypedTable(Path("t.mdb"), "");
+    Recordset rs = db.OpenRecordset("T");
+    rs.AddNew();
+    struct Case {
+        const char* field;
+        Variant value;
+        int32_t error;
+        Variant stored;
+    };
+    const Case cases[] = {
+        {"I", int32_t{32767}, 0, int16_t{32767}},
+        {"I", int32_t{32768}, kErrOverflow, Variant()}, // a tag number above 32767
+        {"I", -32769.0, kErrOverflow, Variant()},
+        {"I", 2.5, 0, int16_t{2}}, // halves to the even neighbour
+        {"I", 3.5, 0, int16_t{4}},
+        {"I", "12", 0, int16_t{12}},
+        {"I", "abc", kErrTypeMismatch, Variant()},
+        {"L", 2147483648.0, kErrOverflow, Variant()},
+        {"S", 1e39, kErrOverflow, Variant()},
+        {"S", 0.1, 0, 0.1f},
+        {"Txt", int32_t{5}, 0, "5"},
+        {"Txt", 2.5f, 0, "2.5"},
+    };
+    for (const Case& c : cases) {
+        rs.Fields(c.field) = Variant(); // so a failed write shows as Null
+        EXPECT_EQ(ErrorOf([&] { rs.Fields(c.field) = c.value; }), c.error)
+            << c.field << " " << VariantText(c.value);
+        EXPECT_TRUE(rs.Fields(c.field).Value().SameAs(c.stored)) << c.field << " " << VariantText(c.value);
+    }
+}
+
+TEST_F(DaoTest, TableRecordsetMovesInInsertionOrder) {
+    Database db = MakeTypedTable(Path("t.mdb"), "");
+    Recordset rs = db.OpenRecordset("T");
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_EQ(ErrorOf([&] { rs.MoveFirst(); }), kErrNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.MoveLast(); }), kErrNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("I").Value(); }), kErrNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), kErrNoCurrentRecord);
+    // Adding at the end leaves the recordset at its end.
+    for (int v : {30, 10, 20}) {
+        rs.AddNew();
+        rs.Fields("I") = static_cast<int16_t>(v);
+        rs.Update();
+        EXPECT_TRUE(rs.Eof());
+    }
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(ReadI(rs), (std::vector<int>{30, 10, 20}));
+    EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), kErrNoCurrentRecord);
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields("I").Value().Number(), 20);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Nope").Value(); }), kErrItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("I") = int16_t{1}; }), 3020); // no AddNew or Edit
+
+    // Edit the first, delete the second: the deleted record stays current until a move.
+    rs.MoveFirst();
+    rs.Edit();
+    rs.Fields("I") = int16_t{31};
+    rs.Update();
+    EXPECT_EQ(rs.Fields("I").Value().Number(), 31);
+    rs.MoveNext();
+    rs.Delete();
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("I").Value(); }), 3167);
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields("I").Value().Number(), 20);
+    rs.Close();
+    EXPECT_EQ(ErrorOf([&] { rs.MoveFirst(); }), 91);
+    Recordset again = db.OpenRecordset("t"); // names without regard to case
+    EXPECT_EQ(ReadI(again), (std::vector<int>{31, 20}));
+    db.Close();
+    EXPECT_EQ(ErrorOf([&] { again.MoveFirst(); }), 3420);
+}
+
+TEST_F(DaoTest, TableDefsListAndExtendTables) {
+    Database db = MakeTypedTable(Path("t.mdb"), "");
+    TableDef second = db.CreateTableDef("Second");
+    EXPECT_EQ(ErrorOf([&] { db.TableDefs().Append(second); }), 3264); // no fields yet
+    second.Fields().Append(second.CreateField("A", dbText));
+    db.TableDefs().Append(second);
+    EXPECT_EQ(ErrorOf([&] { db.TableDefs().Append(db.CreateTableDef("t")); }), 3010);
+    ASSERT_EQ(db.TableDefs().Count(), 2);
+    EXPECT_EQ(db.TableDefs()[0].Name(), "T");
+    EXPECT_EQ(db.TableDefs()[1].Name(), "Second");
+    EXPECT_EQ(ErrorOf([&] { db.TableDefs()["Third"]; }), kErrItemNotFound);
+
+    // A field added to a table that is in the file: existing rows read Null there.
+    AddRows(db, {1});
+    TableDef t = db.TableDefs()["T"];
+    t.Fields().Append(t.CreateField("Extra", dbInteger));
+    ASSERT_EQ(t.Fields().Count(), 8);
+    EXPECT_EQ(t.Fields()[7].Name(), "Extra");
+    EXPECT_EQ(t.Fields()["8_hr_av"].Type(), dbSingle);
+    Recordset rs = db.OpenRecordset("T");
+    EXPECT_TRUE(rs.Fields("Extra").Value().IsNull());
+    rs.Close();
+    db.Close();
+    // The table and its types as another SQLite reader sees them.
+    RawDb raw(Path("t.mdb"));
+    EXPECT_EQ(raw.Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "2");
+    EXPECT_EQ(raw.Scalar("SELECT typeof(\"I\") FROM T"), "integer");
+}
+
+TEST_F(DaoTest, QueriesWithDateFunctionsAndBracketNames) {
+    Database db = MakeTypedTable(Path("t.mdb"), "");
+    Recordset rs = db.OpenRecordset("T");
+    const double dates[] = {MakeDate(2004, 3, 5, 22, 0, 0), MakeDate(2004, 3, 5, 22, 0, 0) - 1e-9,
+                            MakeDate(2004, 3, 5, 22, 1, 0), MakeDate(2004, 3, 6, 22, 0, 0)};
+    int16_t i = 1;
+    for (double d : dates) {
+        rs.AddNew();
+        rs.Fields("I") = i++;
+        rs.Fields("Stamp") = Variant::Date(d);
+        rs.Fields("8_Hr_Av") = 1.5f;
+        rs.Update();
+    }
+    rs.Close();
+    // 22:00 stored a hair below still is minute 0 of hour 22.
+    Recordset q = db.OpenRecordset("SELECT * FROM T WHERE (Year(Stamp) = 2004 AND Month(Stamp) = 3 AND "
+                                   "Day(Stamp) = 5 AND Hour(Stamp) = 22 AND Minute(Stamp) = 0 AND I > 0);",
+                                   dbOpenDynaset);
+    EXPECT_EQ(ReadI(q), (std::vector<int>{1, 2}));
+    // A dynaset is updatable; the change is seen by a new query.
+    q.MoveFirst();
+    q.Edit();
+    q.Fields("8_Hr_Av") = 2.5f;
+    q.Update();
+    q.Close();
+    Recordset r = db.OpenRecordset("SELECT [I], [8_Hr_Av] FROM [T] WHERE [8_Hr_Av] > 2", dbOpenDynaset);
+    EXPECT_EQ(ReadI(r), (std::vector<int>{1}));
+    ASSERT_EQ(r.FieldCount(), 2);
+    r.Close();
+    // An aggregate is a read-only snapshot; the maximum of no rows is Null.
+    Recordset m = db.OpenRecordset("SELECT Max([I]) AS [Max_I] FROM T WHERE I > 100", dbOpenDynaset);
+    EXPECT_TRUE(m.Fields("Max_I").Value().IsNull());
+    EXPECT_EQ(ErrorOf([&] { m.AddNew(); }), 3027);
+    m.Close();
+    Recordset m2 = db.OpenRecordset("SELECT Max([I]) AS [Max_I] FROM T", dbOpenDynaset);
+    EXPECT_EQ(m2.Fields("Max_I").Value().Number(), 4);
+    EXPECT_EQ(ErrorOf([&] { db.OpenRecordset("SELECT * FROM Missing"); }), 3078);
+}
+
+// The range a calendar condition is turned into picks exactly the rows the condition
+// picks: every value checked against the date functions' own answer.
+TEST_F(DaoTest, CalendarConditionsReturnTheSameRowsWithTheRange) {
+    Database db = MakeTypedTable(Path("t.mdb"), "");
+    std::vector<double> values;
+    const double bases[] = {MakeDate(2004, 1, 31, 23, 59, 0), MakeDate(2004, 2, 1, 0, 0, 0),
+                            MakeDate(2004, 2, 29, 22, 0, 0), MakeDate(2004, 12, 31, 23, 59, 0),
+                            MakeDate(2005, 1, 1, 0, 0, 0)};
+    for (double b : bases)
+        for (double off :
+             {-60.5, -1.0, -0.5, -0.49, 0.0, 0.49, 0.5, 30.0, 59.49, 59.5, 60.0, 3600.0, 86400.0})
+            values.push_back(b + off / 86400.0);
+    values.push_back(-0.25); // before the calendar's start: 1899-12-30 06:00
+    Recordset rs = db.OpenRecordset("T");
+    for (size_t k = 0; k < values.size(); ++k) {
+        rs.AddNew();
+        rs.Fields("I") = static_cast<int16_t>(k);
+        rs.Fields("Stamp") = Variant::Date(values[k]);
+        rs.Update();
+    }
+    rs.AddNew(); // a record without a date
+    rs.Fields("I") = int16_t{-1};
+    rs.Update();
+    rs.Close();
+
+    struct Query {
+        int y, mo, d, h, mi; // -1: condition not given
+    };
+    const Query queries[] = {{2004, 1, 31, 23, 59}, {2004, 2, 1, 0, 0},     {2004, 2, 29, 22, 0},
+                             {2004, 2, 29, -1, -1}, {2004, 2, -1, -1, -1},  {2004, -1, -1, -1, -1},
+                             {2005, 1, 1, 0, 0},    {2004, 12, 31, 23, 59}, {1899, 12, 30, 6, 0}};
+    for (const Query& q : queries) {
+        std::string where = "Year(Stamp) = " + std::to_string(q.y);
+        if (q.mo >= 0) where += " AND Month(Stamp) = " + std::to_string(q.mo);
+        if (q.d >= 0) where += " AND Day(Stamp) = " + std::to_string(q.d);
+        if (q.h >= 0) where += " AND Hour(Stamp) = " + std::to_string(q.h);
+        if (q.mi >= 0) where += " AND Minute(Stamp) = " + std::to_string(q.mi);
+        std::vector<int> expected;
+        for (size_t k = 0; k < values.size(); ++k) {
+            const DateParts p = SplitDate(values[k]);
+            if (p.year == q.y && (q.mo < 0 || p.month == q.mo) && (q.d < 0 || p.day == q.d) &&
+                (q.h < 0 || p.hour == q.h) && (q.mi < 0 || p.minute == q.mi))
+                expected.push_back(static_cast<int>(k));
+        }
+        const std::string sql = "SELECT * FROM T WHERE (" + where + ");";
+        if (q.y >= 1900) {
+            EXPECT_TRUE(sqlplan::PlanSelect(sql).range.has_value()) << sql;
+        }
+        Recordset r = db.OpenRecordset(sql, dbOpenDynaset);
+        EXPECT_EQ(ReadI(r), expected) << sql;
+        Recordset snap = db.OpenRecordset(sql, dbOpenSnapshot);
+        EXPECT_EQ(ReadI(snap), expected) << sql;
+    }
+    // The range is searched through an index on the date column.
+    db.Close();
+    RawDb raw(Path("t.mdb"));
+    EXPECT_EQ(raw.Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'T'"), "1");
+}
+
+TEST(SqlPlan, RangeOnlyForPlainConjunctions) {
+    const std::string store =
+        "SELECT * FROM Store_Data WHERE (Year(Start_Time) = 2004 AND Month(Start_Time) = 3 "
+        "AND Day(Start_Time) = 5 AND Hour(Start_Time) = 22 AND Minute(Start_Time) = 0 AND "
+        "Shift_No = 2);";
+    const sqlplan::Plan p = sqlplan::PlanSelect(store);
+    EXPECT_TRUE(p.keyset);
+    EXPECT_TRUE(p.star);
+    EXPECT_EQ(p.table, "Store_Data");
+    ASSERT_TRUE(p.range.has_value());
+    EXPECT_EQ(p.range->column, "Start_Time");
+    EXPECT_LT(p.range->lo, MakeDate(2004, 3, 5, 22, 0, 0));
+    EXPECT_GT(p.range->hi, MakeDate(2004, 3, 5, 22, 0, 59));
+    EXPECT_LT(p.range->hi, MakeDate(2004, 3, 5, 22, 1, 2));
+    // Conditions that are not all required leave the text as it is.
+    for (const char* sql :
+         {"SELECT * FROM T WHERE Year(D) = 2004 OR I = 1", "SELECT * FROM T WHERE NOT (Year(D) = 2004)",
+          "SELECT * FROM T WHERE coalesce(Year(D) = 2004, 1)", "SELECT * FROM T WHERE Year(D) = 2004 + 1",
+          "SELECT * FROM T, U WHERE Year(D) = 2004"}) {
+        const sqlplan::Plan q = sqlplan::PlanSelect(sql);
+        EXPECT_FALSE(q.range.has_value()) << sql;
+        EXPECT_EQ(q.runSql, sql);
+    }
+    EXPECT_FALSE(sqlplan::PlanSelect("SELECT Max([Number]) AS [Max_Number] FROM Sensor").keyset);
+    EXPECT_FALSE(sqlplan::PlanSelect("SELECT DISTINCT I FROM T").keyset);
+    EXPECT_TRUE(sqlplan::PlanSelect("SELECT I, [8_Hr_Av] FROM T ORDER BY I DESC").ordered);
+}
+
+TEST_F(DaoTest, MissingWrongPasswordAndDamagedFilesAreErrors) {
+    Workspace& ws = DBEngine().Workspaces(0);
+    std::string text;
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("none.mdb"), false, false, kConnect); }, &text), 3024);
+    EXPECT_EQ(text, "Couldn't find file '" + Path("none.mdb") + "'.");
+    EXPECT_EQ(ErrorOf([&] { ws.CreateDatabase(Path("nodir/x.mdb"), kConnect, dbEncrypt); }), 3044);
+
+    MakeTypedTable(Path("s.mdb"), kConnect).Close();
+    AddRows(*std::make_unique<Database>(ws.OpenDatabase(Path("s.mdb"), false, false, kConnect)), {1, 2, 3});
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("s.mdb"), false, false, ";pwd=wrong"); }),
+              kErrNotValidPassword);
+    EXPECT_EQ(ErrorOf([&] { ws.CreateDatabase(Path("s.mdb"), kConnect, dbEncrypt); }), 3204);
+
+    auto damaged = [&](const std::string& name, auto&& spoil) {
+        std::filesystem::copy_file(Path("s.mdb"), Path(name));
+        std::fstream f(Path(name), std::ios::in | std::ios::out | std::ios::binary);
+        spoil(f);
+        f.close();
+        std::string msg;
+        const int32_t err = ErrorOf([&] { ws.OpenDatabase(Path(name), false, false, kConnect); }, &msg);
+        EXPECT_EQ(err, kErrUnrecognizedFormat) << name;
+        if (err == kErrUnrecognizedFormat) {
+            EXPECT_EQ(msg, "Unrecognized database format '" + Path(name) + "'.");
+        }
+    };
+    // the first page overwritten: the password still authenticates the other pages
+    damaged("page1.mdb", [](std::fstream& f) {
+        f.seekp(100);
+        f.write(std::string(200, 'x').data(), 200);
+    });
+    // cut in the middle of a page
+    std::filesystem::copy_file(Path("s.mdb"), Path("cut.mdb"));
+    std::filesystem::resize_file(Path("cut.mdb"), 1500);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("cut.mdb"), false, false, kConnect); }),
+              kErrUnrecognizedFormat);
+    // nothing but garbage, and an empty file
+    {
+        std::ofstream(Path("junk.mdb"), std::ios::binary) << std::string(3000, 'j');
+        std::ofstream(Path("empty.mdb"), std::ios::binary);
+    }
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("junk.mdb"), false, false, kConnect); }),
+              kErrUnrecognizedFormat);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("empty.mdb")); }), kErrUnrecognizedFormat);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("junk.mdb")); }), kErrUnrecognizedFormat);
+    // The good file is unharmed by all of it.
+    Database db = ws.OpenDatabase(Path("s.mdb"), false, false, kConnect);
+    Recordset rs = db.OpenRecordset("T");
+    EXPECT_EQ(ReadI(rs), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(DaoTest, EncryptedFilesOpenWithThePlainPasswordElsewhere) {
+    MakeTypedTable(Path("s.mdb"), kConnect).Close();
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(Path("s.mdb"), false, false, kConnect);
+        AddRows(db, {7, 8});
+        db.Close();
+    }
+    // Nothing readable without the key.
+    std::ifstream in(Path("s.mdb"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("SQLite format 3"), std::string::npos);
+    EXPECT_EQ(bytes.find("Txt"), std::string::npos);
+    {
+        RawDb plain(Path("s.mdb"));
+        int rc = 0;
+        plain.Scalar("SELECT count(*) FROM sqlite_master", &rc);
+        EXPECT_NE(rc, SQLITE_OK);
+    }
+    RawDb raw(Path("s.mdb"), "Kq4vRt8Lm2Z");
+    EXPECT_EQ(raw.Scalar("SELECT group_concat(I) FROM T"), "7,8");
+    EXPECT_EQ(raw.Scalar("PRAGMA cipher_version").empty(), false);
+}
+
+TEST_F(DaoTest, SqlcipherToolOpensAStoreFileAsTheReadmeShows) {
+    if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlcipher tool";
+    MakeTypedTable(Path("s.mdb"), kConnect).Close();
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(Path("s.mdb"), false, false, kConnect);
+        AddRows(db, {41, 42});
+    }
+    const std::string cmd =
+        "printf \"PRAGMA key = 'Kq4vRt8Lm2Z';\\nSELECT sum(I) FROM T;\\n\" | sqlcipher '" + Path("s.mdb") +
+        "' 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    ::pclose(p);
+    EXPECT_EQ(std::string(buf, n), "83\n");
+}
+
+TEST_F(DaoTest, PasswordIsDerivedOncePerFileAndRun) {
+    dao_testing::ClearKeyCache();
+    const int64_t before = dao_testing::KeyDerivations();
+    MakeTypedTable(Path("a.mdb"), kConnect).Close();
+    EXPECT_EQ(dao_testing::KeyDerivations(), before + 1);
+    for (int i = 0; i < 20; ++i)
+        DBEngine().Workspaces(0).OpenDatabase(Path("a.mdb"), false, false, kConnect).Close();
+    EXPECT_EQ(dao_testing::KeyDerivations(), before + 1);
+    // Another file has another salt, so its own key.
+    MakeTypedTable(Path("b.mdb"), kConnect).Close();
+    EXPECT_EQ(dao_testing::KeyDerivations(), before + 2);
+    // A new run derives again, from the salt in the file.
+    dao_testing::ClearKeyCache();
+    DBEngine().Workspaces(0).OpenDatabase(Path("a.mdb"), false, false, kConnect).Close();
+    EXPECT_EQ(dao_testing::KeyDerivations(), before + 3);
+}
+
+TEST_F(DaoTest, WithoutEncryptionNoPasswordFileIsWrittenOrRead) {
+    EXPECT_TRUE(CipherAvailable());
+    MakeTypedTable(Path("s.mdb"), kConnect).Close();
+    dao_testing::PretendNoCipher(true);
+    Workspace& ws = DBEngine().Workspaces(0);
+    EXPECT_EQ(ErrorOf([&] { ws.CreateDatabase(Path("new.mdb"), kConnect, dbEncrypt); }), kErrInvalidCall);
+    EXPECT_FALSE(std::filesystem::exists(Path("new.mdb")));
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("s.mdb"), false, false, kConnect); }), kErrInvalidCall);
+    // A file without a password is still fine.
+    EXPECT_EQ(ErrorOf([&] { ws.CreateDatabase(Path("plain.mdb"), dbLangGeneral).Close(); }), 0);
+    dao_testing::PretendNoCipher(false);
+}
+
+TEST_F(DaoTest, OpenToCloseIsOneTransaction) {
+    MakeTypedTable(Path("t.mdb"), "").Close();
+    Workspace& ws = DBEngine().Workspaces(0);
+    {
+        Database db = ws.OpenDatabase(Path("t.mdb"));
+        AddRows(db, {1, 2});
+        // Not yet in the file for anyone else.
+        RawDb other(Path("t.mdb"));
+        EXPECT_EQ(other.Scalar("SELECT count(*) FROM T"), "0");
+        db.Close();
+        EXPECT_EQ(other.Scalar("SELECT count(*) FROM T"), "2");
+    }
+    // A database let go without Close is committed as well.
+    { AddRows(*std::make_unique<Database>(ws.OpenDatabase(Path("t.mdb"))), {3}); }
+    RawDb other(Path("t.mdb"));
+    EXPECT_EQ(other.Scalar("SELECT group_concat(I) FROM T"), "1,2,3");
+}
+
+TEST(Variant, TextOfValues) {
+    EXPECT_EQ(VariantText(Variant()), "");
+    EXPECT_EQ(VariantText(int16_t{-5}), "-5");
+    EXPECT_EQ(VariantText(0.1f), "0.1");
+    EXPECT_EQ(VariantText(2.5), "2.5");
+    EXPECT_EQ(VariantText(1e20), "1E+20");
+    EXPECT_EQ(VariantText(Variant::Date(MakeDate(2004, 3, 5, 22, 0, 0))), "3/5/2004 10:00:00 PM");
+    EXPECT_EQ(VariantText(Variant::Date(MakeDate(2004, 3, 5))), "3/5/2004");
+    EXPECT_EQ(VariantText(Variant::Date(TimeSerial(0, 30, 0))), "12:30:00 AM");
+}
+
+} // namespace
+} // namespace velmora

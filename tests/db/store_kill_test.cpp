@@ -1,0 +1,189 @@
+// A process killed in the middle of a store: the file must hold every occurrence whole,
+// either as the previous minute left it or as the new minute wrote it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "db/dao.h"
+#include "db/store.h"
+#include "engine/oledate.h"
+#include "engine/records.h"
+#include "tests/db/db_fixture.h"
+
+namespace velmora {
+namespace {
+
+constexpr int16_t kSensors = 256;
+const double kDay = MakeDate(2004, 3, 5);
+
+// The statistics of minute k: every value names the minute and the sensor.
+float Value(int k, int n, int field) {
+    return static_cast<float>(k * 10000 + n * 10 + field);
+}
+
+void SetMinute(int k) {
+    for (int16_t s = 1; s <= 4; ++s)
+        for (int n = 1; n <= kSensors; ++n) {
+            SensorRec& r = Sensors[n];
+            r.Min[s] = Value(k, n, 1);
+            r.Max[s] = Value(k, n, 2);
+            r.Av8Hr[s] = Value(k, n, 3);
+            r.MaxTime[s] = kDay + k / 1440.0;
+            for (int j = 0; j <= 4; ++j)
+                r.Stel[s][j] = Value(k, n, 4 + j);
+        }
+}
+
+void SetUpRun() {
+    ResetRecords();
+    MaxSensorNumber = kSensors;
+    RedimSensors();
+    for (int16_t s = 1; s <= 4; ++s) {
+        Shifts[s].Running = 1;
+        Shifts[s].StartTime = kDay + (s - 1) * 0.25;
+        Shifts[s].StopTime = kDay + s * 0.25;
+        GetLastStoreData(s);
+    }
+}
+
+struct Progress {
+    int32_t minute;
+    int64_t micros; // how long that store took
+};
+
+// The child: stores minute after minute, telling the parent after each one. With
+// `killAt` > 0, minute 2 kills the process itself after that many record updates.
+[[noreturn]] void StoreLoop(int fd, int killAt) {
+    SetUpRun();
+    for (int k = 1;; ++k) {
+        SetMinute(k);
+        if (k == 2 && killAt > 0) {
+            auto count = std::make_shared<int>(0);
+            dao_testing::SetAfterUpdateHook([count, killAt] {
+                if (++*count == killAt) ::raise(SIGKILL);
+            });
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        Shift_StoreData();
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+                .count();
+        const Progress p{k, static_cast<int64_t>(us)};
+        if (::write(fd, &p, sizeof p) != static_cast<ssize_t>(sizeof p)) ::_exit(3);
+    }
+}
+
+class StoreKillTest : public test::DbTest {
+  protected:
+    // Every occurrence holds its sensors 1..kSensors in order, all of one minute; returns
+    // that minute (the same for all four: one minute is one transaction).
+    int CheckWhole() {
+        SetUpRun(); // as a restarted program: open the file, restore each running shift
+        int minute = -1;
+        for (int16_t s = 1; s <= 4; ++s) {
+            Database db =
+                DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(kDay), false, false, kStoreConnect);
+            Recordset rs = db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset);
+            int n = 0;
+            while (!rs.Eof()) {
+                ++n;
+                EXPECT_EQ(rs.Fields("Sensor_No").Value().Number(), n);
+                const auto min = static_cast<int>(rs.Fields("Min").Value().Number());
+                const int k = min / 10000;
+                if (minute < 0) minute = k;
+                EXPECT_EQ(k, minute) << "shift " << s << " sensor " << n;
+                for (int j = 0; j <= 4; ++j)
+                    EXPECT_EQ(Sensors[n].Stel[s][j], Value(minute, n, 4 + j))
+                        << "shift " << s << " sensor " << n;
+                EXPECT_EQ(Sensors[n].Av8Hr[s], Value(minute, n, 3));
+                rs.MoveNext();
+            }
+            EXPECT_EQ(n, kSensors) << "shift " << s;
+        }
+        return minute;
+    }
+
+    static pid_t Start(int& readFd, int killAt) {
+        int fds[2];
+        if (::pipe(fds) != 0) return -1;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            StoreLoop(fds[1], killAt);
+        }
+        ::close(fds[1]);
+        readFd = fds[0];
+        return pid;
+    }
+
+    static bool KilledBySigkill(pid_t& pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+};
+
+// Ends a child that a failed check left running.
+struct Reaper {
+    pid_t& pid;
+    ~Reaper() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Killed by itself after the n-th record update of minute 2: nothing of minute 2 is in
+// the file, whether the kill came after the first record, in the middle of a shift,
+// between two shifts or after the very last record before the commit.
+TEST_F(StoreKillTest, KilledAfterAnyRecordOfTheMinuteLeavesThePreviousMinute) {
+    const int m = kSensors;
+    for (int killAt : {1, m / 2, m, m + 1, 3 * m + 7, 4 * m}) {
+        SCOPED_TRACE(killAt);
+        std::filesystem::remove(GetStoreFile(kDay));
+        int fd = -1;
+        pid_t pid = Start(fd, killAt);
+        Reaper reaper{pid};
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(KilledBySigkill(pid));
+        Progress p{};
+        ASSERT_EQ(::read(fd, &p, sizeof p), static_cast<ssize_t>(sizeof p));
+        EXPECT_EQ(p.minute, 1);
+        ::close(fd);
+        EXPECT_EQ(CheckWhole(), 1);
+    }
+}
+
+// Killed from outside at a random moment of a later store.
+TEST_F(StoreKillTest, KilledAtARandomMomentLeavesOneWholeMinute) {
+    std::mt19937 random(20040305);
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE(trial);
+        std::filesystem::remove(GetStoreFile(kDay));
+        int fd = -1;
+        pid_t pid = Start(fd, 0);
+        Reaper reaper{pid};
+        ASSERT_GT(pid, 0);
+        Progress p{};
+        do { // wait until two minutes are stored
+            ASSERT_EQ(::read(fd, &p, sizeof p), static_cast<ssize_t>(sizeof p));
+        } while (p.minute < 2);
+        // a moment inside the next store
+        const auto delay = std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(p.micros, 1))(random);
+        ::usleep(static_cast<useconds_t>(delay));
+        ::kill(pid, SIGKILL);
+        ASSERT_TRUE(KilledBySigkill(pid));
+        ::close(fd);
+        EXPECT_GE(CheckWhole(), p.minute);
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "db/config_db.h"
+#include "db/dao.h"
+#include "db/store.h"
+#include "engine/errors.h"
+#include "engine/oledate.h"
+#include "engine/records.h"
+#include "tests/db/db_fixture.h"
+#include "tests/fakes/fakes.h"
+
+namespace velmora {
+namespace {
+
+// The statistics of one sensor in one shift, as stored.
+struct Stats {
+    float min, max, av8, stel[5];
+    double minTime, maxTime, stelTime[5];
+
+    static Stats Of(int n, int s) {
+        const SensorRec& r = Sensors[n];
+        Stats x{};
+        x.min = r.Min[s];
+        x.max = r.Max[s];
+        x.av8 = r.Av8Hr[s];
+        x.minTime = r.MinTime[s];
+        x.maxTime = r.MaxTime[s];
+        for (int k = 0; k <= 4; ++k) {
+            x.stel[k] = r.Stel[s][k];
+            x.stelTime[k] = r.StelTime[s][k];
+        }
+        return x;
+    }
+    void Put(int n, int s) const {
+        SensorRec& r = Sensors[n];
+        r.Min[s] = min;
+        r.Max[s] = max;
+        r.Av8Hr[s] = av8;
+        r.MinTime[s] = minTime;
+        r.MaxTime[s] = maxTime;
+        for (int k = 0; k <= 4; ++k) {
+            r.Stel[s][k] = stel[k];
+            r.StelTime[s][k] = stelTime[k];
+        }
+    }
+    bool operator==(const Stats& o) const { return std::memcmp(this, &o, sizeof *this) == 0; } // bit for bit
+};
+
+class StoreTest : public test::DbTest {
+  protected:
+    test::RecordingReporter reporter;
+
+    static void Sensors125() {
+        MaxSensorNumber = 5;
+        RedimSensors();
+        Sensors[1].Name = "CO Pump";
+        Sensors[2].Name = "NH3 East";
+        Sensors[5].Name = "H2S Pit";
+    }
+
+    static void Run(int s, double start, double stop) {
+        Shifts[s].Running = 1;
+        Shifts[s].StartTime = start;
+        Shifts[s].StopTime = stop;
+    }
+
+    // Awkward values: signed zero, the smallest subnormal, the largest float, infinity,
+    // a date a hair below a whole minute.
+    static Stats Awkward(int n, int seed) {
+        Stats x{};
+        x.min = n == 1 ? -0.0f : std::nextafter(0.0f, 1.0f) * static_cast<float>(seed);
+        x.max = n == 2 ? FLT_MAX : 1.0f / 3.0f + static_cast<float>(seed);
+        x.av8 = n == 5 ? std::numeric_limits<float>::infinity() : 0.1f * static_cast<float>(n + seed);
+        x.minTime = MakeDate(2004, 3, 5, 22, 7, 0) - 1e-12 * n;
+        x.maxTime = 38051.123456789 + seed;
+        for (int k = 0; k <= 4; ++k) {
+            x.stel[k] = -1.5f * static_cast<float>(k * seed + n);
+            x.stelTime[k] = k == 0 ? 0.0 : MakeDate(2004, 3, 5, 22, k, 0) + n * 1e-7;
+        }
+        return x;
+    }
+
+    static Recordset Occurrence(Database& db, int16_t s) {
+        return db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset);
+    }
+    static Database OpenStore(const std::string& file) {
+        return DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
+    }
+    static int Count(Recordset rs) {
+        int n = 0;
+        while (!rs.Eof()) {
+            ++n;
+            rs.MoveNext();
+        }
+        return n;
+    }
+};
+
+TEST_F(StoreTest, FileNameAndQueryText) {
+    EXPECT_EQ(GetStoreFile(MakeDate(2004, 3, 5, 22, 0, 0)), folder.path() + "/Velmora/Vl2004_03.mdb");
+    Shifts[2].StartTime = MakeDate(2004, 3, 5, 22, 0, 0) - 1e-10; // a hair below 22:00 is 22:00
+    EXPECT_EQ(GetRecordSetString(2),
+              "SELECT * FROM Store_Data WHERE (Year(Start_Time) = 2004 AND Month(Start_Time) = 3 AND "
+              "Day(Start_Time) = 5 AND Hour(Start_Time) = 22 AND Minute(Start_Time) = 0 AND Shift_No = 2);");
+    EXPECT_EQ(GetRecordSetString(5), "");
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{"GetRecordSetString, Line: 0, Error: 9-Subscript out of range"}));
+}
+
+TEST_F(StoreTest, CheckTableCreatesTheEncryptedFileWithItsTable) {
+    Shifts[1].StartTime = MakeDate(2004, 3, 1, 7, 0, 0);
+    CheckTableStoreData(1);
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    const std::string file = folder.path() + "/Velmora/Vl2004_03.mdb";
+    Database db = OpenStore(file);
+    ASSERT_EQ(db.TableDefs().Count(), 1);
+    const TableFields f = db.TableDefs()[kStoreTable].Fields();
+    ASSERT_EQ(f.Count(), 19);
+    const std::pair<const char*, DataType> expected[] = {
+        {"Shift_No", dbInteger}, {"Start_Time", dbDate}, {"Stop_Time", dbDate},      {"Sensor_No", dbInteger},
+        {"Sensor_Name", dbText}, {"Min", dbSingle},      {"Min_Time", dbDate},       {"Max", dbSingle},
+        {"Max_Time", dbDate},    {"8_Hr_Av", dbSingle},  {"Current_Stel", dbSingle}, {"Stel_1", dbSingle},
+        {"Stel_1_Time", dbDate}, {"Stel_2", dbSingle},   {"Stel_2_Time", dbDate},    {"Stel_3", dbSingle},
+        {"Stel_3_Time", dbDate}, {"Stel_4", dbSingle},   {"Stel_4_Time", dbDate}};
+    for (int i = 0; i < 19; ++i) {
+        EXPECT_EQ(f[i].Name(), expected[i].first);
+        EXPECT_EQ(f[i].Type(), expected[i].second) << expected[i].first;
+    }
+    db.Close();
+    // Readable with the plain password by another SQLCipher reader, not without it.
+    test::RawDb raw(file, kStorePassword);
+    EXPECT_EQ(raw.Scalar("SELECT count(*) FROM Store_Data"), "0");
+}
+
+TEST_F(StoreTest, StoreAndRestoreRoundTripBitForBit) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 22, 0, 0);
+    Run(2, start, MakeDate(2004, 3, 6, 6, 0, 0));
+    Run(3, MakeDate(2004, 3, 5, 14, 0, 0), MakeDate(2004, 3, 5, 22, 0, 0));
+    GetLastStoreData(2); // the shift start: creates the month file, finds nothing
+    std::vector<Stats> stored;
+    for (int n = 0; n <= 5; ++n) {
+        stored.push_back(Awkward(n, 3));
+        if (n > 0) stored.back().Put(n, 2);
+        if (n > 0) Awkward(n, 7).Put(n, 3);
+    }
+    Shift_StoreData();
+    Shift_StoreData(); // the next minute rewrites, it does not add
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+
+    const std::string file = GetStoreFile(start);
+    {
+        Database db = OpenStore(file);
+        Recordset rs = Occurrence(db, 2);
+        for (int16_t n = 1; n <= 5; ++n) {
+            ASSERT_FALSE(rs.Eof());
+            EXPECT_TRUE(rs.Fields("Shift_No").Value().SameAs(int16_t{2}));
+            EXPECT_TRUE(rs.Fields("Sensor_No").Value().SameAs(n));
+            EXPECT_TRUE(rs.Fields("Start_Time").Value().SameAs(Variant::Date(start)));
+            const char* name = n == 1 ? "CO Pump" : n == 2 ? "NH3 East" : n == 5 ? "H2S Pit" : " ";
+            EXPECT_TRUE(rs.Fields("Sensor_Name").Value().SameAs(name)) << n;
+            rs.MoveNext();
+        }
+        EXPECT_TRUE(rs.Eof());
+        EXPECT_EQ(Count(db.OpenRecordset(kStoreTable)), 10);
+    }
+
+    for (int n = 1; n <= 5; ++n)
+        Stats{}.Put(n, 2);
+    GetLastStoreData(2);
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(Stats::Of(n, 2) == stored[static_cast<size_t>(n)]) << "sensor " << n;
+    EXPECT_TRUE(Stats::Of(1, 3) == Awkward(1, 7)); // the other shift untouched
+}
+
+TEST_F(StoreTest, FewerSensorsDeleteTheRecordsPastTheLast) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, MakeDate(2004, 3, 5, 15, 0, 0));
+    Run(2, MakeDate(2004, 3, 5, 6, 0, 0), MakeDate(2004, 3, 5, 14, 0, 0));
+    GetLastStoreData(1);
+    Shift_StoreData();
+    MaxSensorNumber = 3;
+    RedimSensors();
+    Shift_StoreData();
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    Database db = OpenStore(GetStoreFile(start));
+    EXPECT_EQ(Count(Occurrence(db, 1)), 3);
+    EXPECT_EQ(Count(Occurrence(db, 2)), 3);
+    Recordset rs = Occurrence(db, 1);
+    rs.MoveLast();
+    EXPECT_TRUE(rs.Fields("Sensor_No").Value().SameAs(int16_t{3}));
+    db.Close();
+    // and more sensors add records at the end again
+    MaxSensorNumber = 6;
+    RedimSensors();
+    Shift_StoreData();
+    db = OpenStore(GetStoreFile(start));
+    rs = Occurrence(db, 1);
+    rs.MoveLast();
+    EXPECT_TRUE(rs.Fields("Sensor_No").Value().SameAs(int16_t{6}));
+    EXPECT_EQ(Count(Occurrence(db, 1)), 6);
+}
+
+TEST_F(StoreTest, ANightShiftStaysInTheMonthItStarted) {
+    Sensors125();
+    Run(4, MakeDate(2004, 1, 31, 22, 0, 0), MakeDate(2004, 2, 1, 6, 0, 0));
+    GetLastStoreData(4);
+    Sensors[1].Av8Hr[4] = 4.25f;
+    Shift_StoreData(); // at 02:00 on 1 February
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/Velmora/Vl2004_01.mdb"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/Velmora/Vl2004_02.mdb"));
+    Sensors[1].Av8Hr[4] = 0;
+    GetLastStoreData(4);
+    EXPECT_EQ(Sensors[1].Av8Hr[4], 4.25f);
+}
+
+TEST_F(StoreTest, ARestartFindsOnlyItsOwnOccurrence) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, MakeDate(2004, 3, 5, 15, 0, 0));
+    GetLastStoreData(1);
+    Sensors[2].Max[1] = 9.5f;
+    Sensors[2].MaxTime[1] = MakeDate(2004, 3, 5, 10, 12, 0);
+    Shift_StoreData();
+
+    ResetRecords(); // restarted at 10:30 the same day
+    Sensors125();
+    Run(1, start, MakeDate(2004, 3, 5, 15, 0, 0));
+    GetLastStoreData(1);
+    EXPECT_EQ(Sensors[2].Max[1], 9.5f);
+    EXPECT_EQ(Sensors[2].MaxTime[1], MakeDate(2004, 3, 5, 10, 12, 0));
+
+    ResetRecords(); // restarted the next day
+    Sensors125();
+    Run(1, start + 1, start + 1 + 8.0 / 24.0);
+    GetLastStoreData(1);
+    EXPECT_EQ(Sensors[2].Max[1], 0.0f);
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+}
+
+TEST_F(StoreTest, ARecordOfAnUnknownSensorIsReportedAndTheOthersRestored) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, start + 1.0 / 3);
+    GetLastStoreData(1);
+    Sensors[1].Min[1] = 1.25f;
+    Sensors[5].Min[1] = 5.25f;
+    Shift_StoreData();
+    {
+        Database db = OpenStore(GetStoreFile(start));
+        Recordset rs = Occurrence(db, 1);
+        rs.MoveFirst();
+        rs.MoveNext();
+        rs.Edit();
+        rs.Fields("Sensor_No") = int16_t{9};
+        rs.Update();
+    }
+    Sensors[1].Min[1] = 0;
+    Sensors[5].Min[1] = 0;
+    GetLastStoreData(1);
+    EXPECT_EQ(reporter.texts.size(), 14u); // each of the record's fourteen values
+    EXPECT_TRUE(reporter.Contains("GetLastStoreData, Line: 0, Error: 9-Subscript out of range"));
+    EXPECT_EQ(Sensors[1].Min[1], 1.25f);
+    EXPECT_EQ(Sensors[5].Min[1], 5.25f);
+}
+
+TEST_F(StoreTest, AWrongPasswordOrDamagedFileIsReportedAndTheNextMinuteTriesAgain) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, start + 1.0 / 3);
+    Run(2, start, start + 1.0 / 3);
+    const std::string file = GetStoreFile(start);
+    {
+        test::RawDb other(file, "not-ours"); // someone else's encrypted file in its place
+        other.Exec("CREATE TABLE Store_Data (x)");
+    }
+    const auto before = std::filesystem::file_size(file);
+    Shift_StoreData();
+    ASSERT_FALSE(reporter.texts.empty());
+    EXPECT_EQ(reporter.texts[0], "Shift_StoreData, Line: 0, Error: 3031-Not a valid password.");
+    for (const std::string& t : reporter.texts)
+        EXPECT_EQ(t.rfind("Shift_StoreData, ", 0), 0u) << t;
+    EXPECT_EQ(std::filesystem::file_size(file), before);
+
+    // damaged
+    { std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4000, '\x5a'); }
+    reporter.texts.clear();
+    Shift_StoreData();
+    ASSERT_FALSE(reporter.texts.empty());
+    EXPECT_EQ(reporter.texts[0],
+              "Shift_StoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
+    reporter.texts.clear();
+    GetLastStoreData(1); // an existing file is not examined, the open then fails
+    ASSERT_FALSE(reporter.texts.empty());
+    EXPECT_EQ(reporter.texts[0],
+              "GetLastStoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
+
+    // The file replaced: the next minute stores.
+    std::filesystem::remove(file);
+    CheckTableStoreData(1);
+    reporter.texts.clear();
+    Sensors[2].Stel[2][0] = 3.5f;
+    Shift_StoreData();
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    Sensors[2].Stel[2][0] = 0;
+    GetLastStoreData(2);
+    EXPECT_EQ(Sensors[2].Stel[2][0], 3.5f);
+}
+
+TEST_F(StoreTest, AnExistingFileWithoutTheTableIsNotRepaired) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, start + 1.0 / 3);
+    DBEngine().Workspaces(0).CreateDatabase(GetStoreFile(start), kStoreConnect, dbEncrypt).Close();
+    GetLastStoreData(1);
+    Shift_StoreData();
+    EXPECT_TRUE(reporter.Contains("GetLastStoreData, Line: 0, Error: 3078"));
+    EXPECT_TRUE(reporter.Contains("Shift_StoreData, Line: 0, Error: 3078"));
+    Database db = OpenStore(GetStoreFile(start));
+    EXPECT_EQ(db.TableDefs().Count(), 0);
+}
+
+TEST_F(StoreTest, NothingIsStoredWithoutSensorsOrRunningShifts) {
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, start + 1.0 / 3);
+    GetLastStoreData(1);
+    Shift_StoreData(); // MaxSensorNumber 0
+    Sensors125();
+    Shifts[1].Running = 0;
+    Shift_StoreData();
+    Database db = OpenStore(GetStoreFile(start));
+    EXPECT_EQ(Count(db.OpenRecordset(kStoreTable)), 0);
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+} // namespace
+} // namespace velmora
