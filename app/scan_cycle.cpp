@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/password.h"
+#include "db/store.h"
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
@@ -13,10 +14,6 @@
 #include "engine/runcontrol.h"
 #include "engine/taglib.h"
 #include "engine/ui_seam.h"
-
-namespace velmora {
-void Shift_StoreData(); // db/store.h
-}
 
 namespace velmora {
 

@@ -1,8 +1,6 @@
 #include "app/shift_events.h"
 
-namespace velmora {
-void GetLastStoreData(int16_t shift); // db/store.h
-}
+#include "db/store.h"
 
 namespace velmora {
 
