@@ -157,6 +157,14 @@ TEST_F(MainWindowLayoutTest, TheWindowSnapsBackToItsSizeAndCanBeMinimised) {
     EXPECT_EQ(frm->size(), client);
 }
 
+TEST_F(MainWindowLayoutTest, TheTimerDrivesTheScanCycle) {
+    GeneralSetup.ScanRate = 0; // the tick shows "Ready" and reads nothing
+    frm->GeneralTimer()->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel("pnlScanTime")->Caption() == "Ready"; }, 5000));
+    frm->GeneralTimer()->stop();
+    EXPECT_EQ(Panel("pnlDateTime")->Caption(), "Mar 05, 2004. 09:00:30");
+}
+
 using MainMenuTest = MainWindowTest;
 
 TEST_F(MainMenuTest, MenusHaveTheirCaptionsOrderAndStates) {

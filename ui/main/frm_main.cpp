@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "app/password.h"
+#include "app/scan_cycle.h"
 #include "engine/clock.h"
 #include "engine/convert.h"
 #include "engine/display.h"
@@ -408,7 +409,7 @@ void FrmMain::OnSurfaceMouseMove() {
 }
 
 void FrmMain::tmrGeneral_Timer() {
-    // The scan cycle's tick is connected here once it lands.
+    TmrGeneral_Tick();
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
