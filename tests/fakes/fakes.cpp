@@ -26,6 +26,7 @@ void FailIf(bool fail) {
 
 float FakeTags::GetTagReading(int32_t i) {
     FailIf(fail);
+    ++getTagReadingCalls;
     auto it = input.find(i);
     return it == input.end() ? 0.0f : it->second;
 }
@@ -78,6 +79,13 @@ MsgAnswer ScriptedUi::MessageBox(const std::string& text, const std::string& tit
 void ScriptedUi::SetBusy(bool busy) {
     ++busyCalls;
     busyDepth += busy ? 1 : -1;
+}
+
+CountingDisplay::CountingDisplay() { SetDisplay(this); }
+CountingDisplay::~CountingDisplay() { SetDisplay(nullptr); }
+void CountingDisplay::UpdateSensorFrame() {
+    ++sensorFrameUpdates;
+    if (failSensorFrame) throw VbError(kErrInvalidCall);
 }
 
 } // namespace velmora::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/display.h"
 #include "engine/errors.h"
 #include "engine/oledate.h"
 #include "engine/taglib.h"
@@ -59,6 +60,7 @@ public:
     std::map<int32_t, float> output;  // by output index
     std::vector<std::pair<int32_t, float>> inputWrites; // SetTagReading calls in order
     int readInputModuleCalls = 0;
+    int getTagReadingCalls = 0;
     int32_t autoloader = 1;
     bool fail = false; // every call raises error 453
 };
@@ -107,6 +109,18 @@ public:
     int busyDepth = 0;
     int busyCalls = 0;
     std::vector<int> busyDepthAtShow; // the hourglass depth when each message box was shown
+};
+
+// Counts what the core asks the windows to re-render.
+class CountingDisplay final : public DisplaySeam {
+public:
+    CountingDisplay();
+    ~CountingDisplay() override;
+    void Changed() override { ++changed; }
+    void UpdateSensorFrame() override;
+    int changed = 0;
+    int sensorFrameUpdates = 0;
+    bool failSensorFrame = false; // UpdateSensorFrame raises error 5
 };
 
 } // namespace velmora::test

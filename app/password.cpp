@@ -1,0 +1,61 @@
+#include "app/password.h"
+
+#include <string>
+
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/errors.h"
+#include "engine/records.h"
+#include "engine/ui_seam.h"
+
+namespace velmora {
+
+int16_t CurrentPasswordLevel = 0;
+double LastActivityTime = 0;
+
+namespace {
+const char* LevelSuffix(int16_t level) {
+    switch (level) {
+    case 1:
+        return " (Level 1)";
+    case 2:
+        return " (Level 1 & 2)";
+    case 3:
+        return " (Level 1, 2 & 3)";
+    default:
+        return "";
+    }
+}
+} // namespace
+
+bool CheckPasswordLevel(int16_t level, bool informationIcon) {
+    if (GeneralSetup.PasswordEnabled != 1 || CurrentPasswordLevel >= level) return true;
+    Step("CheckPasswordLevel", [&] {
+        const std::string n = std::to_string(level);
+        const std::string text = "Password Level " + n + " is required for this option.\r\n\r\n" +
+                                 "The current Password Level is set to Level " +
+                                 std::to_string(CurrentPasswordLevel) + ".\r\n\r\n" +
+                                 "Please set the Password Level to Level " + n + " and retry.";
+        Ui().MessageBox(text, "Password Check - Level " + n + " Required", MsgButtons::OK,
+                        informationIcon ? MsgIcon::Information : MsgIcon::None);
+    });
+    return false;
+}
+
+void SetPassword() {
+    constexpr const char* kName = "SetPassword";
+    Step(kName, [] {
+        const int16_t level = CurrentPasswordLevel;
+        if (level < 0 || level > 3) return;
+        const std::string suffix = LevelSuffix(level);
+        Display.MainCaption = std::string(kProgramTitle) + " - " + GeneralSetup.ClientName + suffix;
+        Display.ReportCaption =
+            std::string(kProgramTitle) + " Reporter - " + GeneralSetup.ClientName + suffix;
+        // The password setup is offered at level 3, and to everyone while protection is off.
+        Display.PasswordSetupMenuVisible = level == 3 || GeneralSetup.PasswordEnabled == 0;
+    });
+    Step(kName, [] { LastActivityTime = Now(); });
+    Step(kName, [] { DisplayOut().Changed(); });
+}
+
+} // namespace velmora

@@ -1,0 +1,136 @@
+#include "app/scan_cycle.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/password.h"
+#include "db/store.h"
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/engine.h"
+#include "engine/errors.h"
+#include "engine/oledate.h"
+#include "engine/records.h"
+#include "engine/runcontrol.h"
+#include "engine/taglib.h"
+#include "engine/ui_seam.h"
+
+namespace velmora {
+
+double LastPasswordCheck = 0;
+
+namespace {
+constexpr const char* kTick = "frmMain.tmrGeneral";
+
+// Seconds between two date values, to the millisecond, so that 5 s apart never reads
+// as 4.9999999 s and delays a due scan by a tick.
+double ElapsedSeconds(double from, double to) {
+    return static_cast<double>(std::llround((to - from) * 86400000.0)) / 1000.0;
+}
+
+// Rounded to the nearest whole number, halves to the even neighbour.
+std::string WholeNumber(double value) {
+    return std::to_string(static_cast<long long>(std::nearbyint(value)));
+}
+
+// Every way out of a tick re-renders what it changed.
+struct RenderAtExit {
+    ~RenderAtExit() {
+        Step(kTick, [] { DisplayOut().Changed(); });
+    }
+};
+
+void CheckPasswordTimeOut() {
+    const double now = Now();
+    if (ElapsedSeconds(LastPasswordCheck, now) <= 30) return;
+    LastPasswordCheck = now;
+    if (GeneralSetup.PasswordTimeOutEnabled != 1 || CurrentPasswordLevel == 0) return;
+    const double idleMinutes = std::floor(ElapsedSeconds(LastActivityTime, Now()) / 60.0);
+    if (idleMinutes >= GeneralSetup.PasswordTimeOutMinutes) {
+        CurrentPasswordLevel = 0;
+        SetPassword();
+    }
+}
+
+void MinuteSequence() {
+    Step(kTick, [] { Shift_Calcs(); });
+    Step(kTick, [] { Shift_Outputs(); });
+    Step(kTick, [] { Shift_StoreData(); });
+    Step(kTick, [] { Shift_CheckRun(); });
+    // This scan's reading opens the new minute, although the minute just processed
+    // already holds it.
+    for (long n = 1; n <= MaxSensorNumber; ++n) {
+        Step(kTick, [&] {
+            SensorRec& r = Sensors[n];
+            r.MinuteAvg = r.Current;
+            r.SampleCount = 1;
+        });
+    }
+}
+} // namespace
+
+void TmrGeneral_Tick() {
+    RenderAtExit render;
+
+    Step(kTick, [] { CheckPasswordTimeOut(); });
+
+    if (ReportOnlyMode) return;
+
+    // Host watch: a host that cannot even be asked counts as stopped.
+    if (GeneralSetup.CloseWithScada == 1) {
+        bool stopped = true;
+        Step(kTick, [&] { stopped = Tags().IsAutoloaderRunning() == 0; });
+        if (stopped) {
+            Step(kTick, [] { Ui().RequestClose(); });
+            return;
+        }
+    }
+
+    Step(kTick, [] {
+        if (GeneralSetup.DemoMode == 1 && Display.pnlDateTime != "Demo Mode") {
+            Display.pnlDateTime = "Demo Mode";
+        } else {
+            Display.pnlDateTime = FormatDate(Now(), "mmm dd, yyyy. hh:mm:ss");
+        }
+    });
+
+    const int16_t rate = GeneralSetup.ScanRate;
+    if (rate <= 0) {
+        Step(kTick, [] { Display.pnlScanTime = "Ready"; });
+        return;
+    }
+
+    // A clock set back by more than 35 s would leave a countdown above the scan rate
+    // for that long; an overdue scan simply runs.
+    double remaining = 0;
+    Step(kTick, [&] {
+        remaining = rate - ElapsedSeconds(LastScanTime, Now());
+        if (remaining > rate + 35 || remaining < 0) remaining = 0;
+    });
+    if (remaining > 0) {
+        Step(kTick, [&] {
+            Display.pnlScanTime = std::string(remaining > rate ? " Start Delay " : " Scan in ") +
+                                  WholeNumber(remaining) + " secs";
+        });
+        return;
+    }
+
+    Step(kTick, [] { LastScanTime = Now(); });
+    Step(kTick, [] { Sensors_Input(); });
+
+    // The minute comes from the clock, so a late or skipped tick still finds it.
+    bool newMinute = false;
+    Step(kTick, [&] {
+        const int minute = Minute(Now());
+        if (minute != LastMinute) {
+            LastMinute = static_cast<int16_t>(minute);
+            newMinute = true;
+        }
+    });
+    if (newMinute) MinuteSequence();
+
+    Step(kTick, [] { DisplayOut().UpdateSensorFrame(); });
+    Step(kTick, [&] { Display.pnlScanTime = " Scan in " + std::to_string(rate) + " secs"; });
+}
+
+} // namespace velmora

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/oledate.h"
+#include "engine/records.h"
+#include "engine/runcontrol.h"
+#include "engine/texts.h"
+#include "tests/fakes/fakes.h"
+
+namespace velmora {
+namespace {
+
+// Records the edges as the run control reports them, with what the records held then.
+class RecordingEvents final : public ShiftEvents {
+  public:
+    struct Restore {
+        int16_t shift;
+        double startTime, stopTime;
+    };
+    void RestoreShift(int16_t shift) override {
+        restores.push_back({shift, Shifts[shift].StartTime, Shifts[shift].StopTime});
+        if (failRestore) throw VbError(kErrPathNotFound);
+    }
+    void PrintShiftReport(int16_t shift, double reportDay) override {
+        // The print must see the final figures, before they are cleared.
+        if (MaxSensorNumber >= 1) av8HrAtPrint.push_back(Sensors[1].Av8Hr[shift]);
+        ShiftEvents::PrintShiftReport(shift, reportDay);
+    }
+    std::vector<Restore> restores;
+    std::vector<float> av8HrAtPrint;
+    bool failRestore = false;
+};
+
+class RunControl : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetRecords();
+        Display = DisplayModel{};
+        PrintRequests().clear();
+        SetShiftEvents(&events);
+    }
+    void TearDown() override {
+        SetShiftEvents(nullptr);
+        PrintRequests().clear();
+    }
+    static void SetShift(int s, const char* start, const char* stop) {
+        Shifts[s].Start = ConvertTextToTime(start);
+        Shifts[s].Stop = ConvertTextToTime(stop);
+    }
+    static void AddSensors(int16_t count) {
+        MaxSensorNumber = count;
+        RedimSensors();
+    }
+    // Puts figures into every statistic of shift s of sensor n.
+    static void Fill(long n, long s, float v) {
+        SensorRec& r = Sensors[n];
+        r.Min[s] = v;
+        r.MinTime[s] = 38000;
+        r.Max[s] = v;
+        r.MaxTime[s] = 38000;
+        r.Av8Hr[s] = v;
+        for (long k = 0; k <= 4; ++k) {
+            r.Stel[s][k] = v;
+            r.StelTime[s][k] = 38000;
+        }
+    }
+    static bool Cleared(long n, long s) {
+        const SensorRec& r = Sensors[n];
+        bool zero =
+            r.Min[s] == 0 && r.MinTime[s] == 0 && r.Max[s] == 0 && r.MaxTime[s] == 0 && r.Av8Hr[s] == 0;
+        for (long k = 0; k <= 4; ++k)
+            zero = zero && r.Stel[s][k] == 0 && r.StelTime[s][k] == 0;
+        return zero;
+    }
+    static std::array<bool, 4> Inset() {
+        std::array<bool, 4> inset{};
+        for (long i = 0; i < 4; ++i)
+            inset[i] = Display.pnlShift[i].BevelOuter == kBevelInset;
+        return inset;
+    }
+
+    test::FakeClock clock{MakeDate(2004, 3, 5, 7, 0, 0)};
+    test::RecordingReporter reporter;
+    test::CountingDisplay display;
+    RecordingEvents events;
+};
+
+TEST_F(RunControl, RunningIncludesBothBoundMinutes) {
+    SetShift(1, "22:00", "06:00");
+    SetShift(2, "07:00", "15:00");
+    struct Case {
+        int h, m, s;
+        int16_t night, day;
+    };
+    const Case cases[] = {
+        {22, 0, 0, 1, 0},  {23, 59, 0, 1, 0}, {0, 0, 0, 1, 0},    {6, 0, 0, 1, 0},
+        {6, 0, 59, 1, 0},  {6, 1, 0, 0, 0},   {21, 59, 59, 0, 0}, {7, 0, 0, 0, 1},
+        {15, 0, 59, 0, 1}, {15, 1, 0, 0, 0},  {6, 59, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s));
+        clock.Set(2004, 3, 5, c.h, c.m, c.s);
+        Shift_CheckRun();
+        EXPECT_EQ(Shifts[1].Running, c.night);
+        EXPECT_EQ(Shifts[2].Running, c.day);
+        EXPECT_EQ(Display.pnlShift[0].BackColor, c.night ? kColourGreen : kColourRed);
+        EXPECT_EQ(Display.pnlShift[1].BackColor, c.day ? kColourGreen : kColourRed);
+    }
+    EXPECT_EQ(Shifts[1].Configured, 1);
+    EXPECT_EQ(Shifts[3].Configured, 0);
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+TEST_F(RunControl, NightOccurrenceDatesWhetherStartedBeforeOrAfterMidnight) {
+    SetShift(1, "22:00", "06:00");
+    const double start = MakeDate(2004, 3, 5, 22, 0, 0);
+    const double stop = MakeDate(2004, 3, 6, 6, 0, 0);
+    for (const double now : {MakeDate(2004, 3, 5, 23, 0, 0), MakeDate(2004, 3, 6, 2, 0, 0)}) {
+        SCOPED_TRACE(FormatDate(now, "dd hh:mm"));
+        Shifts[1].WasRunning = 0; // program start
+        events.restores.clear();
+        clock.Set(now);
+        Shift_CheckRun();
+        EXPECT_EQ(DateToSeconds(Shifts[1].StartTime), DateToSeconds(start));
+        EXPECT_EQ(DateToSeconds(Shifts[1].StopTime), DateToSeconds(stop));
+        // The restore runs once, with the occurrence's dates already in place.
+        ASSERT_EQ(events.restores.size(), 1u);
+        EXPECT_EQ(events.restores[0].shift, 1);
+        EXPECT_EQ(DateToSeconds(events.restores[0].startTime), DateToSeconds(start));
+        EXPECT_EQ(DateToSeconds(events.restores[0].stopTime), DateToSeconds(stop));
+    }
+    // Later calls inside the occurrence do not start it again.
+    clock.Set(2004, 3, 6, 5, 59);
+    Shift_CheckRun();
+    EXPECT_EQ(events.restores.size(), 1u);
+}
+
+TEST_F(RunControl, EndOfNightShiftPrintsThePreviousDayThenClearsThatShiftOnly) {
+    AddSensors(3);
+    GeneralSetup.AutoPrint = 1;
+    SetShift(1, "22:00", "06:00");
+    SetShift(2, "05:00", "13:00"); // overlaps the end of shift 1
+    clock.Set(2004, 3, 6, 5, 30);
+    Shift_CheckRun();
+    for (long n = 1; n <= 3; ++n) {
+        Fill(n, 1, 7.5f);
+        Fill(n, 2, 3.0f);
+    }
+
+    clock.Set(2004, 3, 6, 6, 0);
+    Shift_CheckRun();
+    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_FALSE(Cleared(1, 1));
+
+    clock.Set(2004, 3, 6, 6, 1);
+    Shift_CheckRun();
+    ASSERT_EQ(PrintRequests().size(), 1u);
+    EXPECT_EQ(PrintRequests()[0], (PrintRequest{1, DateSerial(2004, 3, 5)}));
+    ASSERT_EQ(events.av8HrAtPrint.size(), 1u);
+    EXPECT_EQ(events.av8HrAtPrint[0], 7.5f);
+    for (long n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(Cleared(n, 1)) << n;
+        EXPECT_EQ(Sensors[n].Av8Hr[2], 3.0f) << n;
+        EXPECT_EQ(Sensors[n].MaxTime[2], 38000) << n;
+    }
+    EXPECT_EQ(Shifts[1].WasRunning, 0);
+    EXPECT_EQ(Shifts[2].Running, 1);
+
+    // The next minutes change nothing: the end actions ran once.
+    clock.Set(2004, 3, 6, 6, 2);
+    Shift_CheckRun();
+    EXPECT_EQ(PrintRequests().size(), 1u);
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+TEST_F(RunControl, EndWithoutAutomaticPrintOnlyClears) {
+    AddSensors(1);
+    SetShift(1, "07:00", "15:00");
+    clock.Set(2004, 3, 5, 14, 0);
+    Shift_CheckRun();
+    Fill(1, 1, 2.0f);
+    clock.Set(2004, 3, 5, 15, 1);
+    Shift_CheckRun();
+    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_TRUE(Cleared(1, 1));
+}
+
+TEST_F(RunControl, ShiftEndingAt2359PrintsTheDayItRan) {
+    // Its end is seen in the first minute of the next day; the report is still the day
+    // the occurrence ran, where its records are.
+    GeneralSetup.AutoPrint = 1;
+    SetShift(3, "16:00", "23:59");
+    clock.Set(2004, 3, 31, 23, 59);
+    Shift_CheckRun();
+    clock.Set(2004, 4, 1, 0, 0);
+    Shift_CheckRun();
+    ASSERT_EQ(PrintRequests().size(), 1u);
+    EXPECT_EQ(PrintRequests()[0], (PrintRequest{3, DateSerial(2004, 3, 31)}));
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+TEST_F(RunControl, PanelLayoutFollowsTheConfiguredShifts) {
+    struct Case {
+        std::array<bool, 4> configured;
+        std::array<int32_t, 4> left; // of each visible panel, by shift
+        int32_t width;
+    };
+    const Case cases[] = {
+        {{false, true, false, false}, {0, 2700, 0, 0}, 4605},
+        {{true, false, false, true}, {2700, 0, 0, 5040}, 2265},
+        {{true, false, true, true}, {2700, 0, 4260, 5820}, 1485},
+        {{true, true, true, true}, {2700, 3870, 5040, 6210}, 1095},
+    };
+    clock.Set(2004, 3, 5, 10, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        for (int s = 1; s <= 4; ++s)
+            SetShift(s, c.configured[s - 1] ? "08:00" : "00:00", c.configured[s - 1] ? "12:00" : "00:00");
+        const int before = display.changed;
+        Shift_CheckRun();
+        EXPECT_GT(display.changed, before);
+        for (long i = 0; i < 4; ++i) {
+            EXPECT_EQ(Display.pnlShift[i].Visible, c.configured[i]) << i;
+            if (!c.configured[i]) continue;
+            EXPECT_EQ(Display.pnlShift[i].Left, c.left[i]) << i;
+            EXPECT_EQ(Display.pnlShift[i].Width, c.width) << i;
+            EXPECT_EQ(Display.pnlShift[i].BackColor, kColourGreen) << i;
+        }
+    }
+}
+
+TEST_F(RunControl, NoConfiguredShiftHidesThePanelsAndActsOnNoEdge) {
+    AddSensors(1);
+    GeneralSetup.AutoPrint = 1;
+    Display.pnlShift[1].BevelOuter = kBevelInset;
+    Shifts[2].WasRunning = 1;
+    Fill(1, 2, 4.0f);
+    clock.Set(2004, 3, 5, 10, 0);
+    Shift_CheckRun();
+    for (long i = 0; i < 4; ++i)
+        EXPECT_FALSE(Display.pnlShift[i].Visible) << i;
+    EXPECT_EQ(display.changed, 1);
+    EXPECT_EQ(Display.pnlShift[1].BevelOuter, kBevelInset); // left as it was
+    EXPECT_EQ(Display.pnlShift[2].Left, 5040);
+    EXPECT_EQ(Shifts[2].WasRunning, 1);
+    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_FALSE(Cleared(1, 2));
+}
+
+TEST_F(RunControl, SelectionKeepsTheUsersShiftUntilItIsUnconfigured) {
+    clock.Set(2004, 3, 5, 10, 0);
+    for (int s = 2; s <= 4; ++s)
+        SetShift(s, "08:00", "12:00");
+
+    Shift_CheckRun(); // nothing chosen yet: the first configured shift
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{false, true, false, false}));
+
+    Display.pnlShift[1].BevelOuter = kBevelRaised; // the user clicks shift 3
+    Display.pnlShift[2].BevelOuter = kBevelInset;
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{false, false, true, false}));
+
+    SetShift(1, "09:00", "11:00"); // a new shift before it does not take the choice
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{false, false, true, false}));
+
+    SetShift(3, "00:00", "00:00");
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_FALSE(Display.pnlShift[2].Visible);
+}
+
+TEST_F(RunControl, ShiftUnconfiguredWhileRunningEndsOnlyWhenConfiguredOutsideItsWindow) {
+    AddSensors(2);
+    GeneralSetup.AutoPrint = 1;
+    SetShift(1, "07:00", "15:00");
+    clock.Set(2004, 3, 5, 10, 0);
+    Shift_CheckRun();
+    Fill(1, 1, 5.0f);
+    Fill(2, 1, 5.0f);
+
+    SetShift(1, "00:00", "00:00");
+    clock.Set(2004, 3, 5, 10, 1);
+    Shift_CheckRun();
+    EXPECT_EQ(Shifts[1].Configured, 0);
+    EXPECT_EQ(Shifts[1].Running, 0);
+    EXPECT_EQ(Shifts[1].WasRunning, 1);
+    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_FALSE(Cleared(1, 1));
+
+    SetShift(1, "07:00", "15:00"); // configured again, now outside its window
+    clock.Set(2004, 3, 5, 16, 0);
+    Shift_CheckRun();
+    EXPECT_EQ(Shifts[1].WasRunning, 0);
+    ASSERT_EQ(PrintRequests().size(), 1u);
+    EXPECT_EQ(PrintRequests()[0], (PrintRequest{1, DateSerial(2004, 3, 5)}));
+    EXPECT_TRUE(Cleared(1, 1));
+    EXPECT_TRUE(Cleared(2, 1));
+}
+
+TEST_F(RunControl, FailingRestoreIsReportedAndTheShiftStillRuns) {
+    events.failRestore = true;
+    SetShift(1, "07:00", "15:00");
+    SetShift(2, "08:00", "16:00");
+    clock.Set(2004, 3, 5, 9, 0);
+    Shift_CheckRun();
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{"Shift_CheckRun, Line: 0, Error: 76-Path not found",
+                                        "Shift_CheckRun, Line: 0, Error: 76-Path not found"}));
+    EXPECT_EQ(events.restores.size(), 2u); // the second shift is still started
+    EXPECT_EQ(Shifts[1].WasRunning, 1);
+    EXPECT_EQ(Shifts[2].WasRunning, 1);
+    clock.Set(2004, 3, 5, 9, 1);
+    Shift_CheckRun();
+    EXPECT_EQ(events.restores.size(), 2u); // not retried every minute
+}
+
+TEST_F(RunControl, DefaultEdgesRecordThePrintAndRestoreNothing) {
+    SetShiftEvents(nullptr);
+    AddSensors(1);
+    GeneralSetup.AutoPrint = 1;
+    SetShift(4, "07:00", "15:00");
+    clock.Set(2004, 3, 5, 8, 0);
+    Shift_CheckRun();
+    EXPECT_TRUE(Cleared(1, 4));
+    clock.Set(2004, 3, 5, 15, 1);
+    Shift_CheckRun();
+    EXPECT_EQ(PrintRequests(), (std::vector<PrintRequest>{{4, DateSerial(2004, 3, 5)}}));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,454 @@
+#include "ui/main/frm_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/password.h"
+#include "app/scan_cycle.h"
+#include "engine/clock.h"
+#include "engine/convert.h"
+#include "engine/display.h"
+#include "engine/errors.h"
+#include "engine/paths.h"
+#include "engine/records.h"
+#include "engine/ui_seam.h"
+#include "ui/main/details_grid.h"
+#include "ui/main/sensor_frame.h"
+#include "ui/panel3d.h"
+#include "ui/support_info.h"
+#include "ui/twips.h"
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr const char* kDesignCaption = "Velmora II";
+constexpr int kOuterWidthTwips = 7680;
+constexpr int kOuterHeightTwips = 6090;
+// What the controls need inside the window frame: they end at 5325 twips, and the
+// classic frame left a margin of 45 to 60 twips around them.
+constexpr int kClientWidthTwips = 7530;
+constexpr int kClientHeightTwips = 5385;
+constexpr int kShiftPanelTop = 225;
+constexpr int kShiftPanelHeight = 780;
+
+// The window's own surface: mouse movement over it (not over a control) counts as
+// operator activity for the password time-out.
+class MainSurface final : public QWidget {
+  public:
+    MainSurface(std::function<void()> onMove, QWidget* parent) : QWidget(parent), onMove_(std::move(onMove)) {
+        setMouseTracking(true);
+    }
+
+  protected:
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (childAt(event->position().toPoint()) == nullptr) onMove_();
+        QWidget::mouseMoveEvent(event);
+    }
+
+  private:
+    std::function<void()> onMove_;
+};
+
+QFont SansFont(int pointSize, bool bold = false, bool italic = false) {
+    QFont f(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), pointSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+QAction* NewAction(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QAction* NewSeparator(QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+} // namespace
+
+FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(kDesignCaption));
+    // A minimise button, no maximise button; the size is fixed (see KeepSize).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    BuildControls();
+    BuildMenus();
+    RenderDisplay();
+    resize(TargetSize());
+}
+
+FrmMain::~FrmMain() = default;
+
+QSize FrmMain::OuterSize() {
+    return TwipsSize(kOuterWidthTwips, kOuterHeightTwips);
+}
+
+void FrmMain::BuildControls() {
+    auto* surface = new MainSurface([this] { OnSurfaceMouseMove(); }, this);
+    surface->setObjectName(QStringLiteral("frmMainSurface"));
+    // The classic 8-point face was narrower than today's default sans; a semi-condensed
+    // width keeps the texts inside the widths the layout gives them.
+    QFont body = SansFont(8);
+    body.setStretch(QFont::SemiCondensed);
+    surface->setFont(body);
+    setCentralWidget(surface);
+
+    fraMain_ = new QGroupBox(surface);
+    fraMain_->setObjectName(QStringLiteral("fraMain"));
+    fraMain_->setGeometry(TwipsRect(45, 0, 7440, 4920));
+
+    pnlVelmoraII_ = new Panel3D(fraMain_);
+    pnlVelmoraII_->setObjectName(QStringLiteral("pnlVelmoraII"));
+    pnlVelmoraII_->setGeometry(TwipsRect(240, 240, 2355, 780));
+    imgVelmoraII_ = new QLabel(pnlVelmoraII_);
+    imgVelmoraII_->setObjectName(QStringLiteral("imgVelmoraII"));
+    imgVelmoraII_->setAlignment(Qt::AlignCenter);
+    imgVelmoraII_->setGeometry(pnlVelmoraII_->rect().adjusted(1, 1, -1, -1));
+
+    for (int i = 0; i < 4; ++i) {
+        auto* p = new Panel3D(fraMain_);
+        p->setObjectName(QStringLiteral("pnlShift_%1").arg(i));
+        p->SetCaption(QStringLiteral("Shift %1").arg(i + 1));
+        p->setFont(SansFont(12, true));
+        connect(p, &Panel3D::clicked, this, [this, i] { OnShiftPanelClick(i); });
+        pnlShift_[static_cast<size_t>(i)] = p;
+    }
+
+    lblSensor_ = new QLabel(QStringLiteral("Select Sensor"), fraMain_);
+    lblSensor_->setObjectName(QStringLiteral("lblSensor"));
+    lblSensor_->setGeometry(TwipsRect(225, 1125, 2310, 195));
+
+    lstSensor_ = new QListWidget(fraMain_);
+    lstSensor_->setObjectName(QStringLiteral("lstSensor"));
+    lstSensor_->setGeometry(TwipsRect(180, 1350, 2355, 2595));
+    lstSensor_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstSensor_->setSortingEnabled(false);
+    lstSensor_->setUniformItemSizes(true);
+    connect(lstSensor_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) OnSensorListClick();
+    });
+
+    cmdReports_ = new QPushButton(QStringLiteral("Reports"), fraMain_);
+    cmdReports_->setObjectName(QStringLiteral("cmdReports"));
+    cmdReports_->setGeometry(TwipsRect(180, 4140, 2355, 600));
+    cmdReports_->setFont(SansFont(12, true, true));
+    connect(cmdReports_, &QPushButton::clicked, this, [this] { OnReports(); });
+
+    fraSensor_ = new QGroupBox(fraMain_);
+    fraSensor_->setObjectName(QStringLiteral("fraSensor"));
+    fraSensor_->setGeometry(TwipsRect(2700, 1125, 4605, 3660));
+
+    spdDetails_ = new DetailsGrid(fraSensor_);
+    spdDetails_->setObjectName(QStringLiteral("spdDetails"));
+    spdDetails_->setGeometry(TwipsRect(135, 270, 4335, 3210));
+
+    const auto statusPanel = [&](const char* name, int left, int width) {
+        auto* p = new Panel3D(surface);
+        p->setObjectName(QString::fromLatin1(name));
+        p->setGeometry(TwipsRect(left, 4995, width, 330));
+        p->SetBevelOuter(Panel3D::Inset);
+        return p;
+    };
+    pnlScanTime_ = statusPanel("pnlScanTime", 45, 1860);
+    pnlBar_ = statusPanel("pnlBar", 1980, 3570);
+    pnlBar_->SetBold(true);
+    pnlDateTime_ = statusPanel("pnlDateTime", 5625, 1860);
+
+    tmrGeneral_ = new QTimer(this);
+    tmrGeneral_->setObjectName(QStringLiteral("tmrGeneral"));
+    tmrGeneral_->setInterval(1000);
+    connect(tmrGeneral_, &QTimer::timeout, this, &FrmMain::tmrGeneral_Timer);
+}
+
+void FrmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false); // a global menu bar would change the window's fixed layout
+
+    mnuFile_ = bar->addMenu(QStringLiteral("&File"));
+    mnuFile_->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileExit_ = NewAction(mnuFile_, "mnuFileExit", QStringLiteral("E&xit"));
+    connect(mnuFileExit_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuFileExit.Click", [&] {
+            if (hooks_.fileExit) {
+                hooks_.fileExit();
+            } else {
+                close();
+            }
+        });
+    });
+
+    mnuOptions_ = bar->addMenu(QStringLiteral("&Options"));
+    mnuOptions_->setObjectName(QStringLiteral("mnuOptions"));
+    mnuOptionsPasswords_ = mnuOptions_->addMenu(QStringLiteral("&Passwords"));
+    mnuOptionsPasswords_->setObjectName(QStringLiteral("mnuOptionsPasswords"));
+    mnuOptionsPasswordsPassword_ =
+        NewAction(mnuOptionsPasswords_, "mnuOptionsPasswordsPassword", "&Password");
+    connect(mnuOptionsPasswordsPassword_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuPwdPwd.Click", [&] {
+            if (hooks_.passwordEntry) hooks_.passwordEntry();
+        });
+    });
+    mnuOptionsPasswordsSetup_ = NewAction(mnuOptionsPasswords_, "mnuOptionsPasswordsSetup", "&Setup");
+    connect(mnuOptionsPasswordsSetup_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuPwdSet.Click", [&] {
+            if (CheckPasswordLevel(3, false) && hooks_.passwordSetup) hooks_.passwordSetup();
+        });
+    });
+    mnuOptionsSetup_ = NewAction(mnuOptions_, "mnuOptionsSetup", QStringLiteral("&Setup"));
+    mnuOptionsSetup_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(mnuOptionsSetup_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuOptSet.Click", [&] {
+            if (hooks_.loadSetupForm) hooks_.loadSetupForm();
+        });
+    });
+
+    mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpHelp_ = NewAction(mnuHelp_, "mnuHelpHelp", QStringLiteral("&Help"));
+    connect(mnuHelpHelp_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuHelpHelp.Click", [&] {
+            if (hooks_.help) hooks_.help();
+        });
+    });
+    mnuHelpLine0_ = NewSeparator(mnuHelp_, "mnuHelpLine0");
+    mnuHelpObtainingtechnicalsupport_ = NewAction(mnuHelp_, "mnuHelpObtainingtechnicalsupport",
+                                                  QStringLiteral("&Obtaining Technical Support"));
+    connect(mnuHelpObtainingtechnicalsupport_, &QAction::triggered, this, [] {
+        Step("frmMain.mnuTechSupp.Click",
+             [&] { Ui().MessageBox(TechnicalSupportText(), kProgramTitle, MsgButtons::OK, MsgIcon::None); });
+    });
+    mnuHelpUggradeInfo_ = NewAction(mnuHelp_, "mnuHelpUggradeInfo", QStringLiteral("&Upgrade Information"));
+    mnuHelpUggradeInfo_->setVisible(false);
+    mnuHelpUggradeInfo_->setEnabled(false);
+    connect(mnuHelpUggradeInfo_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuHelpUpgrade.Click", [&] {
+            if (hooks_.upgradeInformation) hooks_.upgradeInformation();
+        });
+    });
+    mnuHelpViewStatusLog_ = NewAction(mnuHelp_, "mnuHelpViewStatusLog", QStringLiteral("&View Status Log"));
+    mnuHelpViewStatusLog_->setVisible(false);
+    connect(mnuHelpViewStatusLog_, &QAction::triggered, this, [this] {
+        const char* tag = "frmMain.mnuStatLog.Click";
+        // The desktop's viewer for the file; the program does not wait for it.
+        Step(tag,
+             [&] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(StatusLogPath))); });
+        Step(tag, [&] { mnuHelpViewStatusLog_->setVisible(false); });
+    });
+    mnuHelpShowStatusMessages_ =
+        NewAction(mnuHelp_, "mnuHelpShowStatusMessages", QStringLiteral("&Show Status Messages"));
+    mnuHelpShowStatusMessages_->setCheckable(true);
+    mnuHelpShowStatusMessages_->setVisible(false);
+    connect(mnuHelpShowStatusMessages_, &QAction::triggered, this, [this](bool checked) {
+        // The action has already toggled its mark; switched off, it hides itself again.
+        Step("frmMain.mnuStatMsg.Click", [&] {
+            if (!checked) mnuHelpShowStatusMessages_->setVisible(false);
+        });
+    });
+    mnuHelpLine1_ = NewSeparator(mnuHelp_, "mnuHelpLine1");
+    mnuHelpAbout_ = NewAction(mnuHelp_, "mnuHelpAbout", QStringLiteral("&About"));
+    connect(mnuHelpAbout_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuHelpAbout.Click", [&] {
+            if (hooks_.about) hooks_.about();
+        });
+    });
+}
+
+void FrmMain::ShowHiddenHelpItems() {
+    mnuHelpViewStatusLog_->setVisible(true);
+    mnuHelpShowStatusMessages_->setVisible(true);
+}
+
+void FrmMain::SetLogo(const QPixmap& picture) {
+    imgVelmoraII_->setPixmap(picture.isNull() ? picture
+                                              : picture.scaled(imgVelmoraII_->size(), Qt::KeepAspectRatio,
+                                                               Qt::SmoothTransformation));
+}
+
+void FrmMain::SetMainForm() {
+    constexpr const char* tag = "SetMainForm";
+    DetailsModel& m = spdDetails_->Model();
+    Step(tag, [&] { m.SetMaxRows(12); });
+    Step(tag, [&] { m.SetMaxCols(2); });
+    Step(tag, [&] { spdDetails_->SetColWidth(0, 0); });
+    Step(tag, [&] { spdDetails_->SetColWidth(1, 10.7); });
+    Step(tag, [&] { spdDetails_->SetColWidth(2, 25); });
+    Step(tag, [&] { spdDetails_->SetHeaderRowHeight(14.1); });
+    Step(tag, [&] { m.SetDataBold(false); });
+    static constexpr const char* items[] = {
+        "Current Value",  "Shift Min Value", "Shift Max Value", "",
+        "Minute Average", "8 Hr Average",    "Current STEL",    "",
+        "STEL Max 1",     "STEL Max 2",      "STEL Max 3",      "STEL Max 4"};
+    Step(tag, [&] { m.SetText(0, 1, QStringLiteral("Item")); });
+    Step(tag, [&] { m.SetText(0, 2, QStringLiteral("Value")); });
+    for (int row = 1; row <= 12; ++row) {
+        Step(tag, [&] { m.SetText(row, 1, QString::fromLatin1(items[row - 1])); });
+    }
+}
+
+void FrmMain::ResetSensorList() {
+    constexpr const char* tag = "ResetSensorList";
+    int position = 0;
+    Step(tag, [&] { position = lstSensor_->count() > 0 ? lstSensor_->currentRow() + 1 : 0; });
+    {
+        // Rebuilding is not a selection by the operator; the selection made below is.
+        const QSignalBlocker quiet(lstSensor_);
+        Step(tag, [&] { lstSensor_->clear(); });
+        for (long n = 1; n <= MaxSensorNumber; ++n) {
+            Step(tag, [&] {
+                lstSensor_->addItem(QString::number(n) + QStringLiteral("/ ") +
+                                    QString::fromStdString(Sensors[n].Name));
+            });
+        }
+    }
+    Step(tag, [&] {
+        const int count = lstSensor_->count();
+        if (count == 0) return;
+        lstSensor_->setCurrentRow(position >= 1 && position <= count ? position - 1 : 0);
+    });
+}
+
+int16_t FrmMain::GetCurrentSensor() {
+    int16_t n = 0;
+    Step("GetCurrentSensor", [&] { n = CInt(lstSensor_->currentRow() + 1); });
+    return n;
+}
+
+int16_t FrmMain::GetCurrentShift() {
+    int16_t shift = 0;
+    Step("GetCurrentShift", [&] {
+        for (int16_t s = 1; s <= 4; ++s) {
+            if (Shifts[s].Configured == 1 && Display.pnlShift[s - 1].BevelOuter == kBevelInset) {
+                shift = s;
+                return;
+            }
+        }
+    });
+    return shift;
+}
+
+void FrmMain::UpdateSensorFrame() {
+    constexpr const char* tag = "UpdateSensorFrame";
+    const int16_t n = GetCurrentSensor();
+    const int16_t s = GetCurrentShift();
+    const SensorFrameTexts t = BuildSensorFrame(n, s, [](int i) { return Display.pnlShift[i].BackColor; });
+
+    Step(tag, [&] { fraSensor_->setVisible(t.frameVisible); });
+    if (t.frameCaption) Step(tag, [&] { fraSensor_->setTitle(QString::fromStdString(*t.frameCaption)); });
+    DetailsModel& m = spdDetails_->Model();
+    if (t.valueColour) Step(tag, [&] { m.SetBlockForeColor(2, 1, 2, m.MaxRows(), *t.valueColour); });
+    for (int row = 1; row <= 12; ++row) {
+        const auto& text = t.values[static_cast<size_t>(row)];
+        if (text) Step(tag, [&] { m.SetText(row, 2, QString::fromStdString(*text)); });
+    }
+    if (t.barCaption) Step(tag, [&] { pnlBar_->SetCaption(QString::fromStdString(*t.barCaption)); });
+    if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
+}
+
+void FrmMain::RenderDisplay() {
+    for (int i = 0; i < 4; ++i) {
+        const ShiftPanel& d = Display.pnlShift[i];
+        Panel3D* p = pnlShift_[static_cast<size_t>(i)];
+        p->SetBackColor(d.BackColor);
+        p->SetBevelOuter(d.BevelOuter);
+        p->setGeometry(TwipsRect(d.Left, kShiftPanelTop, d.Width, kShiftPanelHeight));
+        p->setHidden(!d.Visible);
+    }
+    pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
+    pnlDateTime_->SetCaption(QString::fromStdString(Display.pnlDateTime));
+    setWindowTitle(QString::fromStdString(Display.MainCaption.empty() ? std::string(kDesignCaption)
+                                                                      : Display.MainCaption));
+    mnuOptionsPasswordsSetup_->setVisible(Display.PasswordSetupMenuVisible);
+}
+
+void FrmMain::OnSensorListClick() {
+    Step("frMain.lstSensor", [&] { UpdateSensorFrame(); });
+}
+
+void FrmMain::OnShiftPanelClick(int index) {
+    constexpr const char* tag = "frmMain.pnlShift";
+    for (int k = 0; k < 4; ++k) {
+        Step(tag, [&] { Display.pnlShift[k].BevelOuter = k == index ? kBevelInset : kBevelRaised; });
+    }
+    Step(tag, [&] { RenderDisplay(); });
+    Step(tag, [&] { UpdateSensorFrame(); });
+}
+
+void FrmMain::OnReports() {
+    constexpr const char* tag = "frmMain.cmdReports";
+    Step(tag, [&] { Ui().SetBusy(true); });
+    int16_t s = 0;
+    Step(tag, [&] { s = GetCurrentShift(); });
+    double reportDate = 0;
+    Step(tag, [&] { reportDate = Now(); });
+    Step(tag, [&] {
+        if (hooks_.openReport) hooks_.openReport(reportDate, s);
+    });
+    Step(tag, [&] { Ui().SetBusy(false); });
+}
+
+void FrmMain::OnSurfaceMouseMove() {
+    Step("frmMain.MouseMove", [&] { LastActivityTime = Now(); });
+}
+
+void FrmMain::tmrGeneral_Timer() {
+    TmrGeneral_Tick();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    if (hooks_.mayClose && !hooks_.mayClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+QSize FrmMain::TargetSize() const {
+    const QSize outer = OuterSize();
+    QSize frame(0, 0);
+    if (testAttribute(Qt::WA_WState_Created)) frame = frameGeometry().size() - geometry().size();
+    const QSize client = outer - frame;
+    // A desktop with a very tall title bar must not push the status bar out of the window.
+    const QSize needed(Twips(kClientWidthTwips), menuBar()->sizeHint().height() + Twips(kClientHeightTwips));
+    return client.expandedTo(needed);
+}
+
+void FrmMain::KeepSize() {
+    if (keepingSize_ || isMinimized()) return;
+    keepingSize_ = true;
+    Step("frmMain.Resize", [&] {
+        const QSize target = TargetSize();
+        if (minimumSize() != target || maximumSize() != target) setFixedSize(target);
+        if (size() != target) resize(target);
+    });
+    keepingSize_ = false;
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    KeepSize();
+}
+
+void FrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    KeepSize();
+}
+
+} // namespace velmora::ui

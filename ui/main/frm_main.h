@@ -1,0 +1,128 @@
+// frmMain: the operator's window. Sensor list, one panel per configured shift, the
+// detail panel of the selected sensor and shift, the "Reports" button, a three-field
+// status bar and the menus. It holds no data of its own: the selected sensor is the
+// selected list line, the selected shift is the panel drawn pressed in (Display).
+//
+// Controls carry their design names as objectName; the shift panel array is
+// "pnlShift_0" .. "pnlShift_3" (index i shows shift i + 1).
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace velmora::ui {
+
+class DetailsGrid;
+class Panel3D;
+
+// What the menus and buttons lead to in windows and procedures that live elsewhere.
+// An empty hook does nothing.
+struct MainWindowHooks {
+    std::function<bool()> mayClose;           // the close decision; empty: the window may close
+    std::function<void()> fileExit;           // File > Exit; empty: close()
+    std::function<void()> passwordEntry;      // Options > Passwords > Password
+    std::function<void()> passwordSetup;      // Options > Passwords > Setup, level check passed
+    std::function<void()> loadSetupForm;      // Options > Setup (Ctrl+S)
+    std::function<void()> help;               // Help > Help
+    std::function<void()> upgradeInformation; // Help > Upgrade Information
+    std::function<void()> about;              // Help > About
+    std::function<void(double reportDate, int16_t shift)> openReport; // "Reports"
+};
+
+class FrmMain : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit FrmMain(QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    // Lays out the detail grid: 12 rows, 2 columns, item names, widths.
+    void SetMainForm();
+    // Rebuilds the sensor list from Sensors, keeping the selected position.
+    void ResetSensorList();
+    // Selected sensor number (list index + 1), 0 when no line is selected.
+    int16_t GetCurrentSensor();
+    // The first configured shift whose panel is pressed in, 0 when none.
+    int16_t GetCurrentShift();
+    // Rebuilds the detail frame, the grid's value column and the shift hours in the status bar.
+    void UpdateSensorFrame();
+
+    // Shows the shift panels, status captions, window caption and menu state of Display.
+    void RenderDisplay();
+    // Reveals Help > View Status Log and Help > Show Status Messages (level-3 password at level 3).
+    void ShowHiddenHelpItems();
+    // The program logo inside pnlVelmoraII.
+    void SetLogo(const QPixmap& picture);
+
+    MainWindowHooks& Hooks() { return hooks_; }
+    QTimer* GeneralTimer() const { return tmrGeneral_; }
+
+    // The window's outer size, which it always returns to.
+    static QSize OuterSize();
+
+  public slots:
+    // One tick of the one-second timer tmrGeneral.
+    void tmrGeneral_Timer();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenus();
+    QSize TargetSize() const;
+    void KeepSize();
+    void OnSensorListClick();
+    void OnShiftPanelClick(int index);
+    void OnReports();
+    void OnSurfaceMouseMove();
+
+    MainWindowHooks hooks_;
+
+    QGroupBox* fraMain_ = nullptr;
+    Panel3D* pnlVelmoraII_ = nullptr;
+    QLabel* imgVelmoraII_ = nullptr;
+    std::array<Panel3D*, 4> pnlShift_{};
+    QLabel* lblSensor_ = nullptr;
+    QListWidget* lstSensor_ = nullptr;
+    QPushButton* cmdReports_ = nullptr;
+    QGroupBox* fraSensor_ = nullptr;
+    DetailsGrid* spdDetails_ = nullptr;
+    Panel3D* pnlScanTime_ = nullptr;
+    Panel3D* pnlBar_ = nullptr;
+    Panel3D* pnlDateTime_ = nullptr;
+    QTimer* tmrGeneral_ = nullptr;
+
+    QMenu* mnuFile_ = nullptr;
+    QAction* mnuFileExit_ = nullptr;
+    QMenu* mnuOptions_ = nullptr;
+    QMenu* mnuOptionsPasswords_ = nullptr;
+    QAction* mnuOptionsPasswordsPassword_ = nullptr;
+    QAction* mnuOptionsPasswordsSetup_ = nullptr;
+    QAction* mnuOptionsSetup_ = nullptr;
+    QMenu* mnuHelp_ = nullptr;
+    QAction* mnuHelpHelp_ = nullptr;
+    QAction* mnuHelpLine0_ = nullptr;
+    QAction* mnuHelpObtainingtechnicalsupport_ = nullptr;
+    QAction* mnuHelpUggradeInfo_ = nullptr;
+    QAction* mnuHelpViewStatusLog_ = nullptr;
+    QAction* mnuHelpShowStatusMessages_ = nullptr;
+    QAction* mnuHelpLine1_ = nullptr;
+    QAction* mnuHelpAbout_ = nullptr;
+
+    bool keepingSize_ = false;
+};
+
+} // namespace velmora::ui

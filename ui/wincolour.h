@@ -1,0 +1,17 @@
+// Colours are kept as the records and settings hold them: red + 256 * green + 65536 * blue.
+#pragma once
+
+#include <QColor>
+#include <cstdint>
+
+namespace velmora::ui {
+
+inline QColor FromWinColour(int32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+inline int32_t ToWinColour(const QColor& colour) {
+    return colour.red() + 256 * colour.green() + 65536 * colour.blue();
+}
+
+} // namespace velmora::ui
