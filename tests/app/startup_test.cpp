@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/password.h"
+#include "app/startup.h"
+#include "engine/display.h"
+#include "engine/oledate.h"
+#include "engine/records.h"
+#include "host/clstess.h"
+#include "support/clsapi.h"
+#include "support/paths.h"
+#include "support/utils.h"
+#include "tests/fakes/fakes.h"
+#include "tests/host/clstess_fixture.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+// The main window as the start-up sequence sees it: every call is written down.
+class RecordingWindow final : public MainWindowOps {
+  public:
+    void ProcessPendingEvents() override { calls.push_back("ProcessPendingEvents"); }
+    void SetLogoPicture(const std::string& path) override {
+        calls.push_back("SetLogoPicture " + path);
+        if (badPictures) throw VbError(481, "Invalid picture");
+    }
+    void SetIcon(const std::string& path) override {
+        calls.push_back("SetIcon " + path);
+        if (badPictures) throw VbError(481, "Invalid picture");
+    }
+    Extent ScreenSize() override { return {1920, 1080}; }
+    Extent WindowSize() override { return {800, 600}; }
+    void Move(int left, int top) override {
+        calls.push_back("Move " + std::to_string(left) + "," + std::to_string(top));
+    }
+    void Show() override { calls.push_back("Show"); }
+    void Hide() override { calls.push_back("Hide"); }
+    void EnableTimer() override { calls.push_back("EnableTimer"); }
+    void ResetSensorList() override { calls.push_back("ResetSensorList"); }
+    void SetMainForm() override { calls.push_back("SetMainForm"); }
+    void OpenReportWindow(double reportDate) override {
+        calls.push_back("OpenReportWindow " + FormatDate(reportDate, "dd/mm/yyyy hh:mm:ss"));
+    }
+
+    std::vector<std::string> calls;
+    bool badPictures = false;
+};
+
+class Startup : public test::HostSite {
+  protected:
+    Startup() {
+        ResetRecords();
+        SetTagLibraryFactory(
+            [this](const std::string&) { return std::make_unique<test::ForwardingTags>(tags); });
+        WriteWinIniForHost();
+        WriteFile(host + "/pvlink.so", "the host's library\n");
+    }
+    ~Startup() override {
+        ReleaseProgramObjects();
+        SetTagLibraryFactory(nullptr);
+        ResetRecords();
+        ReportOnlyMode = false;
+        ShowErrorMessages = 0;
+        CurrentPasswordLevel = 0;
+    }
+
+    // The sequence stopped before the configuration: nothing of the program's files was made.
+    void ExpectStoppedBeforeTheSettings() {
+        EXPECT_FALSE(fs::exists(program + "/VelmoraII.mdb"));
+        EXPECT_FALSE(fs::exists(program + "/Velmora"));
+        EXPECT_EQ(tags.readInputModuleCalls, 0);
+        EXPECT_EQ(window.calls, std::vector<std::string>{"ProcessPendingEvents"});
+    }
+
+    test::FakeClock clock{MakeDate(2004, 3, 5, 14, 7, 9)};
+    test::FakeTags tags;
+    test::ScriptedUi ui;
+    test::RecordingReporter reporter;
+    test::CountingDisplay display;
+    RecordingWindow window;
+};
+
+TEST_F(Startup, FreshFolderStartsTheOperatorDisplayWithDefaults) {
+    WriteFile(program + "/VELMORAII.JPG", "picture");
+    WriteFile(program + "/velmoraii.ico", "icon");
+    FrmMain_Load(window, "");
+
+    EXPECT_EQ(window.calls, (std::vector<std::string>{
+                                "ProcessPendingEvents", "SetLogoPicture " + program + "/VELMORAII.JPG",
+                                "SetIcon " + program + "/velmoraii.ico", "ResetSensorList", "Move 560,120",
+                                "Show", "EnableTimer", "SetMainForm"}));
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts[0];
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ui.closeRequests, 0);
+    EXPECT_EQ(ShowErrorMessages, 0);
+    EXPECT_FALSE(ReportOnlyMode);
+    EXPECT_EQ(DateToSeconds(LastScanTime), DateToSeconds(MakeDate(2004, 3, 5, 14, 7, 24)));
+
+    // The files of a new installation.
+    EXPECT_EQ(ConfigDbPath, program + "/VelmoraII.mdb");
+    EXPECT_EQ(StatusLogPath, program + "/VelmoraII.log");
+    EXPECT_EQ(VersionFilePath, program + "/VelmoraII.ver");
+    EXPECT_TRUE(fs::is_regular_file(ConfigDbPath));
+    EXPECT_TRUE(fs::is_directory(program + "/Velmora"));
+    EXPECT_EQ(ReadFile(host + "/vbbackup.txt"), LowerAscii(ConfigDbPath) + "\r\n");
+
+    // Default settings: no sensors; the first reading and the detail panel still ran.
+    EXPECT_EQ(GeneralSetup.ScanRate, 5);
+    EXPECT_EQ(MaxSensorNumber, 0);
+    EXPECT_EQ(tags.readInputModuleCalls, 1);
+    EXPECT_EQ(display.sensorFrameUpdates, 1);
+    EXPECT_EQ(Display.MainCaption, "Velmoraii - XYZ Corporation");
+
+    // This instance is now the running one; ending the program lets go of it and the host.
+    ASSERT_NE(HostObject(), nullptr);
+    EXPECT_TRUE(clsAPI::AppRun(kProgramClass, ""));
+    ReleaseProgramObjects();
+    EXPECT_EQ(HostObject(), nullptr);
+    EXPECT_FALSE(clsAPI::AppRun(kProgramClass, ""));
+}
+
+TEST_F(Startup, SwitchesAreFoundAnywhereInAnyCase) {
+    struct Case {
+        const char* line;
+        int16_t showErrors;
+        bool reportOnly;
+    };
+    for (const Case c : {Case{"/R /E", 1, true}, Case{"/error", 1, false}, Case{"-x /Report", 0, true},
+                         Case{"e r", 0, false}}) {
+        window.calls.clear();
+        FrmMain_Load(window, c.line);
+        EXPECT_EQ(ShowErrorMessages, c.showErrors) << c.line;
+        EXPECT_EQ(ReportOnlyMode, c.reportOnly) << c.line;
+        const bool shown = std::find(window.calls.begin(), window.calls.end(), "Show") != window.calls.end();
+        EXPECT_EQ(shown, !c.reportOnly) << c.line;
+        ReleaseProgramObjects();
+    }
+}
+
+TEST_F(Startup, ReportOnlyOpensTodaysReportAloneAndReadsNothing) {
+    FrmMain_Load(window, "/r");
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"ProcessPendingEvents", "Hide", "EnableTimer",
+                                                      "OpenReportWindow 05/03/2004 14:07:09"}));
+    EXPECT_EQ(tags.readInputModuleCalls, 0);
+    EXPECT_TRUE(tags.inputWrites.empty());
+    EXPECT_TRUE(tags.output.empty());
+    EXPECT_EQ(display.sensorFrameUpdates, 0);
+    EXPECT_TRUE(fs::is_regular_file(program + "/VelmoraII.mdb"));
+}
+
+TEST_F(Startup, SecondInstanceSaysSoAndEndsLeavingTheFirstAlone) {
+    AppRegistration first(kProgramClass, "");
+    ASSERT_TRUE(first.Held());
+    FrmMain_Load(window, "");
+
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, "VelmoraII.exe is already running!");
+    EXPECT_EQ(ui.shown[0].title, "Velmoraii");
+    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(ui.closeRequests, 1);
+    ExpectStoppedBeforeTheSettings();
+    EXPECT_FALSE(fs::exists(host + "/vbbackup.txt"));
+
+    ReleaseProgramObjects();
+    EXPECT_TRUE(clsAPI::AppRun(kProgramClass, ""));
+}
+
+TEST_F(Startup, MissingHostLibraryWarnsAndEnds) {
+    struct Case {
+        std::string ini, shownPath;
+    };
+    for (const Case& c : {Case{"", "None"}, Case{"directory=" + program + "\n", program + "/pvlink.so"}}) {
+        WriteWinIni(c.ini);
+        ui.shown.clear();
+        ui.closeRequests = 0;
+        window.calls.clear();
+        FrmMain_Load(window, "");
+
+        ASSERT_EQ(ui.shown.size(), 1u) << c.ini;
+        EXPECT_NE(ui.shown[0].text.find("\r\n" + c.shownPath + "\r\ncould not be found."), std::string::npos)
+            << ui.shown[0].text;
+        EXPECT_EQ(ui.closeRequests, 1) << c.ini;
+        ExpectStoppedBeforeTheSettings();
+        ReleaseProgramObjects();
+    }
+}
+
+TEST_F(Startup, FailureWhileCheckingTheFilesNamesItsPositionAndEnds) {
+    struct Case {
+        const char* file;
+        int position;
+    };
+    for (const Case c : {Case{"velmoraii.jpg", 22}, Case{"VelmoraII.ico", 42}}) {
+        fs::remove(program + "/velmoraii.jpg");
+        fs::remove(program + "/VelmoraII.ico");
+        WriteFile(program + "/" + c.file, "no picture");
+        window.badPictures = true;
+        ui.shown.clear();
+        ui.closeRequests = 0;
+        FrmMain_Load(window, "");
+
+        ASSERT_EQ(ui.shown.size(), 1u) << c.file;
+        EXPECT_EQ(ui.shown[0].text,
+                  "Velmoraii has encounted a startup error\r\nin OnStart1_CheckFiles at position " +
+                      std::to_string(c.position) +
+                      "\r\n\r\nError 481, Invalid picture\r\n\r\nThe program will be terminated!.");
+        EXPECT_EQ(ui.shown[0].title, "Velmoraii");
+        EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
+        EXPECT_EQ(ui.closeRequests, 1);
+        EXPECT_FALSE(fs::exists(program + "/VelmoraII.mdb"));
+        ReleaseProgramObjects();
+    }
+}
+
+TEST_F(Startup, LaterFailuresAreReportedAndTheSequenceGoesOn) {
+    tags.fail = true;
+    FrmMain_Load(window, "");
+    EXPECT_TRUE(reporter.Contains("frmMain.Load, Line: 0, Error: 453-Specified DLL function not found"));
+    EXPECT_EQ(window.calls.back(), "SetMainForm");
+    EXPECT_EQ(display.sensorFrameUpdates, 1);
+}
+
+TEST_F(Startup, StoreFolderThatCannotBeMadeIsReported) {
+    SetProgramFolder(program + "/missing/folder");
+    CheckStoreDirectory();
+    EXPECT_EQ(reporter.texts,
+              std::vector<std::string>{"CheckStoreDirectory, Line: 0, Error: 76-Path not found"});
+
+    SetProgramFolder(program);
+    WriteFile(program + "/Velmora", "a file in the way");
+    CheckStoreDirectory();
+    EXPECT_EQ(reporter.texts.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(program + "/Velmora"));
+}
+
+} // namespace
+} // namespace velmora
