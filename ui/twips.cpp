@@ -10,6 +10,10 @@ int TwipsToPixels(int twips, double logicalDpi) {
     return static_cast<int>(std::lround(twips * logicalDpi / 96.0 / 15.0));
 }
 
+int PixelsToTwips(int pixels, double logicalDpi) {
+    return static_cast<int>(std::lround(pixels * 15.0 * 96.0 / logicalDpi));
+}
+
 double ScreenLogicalDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInch() : 96.0;
@@ -28,6 +32,10 @@ QRect TwipsRect(int left, int top, int width, int height) {
 
 QSize TwipsSize(int width, int height) {
     return QSize(Twips(width), Twips(height));
+}
+
+int TwipsOf(int pixels) {
+    return PixelsToTwips(pixels, ScreenLogicalDpi());
 }
 
 } // namespace velmora::ui

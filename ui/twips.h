@@ -11,6 +11,9 @@ namespace velmora::ui {
 // Pixels for a twip length at a given logical DPI, rounded to the nearest pixel.
 int TwipsToPixels(int twips, double logicalDpi);
 
+// Twips for a pixel length at a given logical DPI, rounded to the nearest twip.
+int PixelsToTwips(int pixels, double logicalDpi);
+
 // The logical DPI of the primary screen (96 when there is none).
 double ScreenLogicalDpi();
 
@@ -18,5 +21,7 @@ double ScreenLogicalDpi();
 int Twips(int twips);
 QRect TwipsRect(int left, int top, int width, int height);
 QSize TwipsSize(int width, int height);
+// Pixels back to twips, with the primary screen's logical DPI.
+int TwipsOf(int pixels);
 
 } // namespace velmora::ui

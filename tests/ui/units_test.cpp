@@ -21,6 +21,18 @@ TEST(Twips, ScaleWithTheLogicalDpi) {
         EXPECT_EQ(ui::TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " @ " << c.dpi;
 }
 
+TEST(Twips, PixelsGoBackToTwipsAtTheSameDpi) {
+    struct Case {
+        int pixels;
+        double dpi;
+        int twips;
+    } cases[] = {{512, 96, 7680}, {508, 120, 6096}, {1, 96, 15}, {1280, 96, 19200}, {3, 144, 30}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::PixelsToTwips(c.pixels, c.dpi), c.twips) << c.pixels << " @ " << c.dpi;
+        EXPECT_EQ(ui::TwipsToPixels(c.twips, c.dpi), c.pixels);
+    }
+}
+
 TEST(Twips, NeighboursThatTouchInTwipsTouchInPixels) {
     // 22 twips are 1.47 pixels: rounding each size would leave a gap between the two.
     const QRect a = ui::TwipsRect(22, 0, 22, 15);

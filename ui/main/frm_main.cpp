@@ -159,6 +159,10 @@ void FrmMain::BuildControls() {
     spdDetails_ = new DetailsGrid(fraSensor_);
     spdDetails_->setObjectName(QStringLiteral("spdDetails"));
     spdDetails_->setGeometry(TwipsRect(135, 270, 4335, 3210));
+    // The grid is drawn with its rows and columns: start-up fills it through the sensor
+    // list before SetMainForm lays it out again.
+    spdDetails_->Model().SetMaxRows(12);
+    spdDetails_->Model().SetMaxCols(2);
 
     const auto statusPanel = [&](const char* name, int left, int width) {
         auto* p = new Panel3D(surface);
