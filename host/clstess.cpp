@@ -37,12 +37,14 @@ TagLibrary* CurrentTagLibrary() {
     }
 }
 
-// Starts a program of the host folder without waiting for it. A program that is missing
-// or cannot be run raises the error its start would give.
+// Starts a program of the host folder minimised, without waiting for it: the host's
+// programs work in the background and take "-minimized" for that. A program that is
+// missing or cannot be run raises the error its start would give.
 void StartProgram(const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw VbError(kErrFileNotFound);
-    if (!QProcess::startDetached(QString::fromStdString(file), {})) throw VbError(kErrInvalidCall);
+    if (!QProcess::startDetached(QString::fromStdString(file), {QStringLiteral("-minimized")}))
+        throw VbError(kErrInvalidCall);
 }
 
 } // namespace

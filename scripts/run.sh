@@ -2,15 +2,18 @@
 # Installs what is missing, builds Velmoraii and the simulated host, lays out a demo site
 # (or reuses the one already there) and starts the program.
 #
-#   scripts/run.sh            site in $VELMORA_SITE, default ~/velmoraii-demo
+#   scripts/run.sh [/e] [/r]  site in $VELMORA_SITE, default ~/velmoraii-demo
 #
-# Running it again keeps the site's configuration and stored records.
+# Running it again keeps the site's configuration and stored records. The demo host's
+# monitor and collector, which the program starts, are stopped when the program ends.
 set -euo pipefail
+# A relative site is taken from where the script was called, before changing folder.
+site=$(realpath -m -- "${VELMORA_SITE:-$HOME/velmoraii-demo}")
 cd "$(dirname "$0")/.."
 src=$(pwd)
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: run it under a virtual one with  xvfb-run -a $src/scripts/run.sh"
+  echo "No display: run it under a virtual one with  xvfb-run -a -s \"-screen 0 1920x1080x24\" $src/scripts/run.sh"
   exit 1
 fi
 
@@ -20,7 +23,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENC
 cmake --build "$build" --parallel "$(nproc)" \
   --target VelmoraII pvlink tessctl pvwatch harvex velmora_demo_config
 
-site=${VELMORA_SITE:-$HOME/velmoraii-demo}
 program="$site/program"
 host="$site/host"
 mkdir -p "$program" "$host"
@@ -41,10 +43,23 @@ if [ ! -f "$ini" ]; then
   mkdir -p "$config"
   printf '[tesshost]\r\ndirectory=%s\r\n' "$host" > "$ini"
   echo "Wrote $ini pointing at the demo host folder $host"
-elif ! grep -qiF "$host" "$ini"; then
+elif ! tr -d '\r' < "$ini" | grep -qixF "directory=$host"; then
   echo "Note: $ini already exists and names another host folder; Velmoraii uses that one."
   echo "      For the demo host add to its [tesshost] section: directory=$host"
 fi
 
+# The host programs running from the demo host folder, found by their executable (a
+# program replaced by a newer build shows as "... (deleted)").
+stop_demo_host() {
+  local exe target
+  for exe in /proc/[0-9]*/exe; do
+    target=$(readlink "$exe" 2>/dev/null) || continue
+    case "${target% (deleted)}" in
+    "$host/pvwatch" | "$host/harvex") kill "$(basename "$(dirname "$exe")")" 2>/dev/null || true ;;
+    esac
+  done
+}
+trap stop_demo_host EXIT
+
 echo "Starting $program/VelmoraII (site $site)"
-exec "$program/VelmoraII" "$@"
+"$program/VelmoraII" "$@"

@@ -53,16 +53,21 @@ class HostSite : public ::testing::Test {
         std::filesystem::copy_file(VELMORA_BUILD_DIR "/hostsim/pvlink.so", host + "/" + name);
     }
 
-    // A companion program that leaves a marker file in the host folder when started.
+    // A companion program that leaves a marker file in the host folder when started,
+    // holding the arguments it was given (written whole, then moved into place).
     void InstallCompanion(const std::string& name) {
         const std::string file = host + "/" + name;
-        WriteFile(file, "#!/bin/sh\necho started > '" + Marker(name) + "'\n");
+        const std::string marker = Marker(name);
+        WriteFile(file, "#!/bin/sh\necho \"$*\" > '" + marker + ".tmp' && mv '" + marker + ".tmp' '" +
+                            marker + "'\n");
         chmod(file.c_str(), 0755);
     }
     std::string Marker(const std::string& name) const { return host + "/" + name + ".started"; }
     bool Started(const std::string& name) const {
         return WaitUntil([&] { return std::filesystem::exists(Marker(name)); });
     }
+    // The arguments a started companion was given, as one line.
+    std::string StartArguments(const std::string& name) const { return ReadFile(Marker(name)); }
 
     std::string ClassLog() const { return ReadFile(clsLog().ErrFile()); }
 

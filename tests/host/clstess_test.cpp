@@ -83,8 +83,11 @@ TEST_F(ClsTess, LoadStartsBothCompanionsAndRefreshesTheInputsThroughTheLoadedLib
         EXPECT_EQ(libraryPaths, std::vector<std::string>{library});
         EXPECT_EQ(&Tags(), tess.InstalledTagLibrary());
         EXPECT_EQ(tags.readInputModuleCalls, 1);
-        EXPECT_TRUE(Started("pvwatch"));
-        EXPECT_TRUE(Started("harvex"));
+        ASSERT_TRUE(Started("pvwatch"));
+        ASSERT_TRUE(Started("harvex"));
+        // Both run in the background, as the host starts them.
+        EXPECT_EQ(StartArguments("pvwatch"), "-minimized\n");
+        EXPECT_EQ(StartArguments("harvex"), "-minimized\n");
 
         tess.UnloadTess();
         EXPECT_EQ(tess.LibraryHandle(), 0);

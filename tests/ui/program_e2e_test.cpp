@@ -4,10 +4,12 @@
 // must reach the host's output tags and the month's store file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -15,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -250,16 +251,18 @@ TEST_F(EndToEndProgram, ReadingsReachTheOutputTagsAndTheMonthsStoreFile) {
     EXPECT_GT(stel, av);
     EXPECT_LE(stel, 2 * 20.9f / 15);
 
-    // The same minute stored every sensor's record of the running occurrence in the month
-    // of its start (the night shift keeps the month it started in).
+    // The same minute stored every sensor's record of the running occurrence, in the file
+    // of the month the occurrence started in (a night shift keeps the month it started in;
+    // a shift that starts meanwhile may begin a new month's file).
     StoredRecords stored;
-    std::string file;
     const bool storedAll = PollUntil(
         [&] {
-            const auto files = StoreFiles(program);
-            if (files.size() != 1) return false;
-            file = files.front();
-            stored = ReadStore(file);
+            stored = {};
+            for (const auto& file : StoreFiles(program)) {
+                const StoredRecords one = ReadStore(file);
+                stored.sensors.insert(one.sensors.begin(), one.sensors.end());
+                stored.sensor1Av8Hr = std::max(stored.sensor1Av8Hr, one.sensor1Av8Hr);
+            }
             return stored.sensors == std::set<int>{1, 2, 3, 4, 5, 6} && stored.sensor1Av8Hr > 0;
         },
         seconds(30));
@@ -267,14 +270,14 @@ TEST_F(EndToEndProgram, ReadingsReachTheOutputTagsAndTheMonthsStoreFile) {
                            << stored.sensors.size();
     EXPECT_GT(stored.sensor1Av8Hr, 0.0f);
     EXPECT_LE(stored.sensor1Av8Hr, 2 * 20.9f / 480);
-    std::vector<std::string> months;
-    for (std::time_t t : {started, started - 8 * 3600}) {
+    std::set<std::string> months;
+    for (std::time_t t : {started - 8 * 3600, started, std::time(nullptr)}) {
         char name[32];
         std::strftime(name, sizeof name, "Vl%Y_%m.mdb", std::localtime(&t));
-        months.push_back(name);
+        months.insert(name);
     }
-    const std::string name = fs::path(file).filename().string();
-    EXPECT_TRUE(name == months[0] || name == months[1]) << name;
+    for (const auto& file : StoreFiles(program))
+        EXPECT_TRUE(months.count(fs::path(file).filename().string())) << file;
 
     EXPECT_EQ(Ended(), -1) << "the program should still run\n" << Output();
     Stop();
