@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -295,6 +296,21 @@ TEST_F(EndToEndProgram, ReportOnlyStartEndsAfterStartUpWithoutReading) {
     // ... but no sensor was read and nothing computed or stored.
     EXPECT_TRUE(StoreFiles(program).empty());
     EXPECT_EQ(StatusLog(), "");
+}
+
+// The program's database engine is the encrypting one; the plain library must not sneak
+// in beside it (both export the same functions, and the first loaded would win).
+TEST(ProgramExecutable, LoadsSqlCipherAndNotThePlainLibrary) {
+    FILE* pipe = ::popen("ldd '" VELMORA_BUILD_DIR "/VelmoraII' 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        libraries += buffer;
+    ASSERT_EQ(::pclose(pipe), 0) << libraries;
+    EXPECT_NE(libraries.find("libsqlcipher.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libsqlite3.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("not found"), std::string::npos) << libraries;
 }
 
 } // namespace
