@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace hostsim {
@@ -18,8 +19,11 @@ bool Before(TagRef a, TagRef b) {
     return TagNumber(a) < TagNumber(b);
 }
 
+// The shortest text that reads back as the same float: 20.9, not 20.899999618530273.
 QString ValueText(float value) {
-    return QString::number(static_cast<double>(value), 'g', QLocale::FloatingPointShortest);
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
 }
 
 } // namespace

@@ -130,6 +130,10 @@ TEST(PvwatchModel, TypedReadingsGoToInputTagsOnly) {
     EXPECT_TRUE(model.setData(inputValue, " 12.25 "));
     EXPECT_EQ(other->Value(Kind::Input, 2), 12.25f);
     EXPECT_EQ(model.data(inputValue).toString(), "12.25");
+    // A reading shows as the float's own shortest text, not its double widening.
+    EXPECT_TRUE(model.setData(inputValue, "20.9"));
+    EXPECT_EQ(model.data(inputValue).toString(), "20.9");
+    EXPECT_TRUE(model.setData(inputValue, "12.25"));
     for (const char* refused : {"abc", "", "1e99", "nan"}) {
         EXPECT_FALSE(model.setData(inputValue, refused)) << refused;
         EXPECT_EQ(other->Value(Kind::Input, 2), 12.25f) << refused;
