@@ -56,7 +56,8 @@ void Panel3D::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     p.fillRect(rect(), hasBackColor_ ? FromWinColour(backColor_) : pal.color(QPalette::Button));
     if (bevel_ == Inset || bevel_ == Raised) {
-        qDrawShadePanel(&p, rect(), pal, bevel_ == Inset, 1);
+        // Two pixels, so the pressed-in (selected) shift panel reads at a glance.
+        qDrawShadePanel(&p, rect(), pal, bevel_ == Inset, 2);
     }
     if (!caption_.isEmpty()) {
         p.setPen(FromWinColour(foreColor_));
