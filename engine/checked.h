@@ -31,7 +31,7 @@ template <class T, std::size_t N> struct Checked {
 
 // A resizable array indexed 0..Upper(); resizing keeps the existing elements.
 template <class T> class CheckedVector {
-public:
+  public:
     T& operator[](long i) {
         if (i < 0 || static_cast<std::size_t>(i) >= items_.size()) throw VbError(kErrSubscript);
         return items_[static_cast<std::size_t>(i)];
@@ -45,7 +45,7 @@ public:
     long Upper() const { return static_cast<long>(items_.size()) - 1; }
     void Clear() { items_.clear(); }
 
-private:
+  private:
     std::vector<T> items_;
 };
 

@@ -5,7 +5,7 @@
 namespace velmora {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // The current local date and time as a date value (whole seconds).
     virtual double Now() const = 0;

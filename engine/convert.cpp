@@ -9,8 +9,12 @@
 namespace velmora {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the number starting at text[pos] (sign, digits, point, digits, exponent),
 // 0 when no digit is there.
@@ -18,17 +22,20 @@ size_t NumberLength(const std::string& text, size_t pos) {
     size_t i = pos;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i, ++digits;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         if (j < text.size() && IsDigit(text[j])) {
-            while (j < text.size() && IsDigit(text[j])) ++j;
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
             i = j;
         }
     }
@@ -49,17 +56,20 @@ double RoundHalfEven(double value) {
 
 double LeadingNumber(const std::string& text) {
     size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
     const size_t len = NumberLength(text, pos);
     return len == 0 ? 0.0 : Parse(text, pos, len);
 }
 
 double StrictNumber(const std::string& text) {
     size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
     const size_t len = NumberLength(text, pos);
     size_t end = pos + len;
-    while (end < text.size() && IsBlank(text[end])) ++end;
+    while (end < text.size() && IsBlank(text[end]))
+        ++end;
     if (len == 0 || end != text.size()) throw VbError(kErrTypeMismatch);
     return Parse(text, pos, len);
 }

@@ -6,7 +6,7 @@ DisplayModel Display;
 
 namespace {
 class Headless final : public DisplaySeam {
-public:
+  public:
     void Changed() override {}
     void UpdateSensorFrame() override {}
 };
@@ -14,7 +14,11 @@ Headless g_headless;
 DisplaySeam* g_display = nullptr;
 } // namespace
 
-void SetDisplay(DisplaySeam* display) { g_display = display; }
-DisplaySeam& DisplayOut() { return g_display ? *g_display : g_headless; }
+void SetDisplay(DisplaySeam* display) {
+    g_display = display;
+}
+DisplaySeam& DisplayOut() {
+    return g_display ? *g_display : g_headless;
+}
 
 } // namespace velmora

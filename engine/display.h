@@ -18,7 +18,7 @@ struct ShiftPanel {
     bool Visible = true;
     int32_t BackColor = kColourRed;
     int16_t BevelOuter = kBevelRaised;
-    int32_t Left = 0;   // twips, inside the main frame
+    int32_t Left = 0; // twips, inside the main frame
     int32_t Width = 1095;
 };
 
@@ -31,8 +31,8 @@ struct DisplayModel {
     std::string pnlScanTime;
     std::string pnlDateTime;
     // Set by SetPassword from the password level and the client name.
-    std::string MainCaption;             // "Velmoraii - XYZ Corporation (Level 1 & 2)"
-    std::string ReportCaption;           // "Velmoraii Reporter - ..." (used while the report window is open)
+    std::string MainCaption;              // "Velmoraii - XYZ Corporation (Level 1 & 2)"
+    std::string ReportCaption;            // "Velmoraii Reporter - ..." (used while the report window is open)
     bool PasswordSetupMenuVisible = true; // Options > Passwords > Setup
 };
 
@@ -40,7 +40,7 @@ extern DisplayModel Display;
 
 // The windows' side: re-render the model, refresh the detail panel.
 class DisplaySeam {
-public:
+  public:
     virtual ~DisplaySeam() = default;
     virtual void Changed() = 0;           // Display was modified
     virtual void UpdateSensorFrame() = 0; // rebuild the detail panel from the records

@@ -5,10 +5,10 @@
 
 namespace velmora {
 
-void Sensors_Input();            // one reading per enabled sensor, minute average, shift min/max
-void DemoInput(int16_t sensor);  // the demo random walk for one sensor
-void Shift_Calcs();              // once a minute: 8-hour average, STEL and its ranking
-void Shift_Outputs();            // once a minute: averages and STELs to the output tags
+void Sensors_Input();           // one reading per enabled sensor, minute average, shift min/max
+void DemoInput(int16_t sensor); // the demo random walk for one sensor
+void Shift_Calcs();             // once a minute: 8-hour average, STEL and its ranking
+void Shift_Outputs();           // once a minute: averages and STELs to the output tags
 
 // The pseudo-random source of the demo walk, uniform over [0, 1); tests may replace it.
 void SetDemoRandom(double (*next)());

@@ -9,31 +9,56 @@ namespace velmora {
 
 std::string ErrorDescription(int32_t number) {
     switch (number) {
-    case 3: return "Return without GoSub";
-    case 5: return "Invalid procedure call or argument";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 11: return "Division by zero";
-    case 13: return "Type mismatch";
-    case 48: return "Error in loading DLL";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 55: return "File already open";
-    case 57: return "Device I/O error";
-    case 58: return "File already exists";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 70: return "Permission denied";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    case 91: return "Object variable or With block variable not set";
-    case 94: return "Invalid use of Null";
-    case 453: return "Specified DLL function not found";
-    case 3021: return "No current record.";
-    case 3031: return "Not a valid password.";
-    case 3265: return "Item not found in this collection.";
-    default: return "Application-defined or object-defined error";
+    case 3:
+        return "Return without GoSub";
+    case 5:
+        return "Invalid procedure call or argument";
+    case 6:
+        return "Overflow";
+    case 7:
+        return "Out of memory";
+    case 9:
+        return "Subscript out of range";
+    case 11:
+        return "Division by zero";
+    case 13:
+        return "Type mismatch";
+    case 48:
+        return "Error in loading DLL";
+    case 52:
+        return "Bad file name or number";
+    case 53:
+        return "File not found";
+    case 55:
+        return "File already open";
+    case 57:
+        return "Device I/O error";
+    case 58:
+        return "File already exists";
+    case 61:
+        return "Disk full";
+    case 62:
+        return "Input past end of file";
+    case 70:
+        return "Permission denied";
+    case 75:
+        return "Path/File access error";
+    case 76:
+        return "Path not found";
+    case 91:
+        return "Object variable or With block variable not set";
+    case 94:
+        return "Invalid use of Null";
+    case 453:
+        return "Specified DLL function not found";
+    case 3021:
+        return "No current record.";
+    case 3031:
+        return "Not a valid password.";
+    case 3265:
+        return "Item not found in this collection.";
+    default:
+        return "Application-defined or object-defined error";
     }
 }
 
@@ -47,15 +72,19 @@ std::string ErrorText(const std::string& name, int32_t number, const std::string
 
 namespace {
 class StderrReporter final : public ErrorReporter {
-public:
+  public:
     void Report(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
 StderrReporter g_stderrReporter;
 ErrorReporter* g_reporter = nullptr;
 } // namespace
 
-void SetErrorReporter(ErrorReporter* reporter) { g_reporter = reporter; }
-ErrorReporter& Reporter() { return g_reporter ? *g_reporter : g_stderrReporter; }
+void SetErrorReporter(ErrorReporter* reporter) {
+    g_reporter = reporter;
+}
+ErrorReporter& Reporter() {
+    return g_reporter ? *g_reporter : g_stderrReporter;
+}
 
 VbError CurrentError() {
     try {

@@ -40,7 +40,7 @@ enum ErrNo : int32_t {
 std::string ErrorDescription(int32_t number);
 
 class VbError : public std::exception {
-public:
+  public:
     explicit VbError(int32_t number);
     VbError(int32_t number, std::string description);
 
@@ -48,7 +48,7 @@ public:
     const std::string& Description() const noexcept { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
-private:
+  private:
     int32_t number_;
     std::string description_;
 };
@@ -59,7 +59,7 @@ std::string ErrorText(const std::string& name, int32_t number, const std::string
 // Where reports go. The application installs the status-log reporter; tests install
 // one that records the texts.
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void Report(const std::string& text) = 0;
 };

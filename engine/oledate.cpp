@@ -112,7 +112,8 @@ std::string FormatDate(double date, const std::string& pattern) {
     size_t i = 0;
     auto run = [&](char c) {
         size_t n = 0;
-        while (i + n < pattern.size() && (pattern[i + n] | 0x20) == c) ++n;
+        while (i + n < pattern.size() && (pattern[i + n] | 0x20) == c)
+            ++n;
         return n;
     };
     while (i < pattern.size()) {
@@ -123,7 +124,9 @@ std::string FormatDate(double date, const std::string& pattern) {
             continue;
         }
         switch (c) {
-        case 'y': out += n >= 3 ? std::to_string(p.year) : Two(p.year % 100); break;
+        case 'y':
+            out += n >= 3 ? std::to_string(p.year) : Two(p.year % 100);
+            break;
         case 'm':
             if (afterHour && n <= 2) {
                 out += n == 2 ? Two(p.minute) : std::to_string(p.minute);
@@ -136,13 +139,22 @@ std::string FormatDate(double date, const std::string& pattern) {
             }
             break;
         case 'd':
-            if (n >= 4) out += kDays[p.weekday - 1];
-            else if (n == 3) out += std::string(kDays[p.weekday - 1]).substr(0, 3);
-            else out += n == 2 ? Two(p.day) : std::to_string(p.day);
+            if (n >= 4)
+                out += kDays[p.weekday - 1];
+            else if (n == 3)
+                out += std::string(kDays[p.weekday - 1]).substr(0, 3);
+            else
+                out += n == 2 ? Two(p.day) : std::to_string(p.day);
             break;
-        case 'h': out += n >= 2 ? Two(p.hour) : std::to_string(p.hour); break;
-        case 'n': out += n >= 2 ? Two(p.minute) : std::to_string(p.minute); break;
-        case 's': out += n >= 2 ? Two(p.second) : std::to_string(p.second); break;
+        case 'h':
+            out += n >= 2 ? Two(p.hour) : std::to_string(p.hour);
+            break;
+        case 'n':
+            out += n >= 2 ? Two(p.minute) : std::to_string(p.minute);
+            break;
+        case 's':
+            out += n >= 2 ? Two(p.second) : std::to_string(p.second);
+            break;
         }
         afterHour = (c == 'h');
         i += n;

@@ -26,12 +26,24 @@ double TimeSerial(int hour, int minute, int second);
 double MakeDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // Fields of a date value (after rounding to seconds).
-inline int Year(double d) { return SplitDate(d).year; }
-inline int Month(double d) { return SplitDate(d).month; }
-inline int Day(double d) { return SplitDate(d).day; }
-inline int Hour(double d) { return SplitDate(d).hour; }
-inline int Minute(double d) { return SplitDate(d).minute; }
-inline int Second(double d) { return SplitDate(d).second; }
+inline int Year(double d) {
+    return SplitDate(d).year;
+}
+inline int Month(double d) {
+    return SplitDate(d).month;
+}
+inline int Day(double d) {
+    return SplitDate(d).day;
+}
+inline int Hour(double d) {
+    return SplitDate(d).hour;
+}
+inline int Minute(double d) {
+    return SplitDate(d).minute;
+}
+inline int Second(double d) {
+    return SplitDate(d).second;
+}
 
 // The date part of a date value (midnight of its day).
 double DateOnly(double date);

@@ -25,7 +25,8 @@ std::string ExecutableFolder() {
 
 std::string ProgramFolder() {
     std::string folder = g_overridden ? g_override : ExecutableFolder();
-    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
     return folder;
 }
 

@@ -14,7 +14,9 @@ int16_t LastMinute = 0;
 double LastScanTime = 0;
 bool ReportOnlyMode = false;
 
-void RedimSensors() { Sensors.Redim(MaxSensorNumber); }
+void RedimSensors() {
+    Sensors.Redim(MaxSensorNumber);
+}
 
 void ResetRecords() {
     Sensors.Clear();

@@ -10,17 +10,17 @@
 
 namespace velmora {
 
-using PerShift = Checked<float, 5>;       // index = shift number 1..4; 0 unused
-using PerShiftTime = Checked<double, 5>;  // date values
-using PerShiftTag = Checked<int32_t, 5>;  // host tag numbers
+using PerShift = Checked<float, 5>;      // index = shift number 1..4; 0 unused
+using PerShiftTime = Checked<double, 5>; // date values
+using PerShiftTag = Checked<int32_t, 5>; // host tag numbers
 
 struct SensorRec {
     std::string Name;
-    int16_t Enabled = 0;   // 1 = scanned and evaluated
-    int32_t ValueTag = 0;  // input tag 1..1024, anything else = none
-    PerShiftTag AvTag;     // per shift: tag 1..1024 receiving the 8-hour average
-    PerShiftTag StelTag;   // per shift: tag 1..1024 receiving the current STEL
-    int32_t DemoTag = 0;   // output tag 2001..4048 receiving the demo value
+    int16_t Enabled = 0;  // 1 = scanned and evaluated
+    int32_t ValueTag = 0; // input tag 1..1024, anything else = none
+    PerShiftTag AvTag;    // per shift: tag 1..1024 receiving the 8-hour average
+    PerShiftTag StelTag;  // per shift: tag 1..1024 receiving the current STEL
+    int32_t DemoTag = 0;  // output tag 2001..4048 receiving the demo value
     bool DemoRising = false;
     float Current = 0;
     float SampleCount = 0;
@@ -35,12 +35,12 @@ struct SensorRec {
 };
 
 struct ShiftRec {
-    double Start = 0;      // time of day
-    double Stop = 0;       // time of day; the stop minute still belongs to the shift
+    double Start = 0; // time of day
+    double Stop = 0;  // time of day; the stop minute still belongs to the shift
     int16_t Running = 0;
     int16_t WasRunning = 0;
     int16_t Configured = 0;
-    double StartTime = 0;  // date value of the current (or last) occurrence's start
+    double StartTime = 0; // date value of the current (or last) occurrence's start
     double StopTime = 0;
 };
 

@@ -8,7 +8,9 @@ namespace {
 TagLibrary* g_tags = nullptr;
 }
 
-void SetTagLibrary(TagLibrary* library) { g_tags = library; }
+void SetTagLibrary(TagLibrary* library) {
+    g_tags = library;
+}
 
 TagLibrary& Tags() {
     if (!g_tags) throw VbError(kErrDllNotFound, "File not found: pvlink.so");

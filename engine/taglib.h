@@ -8,7 +8,7 @@
 namespace velmora {
 
 class TagLibrary {
-public:
+  public:
     virtual ~TagLibrary() = default;
     virtual float GetTagReading(int32_t inputIndex) = 0;
     virtual int32_t SetTagReading(int32_t inputIndex, float value) = 0;

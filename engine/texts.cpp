@@ -65,7 +65,9 @@ std::string FormatNumber(float v, const std::string& format) {
     return (v < 0 ? "-" : "") + text;
 }
 
-std::string FormatValue(float v) { return FormatNumber(v, ValueFormat.empty() ? "0" : ValueFormat); }
+std::string FormatValue(float v) {
+    return FormatNumber(v, ValueFormat.empty() ? "0" : ValueFormat);
+}
 
 std::string PlainNumber(float v) {
     char buf[64];

@@ -14,12 +14,12 @@ std::string FormatValue(float v); // v formatted with ValueFormat (halves away f
 std::string FormatNumber(float v, const std::string& format); // "0", "0.00", ...
 std::string PlainNumber(float v); // shortest text that reads back as v ("12", "1.5")
 
-std::string AddUnits();           // " " + Units
+std::string AddUnits(); // " " + Units
 std::string AddUnitsAndDate(const std::string& valueText, double date);
 std::string AddDateHrs(const std::string& prefix, double date);
 
-double GetCurrentTime();          // time of day of now, to the minute
-double GetCurrentDate();          // today at 00:00
+double GetCurrentTime(); // time of day of now, to the minute
+double GetCurrentDate(); // today at 00:00
 double ConvertTextToTime(const std::string& text);
 std::string ConvertTimeToText(double time);
 std::string CheckTimeText(const std::string& text);

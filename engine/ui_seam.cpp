@@ -4,7 +4,7 @@ namespace velmora {
 
 namespace {
 class HeadlessUi final : public UiSeam {
-public:
+  public:
     MsgAnswer MessageBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
         return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
     }
@@ -15,7 +15,11 @@ HeadlessUi g_headless;
 UiSeam* g_ui = nullptr;
 } // namespace
 
-void SetUi(UiSeam* ui) { g_ui = ui; }
-UiSeam& Ui() { return g_ui ? *g_ui : g_headless; }
+void SetUi(UiSeam* ui) {
+    g_ui = ui;
+}
+UiSeam& Ui() {
+    return g_ui ? *g_ui : g_headless;
+}
 
 } // namespace velmora

@@ -15,7 +15,7 @@ enum class MsgAnswer { OK, Cancel, Yes, No };
 inline constexpr const char* kProgramTitle = "Velmoraii";
 
 class UiSeam {
-public:
+  public:
     virtual ~UiSeam() = default;
     // Texts whose lines are joined with CR LF show them as line breaks.
     virtual MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
@@ -31,7 +31,7 @@ UiSeam& Ui();
 
 // Sets the hourglass for the lifetime of the object, also on the error path.
 class BusyPointer {
-public:
+  public:
     BusyPointer() { Ui().SetBusy(true); }
     ~BusyPointer() { Ui().SetBusy(false); }
     BusyPointer(const BusyPointer&) = delete;

@@ -32,7 +32,8 @@ TEST(Errors, IndexesOutsideTheRecordsAreError9) {
     EXPECT_FALSE(Step("Sensors", [] { Sensors[-1].Current = 1; }));
     EXPECT_FALSE(Step("Shifts", [] { Shifts[5].Running = 1; }));
     EXPECT_FALSE(Step("Stel", [] { Sensors[1].Stel[1][5] = 1; }));
-    for (const auto& t : reporter.texts) EXPECT_NE(t.find("Error: 9-Subscript out of range"), std::string::npos);
+    for (const auto& t : reporter.texts)
+        EXPECT_NE(t.find("Error: 9-Subscript out of range"), std::string::npos);
     EXPECT_EQ(reporter.texts.size(), 4u);
     // Growing keeps what is there.
     MaxSensorNumber = 5;

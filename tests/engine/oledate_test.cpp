@@ -9,7 +9,7 @@ TEST(OleDate, KnownDatesAndFields) {
     EXPECT_EQ(DateSerial(1899, 12, 30), 0.0);
     EXPECT_EQ(DateSerial(2004, 3, 5), 38051.0);
     EXPECT_EQ(DateSerial(2004, 13, 1), DateSerial(2005, 1, 1)); // month overflow carries
-    EXPECT_EQ(DateSerial(2004, 3, 0), DateSerial(2004, 2, 29));  // day 0 is the last of the month before
+    EXPECT_EQ(DateSerial(2004, 3, 0), DateSerial(2004, 2, 29)); // day 0 is the last of the month before
     const DateParts p = SplitDate(MakeDate(2004, 3, 5, 14, 7, 9));
     EXPECT_EQ(p.year, 2004);
     EXPECT_EQ(p.month, 3);

@@ -14,10 +14,11 @@ TEST(Convert, LeadingNumberReadsWhatItCanAndStops) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"7 sec", 7},  {"abc", 0},     {"2.5", 2.5},  {"  -3.25x", -3.25}, {"", 0},
-                 {".5", 0.5},   {"1e3", 1000},  {"1e", 1},     {"+4", 4},           {"-", 0},
-                 {"12.5.6", 12.5}, {"0.145", 0.145}};
-    for (const auto& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
+    } cases[] = {{"7 sec", 7}, {"abc", 0},  {"2.5", 2.5},     {"  -3.25x", -3.25},
+                 {"", 0},      {".5", 0.5}, {"1e3", 1000},    {"1e", 1},
+                 {"+4", 4},    {"-", 0},    {"12.5.6", 12.5}, {"0.145", 0.145}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 
 TEST(Convert, StrictNumberRejectsAnythingButANumber) {
@@ -71,11 +72,14 @@ TEST(Texts, ValuesRoundOnTheirShortestTextHalvesAwayFromZero) {
         float v;
         const char* format;
         const char* text;
-    } cases[] = {{0.145f, "0.00", "0.15"}, {2.5f, "0", "3"},       {3.14159f, "0.00", "3.14"},
-                 {0.6f, "0", "1"},         {3, "0.00", "3.00"},     {-2.5f, "0", "-3"},
-                 {9.995f, "0.00", "10.00"}, {0.2083333f, "0.000", "0.208"}, {1e7f, "0", "10000000"},
-                 {0, "0.00", "0.00"},      {0.004f, "0.00", "0.00"}};
-    for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.v, c.format), c.text) << c.v;
+    } cases[] = {{0.145f, "0.00", "0.15"},   {2.5f, "0", "3"},
+                 {3.14159f, "0.00", "3.14"}, {0.6f, "0", "1"},
+                 {3, "0.00", "3.00"},        {-2.5f, "0", "-3"},
+                 {9.995f, "0.00", "10.00"},  {0.2083333f, "0.000", "0.208"},
+                 {1e7f, "0", "10000000"},    {0, "0.00", "0.00"},
+                 {0.004f, "0.00", "0.00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.v, c.format), c.text) << c.v;
     EXPECT_EQ(PlainNumber(12), "12");
     EXPECT_EQ(PlainNumber(1.5f), "1.5");
 }
@@ -102,7 +106,8 @@ TEST(Texts, ShiftTimesConvertBothWays) {
         const char* normalised;
     } cases[] = {{"07:30", "07:30"}, {"7:30", "00:00"},  {"07.30", "00:00"}, {"abcde", "00:00"},
                  {"22:00", "22:00"}, {"00:00", "00:00"}, {"23:59", "23:59"}, {"", "00:00"}};
-    for (const auto& c : cases) EXPECT_EQ(CheckTimeText(c.text), c.normalised) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckTimeText(c.text), c.normalised) << c.text;
     EXPECT_EQ(ConvertTextToTime("07:30"), TimeSerial(7, 30, 0));
     EXPECT_EQ(ConvertTextToTime("22:00"), 22.0 / 24.0);
     EXPECT_EQ(ConvertTimeToText(std::nan("")), "00:00");

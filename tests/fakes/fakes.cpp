@@ -5,18 +5,30 @@
 
 namespace velmora::test {
 
-FakeClock::FakeClock(double now) : now_(now) { SetClock(this); }
-FakeClock::~FakeClock() { SetClock(nullptr); }
+FakeClock::FakeClock(double now) : now_(now) {
+    SetClock(this);
+}
+FakeClock::~FakeClock() {
+    SetClock(nullptr);
+}
 
-RecordingReporter::RecordingReporter() { SetErrorReporter(this); }
-RecordingReporter::~RecordingReporter() { SetErrorReporter(nullptr); }
+RecordingReporter::RecordingReporter() {
+    SetErrorReporter(this);
+}
+RecordingReporter::~RecordingReporter() {
+    SetErrorReporter(nullptr);
+}
 bool RecordingReporter::Contains(const std::string& part) const {
     return std::any_of(texts.begin(), texts.end(),
                        [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
-FakeTags::FakeTags() { SetTagLibrary(this); }
-FakeTags::~FakeTags() { SetTagLibrary(nullptr); }
+FakeTags::FakeTags() {
+    SetTagLibrary(this);
+}
+FakeTags::~FakeTags() {
+    SetTagLibrary(nullptr);
+}
 
 namespace {
 void FailIf(bool fail) {
@@ -63,8 +75,12 @@ int32_t FakeTags::GetTagName(int32_t kind, int32_t index, char* buffer, int32_t 
     return 1;
 }
 
-ScriptedUi::ScriptedUi() { SetUi(this); }
-ScriptedUi::~ScriptedUi() { SetUi(nullptr); }
+ScriptedUi::ScriptedUi() {
+    SetUi(this);
+}
+ScriptedUi::~ScriptedUi() {
+    SetUi(nullptr);
+}
 MsgAnswer ScriptedUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                  MsgIcon icon) {
     shown.push_back({text, title, buttons, icon});
@@ -81,8 +97,12 @@ void ScriptedUi::SetBusy(bool busy) {
     busyDepth += busy ? 1 : -1;
 }
 
-CountingDisplay::CountingDisplay() { SetDisplay(this); }
-CountingDisplay::~CountingDisplay() { SetDisplay(nullptr); }
+CountingDisplay::CountingDisplay() {
+    SetDisplay(this);
+}
+CountingDisplay::~CountingDisplay() {
+    SetDisplay(nullptr);
+}
 void CountingDisplay::UpdateSensorFrame() {
     ++sensorFrameUpdates;
     if (failSensorFrame) throw VbError(kErrInvalidCall);

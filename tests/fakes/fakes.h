@@ -19,7 +19,7 @@ namespace velmora::test {
 
 // A clock set and advanced by hand.
 class FakeClock final : public Clock {
-public:
+  public:
     explicit FakeClock(double now = MakeDate(2004, 3, 5, 7, 0, 0));
     ~FakeClock() override;
     double Now() const override { return now_; }
@@ -29,13 +29,13 @@ public:
     void AdvanceSeconds(int64_t seconds) { now_ = SecondsToDate(DateToSeconds(now_) + seconds); }
     void AdvanceMinutes(int64_t minutes) { AdvanceSeconds(minutes * 60); }
 
-private:
+  private:
     double now_;
 };
 
 // Records every report.
 class RecordingReporter final : public ErrorReporter {
-public:
+  public:
     RecordingReporter();
     ~RecordingReporter() override;
     void Report(const std::string& text) override { texts.push_back(text); }
@@ -45,7 +45,7 @@ public:
 
 // A tag table in memory; every call is counted, any function can be made to fail.
 class FakeTags final : public TagLibrary {
-public:
+  public:
     FakeTags();
     ~FakeTags() override;
     float GetTagReading(int32_t inputIndex) override;
@@ -56,8 +56,8 @@ public:
     int32_t DisplayTagNumberDlg(intptr_t, int32_t, int32_t currentNumber, const char*) override;
     int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) override;
 
-    std::map<int32_t, float> input;   // by input index
-    std::map<int32_t, float> output;  // by output index
+    std::map<int32_t, float> input;                     // by input index
+    std::map<int32_t, float> output;                    // by output index
     std::vector<std::pair<int32_t, float>> inputWrites; // SetTagReading calls in order
     int readInputModuleCalls = 0;
     int getTagReadingCalls = 0;
@@ -68,7 +68,7 @@ public:
 // Hands every call on to another tag library, so that code which owns its tag library
 // object can be given a FakeTags that the test keeps.
 class ForwardingTags final : public TagLibrary {
-public:
+  public:
     explicit ForwardingTags(TagLibrary& target) : target_(target) {}
     float GetTagReading(int32_t i) override { return target_.GetTagReading(i); }
     int32_t SetTagReading(int32_t i, float v) override { return target_.SetTagReading(i, v); }
@@ -84,13 +84,13 @@ public:
         return target_.GetTagName(kind, index, buffer, size);
     }
 
-private:
+  private:
     TagLibrary& target_;
 };
 
 // Message boxes answered from a script; records what was shown.
 class ScriptedUi final : public UiSeam {
-public:
+  public:
     struct Shown {
         std::string text, title;
         MsgButtons buttons;
@@ -113,7 +113,7 @@ public:
 
 // Counts what the core asks the windows to re-render.
 class CountingDisplay final : public DisplaySeam {
-public:
+  public:
     CountingDisplay();
     ~CountingDisplay() override;
     void Changed() override { ++changed; }
