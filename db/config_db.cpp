@@ -351,20 +351,12 @@ void SaveGenSetup() {
         });
         Step(N, [&] { rs.Fields("Item") = CheckStringToSave(item); });
         Step(N, [&] { rs.Fields("Value") = CheckStringToSave(value); });
-        Step(N, [&] { rs.Update(); });
-        Step(N, [&] {
-            if (!rs.Eof()) rs.MoveNext();
-        });
+        UpdateAndMoveOn(N, rs);
     };
     const auto rows = SettingRows(true);
     for (size_t i = 0; i < 30; ++i)
         writeRow(rows[i].first, rows[i].second);
-    for (;;) {
-        bool atEnd = true;
-        if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
-        Step(N, [&] { rs.Delete(); });
-        if (!Step(N, [&] { rs.MoveNext(); })) break;
-    }
+    DeleteRemaining(N, rs);
     for (size_t i = 30; i < rows.size(); ++i)
         writeRow(rows[i].first, rows[i].second);
     Step(N, [&] { rs.Close(); });
@@ -385,14 +377,7 @@ void SaveSensorSetup() {
     });
     const int16_t last = MaxSensorNumber;
     for (int16_t n = 1; n <= last && n > 0; ++n) {
-        bool atEnd = true;
-        Step(N, [&] { atEnd = rs.Eof(); });
-        Step(N, [&] {
-            if (atEnd)
-                rs.AddNew();
-            else
-                rs.Edit();
-        });
+        EditOrAddNew(N, rs);
         Step(N, [&] { rs.Fields("Number") = n; });
         Step(N, [&] { rs.Fields("Enabled") = Sensors[n].Enabled; });
         Step(N, [&] { rs.Fields("Name") = CheckStringToSave(Sensors[n].Name); });
@@ -403,18 +388,10 @@ void SaveSensorSetup() {
             Step(N, [&] { rs.Fields(prefix + "_Av_Tag") = Sensors[n].AvTag[s]; });
             Step(N, [&] { rs.Fields(prefix + "_Stel_Tag") = Sensors[n].StelTag[s]; });
         }
-        Step(N, [&] { rs.Update(); });
-        Step(N, [&] {
-            if (!rs.Eof()) rs.MoveNext();
-        });
+        UpdateAndMoveOn(N, rs);
         if (n == INT16_MAX) break;
     }
-    for (;;) {
-        bool atEnd = true;
-        if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
-        Step(N, [&] { rs.Delete(); });
-        if (!Step(N, [&] { rs.MoveNext(); })) break;
-    }
+    DeleteRemaining(N, rs);
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();

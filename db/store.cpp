@@ -37,14 +37,7 @@ void StoreOccurrence(const char* N, const Database& db, int16_t s) {
     });
     const int16_t last = MaxSensorNumber;
     for (int16_t n = 1; n <= last && n > 0; ++n) {
-        bool atEnd = true;
-        Step(N, [&] { atEnd = rs.Eof(); });
-        Step(N, [&] {
-            if (atEnd)
-                rs.AddNew();
-            else
-                rs.Edit();
-        });
+        EditOrAddNew(N, rs);
         Step(N, [&] { rs.Fields("Shift_No") = s; });
         Step(N, [&] { rs.Fields("Start_Time") = Variant::Date(Shifts[s].StartTime); });
         Step(N, [&] { rs.Fields("Stop_Time") = Variant::Date(Shifts[s].StopTime); });
@@ -60,18 +53,10 @@ void StoreOccurrence(const char* N, const Database& db, int16_t s) {
             if (k > 0)
                 Step(N, [&] { rs.Fields(kStelTimeNames[k]) = Variant::Date(Sensors[n].StelTime[s][k]); });
         }
-        Step(N, [&] { rs.Update(); });
-        Step(N, [&] {
-            if (!rs.Eof()) rs.MoveNext();
-        });
+        UpdateAndMoveOn(N, rs);
         if (n == INT16_MAX) break;
     }
-    for (;;) {
-        bool atEnd = true;
-        if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
-        Step(N, [&] { rs.Delete(); });
-        if (!Step(N, [&] { rs.MoveNext(); })) break;
-    }
+    DeleteRemaining(N, rs);
     Step(N, [&] { rs.Close(); });
 }
 

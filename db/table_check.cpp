@@ -61,4 +61,31 @@ bool DirFinds(const std::string& path) {
     return std::filesystem::path(path).filename().string().size() > 4;
 }
 
+void EditOrAddNew(const char* proc, Recordset& rs) {
+    bool atEnd = true;
+    Step(proc, [&] { atEnd = rs.Eof(); });
+    Step(proc, [&] {
+        if (atEnd)
+            rs.AddNew();
+        else
+            rs.Edit();
+    });
+}
+
+void UpdateAndMoveOn(const char* proc, Recordset& rs) {
+    Step(proc, [&] { rs.Update(); });
+    Step(proc, [&] {
+        if (!rs.Eof()) rs.MoveNext();
+    });
+}
+
+void DeleteRemaining(const char* proc, Recordset& rs) {
+    for (;;) {
+        bool atEnd = true;
+        if (!Step(proc, [&] { atEnd = rs.Eof(); }) || atEnd) break;
+        Step(proc, [&] { rs.Delete(); });
+        if (!Step(proc, [&] { rs.MoveNext(); })) break;
+    }
+}
+
 } // namespace velmora

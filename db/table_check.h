@@ -14,6 +14,14 @@ namespace velmora {
 bool EnsureTable(const char* proc, Database& db, const std::string& table,
                  const std::vector<FieldDef>& fields);
 
+// Rewriting a table by position, as both files do: the current record is edited, or a
+// new one is added once the record set has run out; after the last record written,
+// every remaining one is deleted. Failures are reported under `proc` and the next
+// statement runs.
+void EditOrAddNew(const char* proc, Recordset& rs);
+void UpdateAndMoveOn(const char* proc, Recordset& rs);
+void DeleteRemaining(const char* proc, Recordset& rs);
+
 // Whether a directory lookup of the path finds the file (a name longer than 4 characters).
 bool DirFinds(const std::string& path);
 
