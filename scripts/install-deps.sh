@@ -8,11 +8,8 @@ packages=(
   libsqlcipher-dev sqlcipher
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
 )
-if [ "${1:-}" = "--gui" ]; then
-  packages+=(fonts-dejavu-core)
-fi
 
 missing=()
 for p in "${packages[@]}"; do
