@@ -219,9 +219,9 @@ int32_t InputTag(const std::string& text) {
     return static_cast<int32_t>(tag);
 }
 
-std::unique_ptr<Feed> MakeFeed(const std::string& spec, const std::string& folder, uint64_t seed,
+std::unique_ptr<Feed> MakeFeed(const std::string& definition, const std::string& folder, uint64_t seed,
                                std::vector<std::string>& problems) {
-    const std::vector<std::string> words = Words(spec);
+    const std::vector<std::string> words = Words(definition);
     if (words.empty()) throw BadLine{"no kind after \"=\""};
     const std::string& kind = words[0];
     const auto want = [&](size_t count, const char* arguments) {
@@ -251,7 +251,7 @@ std::unique_ptr<Feed> MakeFeed(const std::string& spec, const std::string& folde
     }
     if (kind == "csv") {
         // The file name is the rest of the line, so it may hold blanks.
-        std::string file = Trim(Trim(spec).substr(kind.size()));
+        std::string file = Trim(Trim(definition).substr(kind.size()));
         if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
             file = file.substr(1, file.size() - 2);
         if (file.empty()) throw BadLine{"csv takes FILE"};
