@@ -24,22 +24,12 @@ PvLink* SetUpSite(benchmark::State& state, int sensors) {
         return nullptr;
     }
     PvLink& tags = host->Library();
-    ResetRecords();
-    MaxSensorNumber = static_cast<int16_t>(sensors);
-    RedimSensors();
+    SetUpBenchSensors(tags, sensors);
     for (long n = 1; n <= sensors; ++n) {
         SensorRec& r = Sensors[n];
-        r.Name = "Sensor " + std::to_string(n);
-        r.Enabled = 1;
-        r.ValueTag = static_cast<int32_t>((n - 1) % 1024 + 1);
         r.DemoTag = static_cast<int32_t>(2000 + (n - 1) % 2048 + 1);
         r.MinuteAvg = static_cast<float>(n % 50) + 0.25f;
         r.SampleCount = 1;
-        for (long s = 1; s <= 4; ++s) {
-            r.AvTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1)) % 1024 + 1);
-            r.StelTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1) + 128) % 1024 + 1);
-        }
-        tags.SetTagReading(r.ValueTag - 1, static_cast<float>(n % 50) + 10.0f);
     }
     for (long s = 1; s <= 4; ++s) {
         Shifts[s].Running = 1;

@@ -37,21 +37,8 @@ class CountingReporter final : public ErrorReporter {
 };
 
 void SetUpSite(PvLink& tags, int sensors) {
-    ResetRecords();
+    SetUpBenchSensors(tags, sensors);
     Display = DisplayModel{};
-    MaxSensorNumber = static_cast<int16_t>(sensors);
-    RedimSensors();
-    for (long n = 1; n <= sensors; ++n) {
-        SensorRec& r = Sensors[n];
-        r.Name = "Sensor " + std::to_string(n);
-        r.Enabled = 1;
-        r.ValueTag = static_cast<int32_t>((n - 1) % 1024 + 1);
-        for (long s = 1; s <= 4; ++s) {
-            r.AvTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1)) % 1024 + 1);
-            r.StelTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1) + 128) % 1024 + 1);
-        }
-        tags.SetTagReading(r.ValueTag - 1, static_cast<float>(n % 50) + 10.0f);
-    }
     for (int s = 1; s <= 4; ++s) {
         Shifts[s].Start = ConvertTextToTime(kShiftTimes[s][0]);
         Shifts[s].Stop = ConvertTextToTime(kShiftTimes[s][1]);

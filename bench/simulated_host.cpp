@@ -1,5 +1,7 @@
 #include "bench/simulated_host.h"
 
+#include "engine/records.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -52,6 +54,23 @@ UseHostTags::UseHostTags(PvLink& library) {
 
 UseHostTags::~UseHostTags() {
     SetTagLibrary(nullptr);
+}
+
+void SetUpBenchSensors(PvLink& tags, int sensors) {
+    ResetRecords();
+    MaxSensorNumber = static_cast<int16_t>(sensors);
+    RedimSensors();
+    for (long n = 1; n <= sensors; ++n) {
+        SensorRec& r = Sensors[n];
+        r.Name = "Sensor " + std::to_string(n);
+        r.Enabled = 1;
+        r.ValueTag = static_cast<int32_t>((n - 1) % 1024 + 1);
+        for (long s = 1; s <= 4; ++s) {
+            r.AvTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1)) % 1024 + 1);
+            r.StelTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1) + 128) % 1024 + 1);
+        }
+        tags.SetTagReading(r.ValueTag - 1, static_cast<float>(n % 50) + 10.0f);
+    }
 }
 
 } // namespace velmora::bench

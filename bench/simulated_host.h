@@ -30,6 +30,10 @@ class SimulatedHost {
     std::unique_ptr<PvLink> library_;
 };
 
+// The benchmarks' site: `sensors` enabled sensors with their own input tag (reading
+// n % 50 + 10 in the host's table) and average and STEL tags per shift; records reset.
+void SetUpBenchSensors(PvLink& tags, int sensors);
+
 // Makes the host's library the engine's tag library (Tags()) for its lifetime.
 class UseHostTags {
   public:
