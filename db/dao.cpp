@@ -16,9 +16,9 @@
 
 #include "db/kdf.h"
 #include "db/sql_plan.h"
-#include "engine/convert.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 

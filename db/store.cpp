@@ -5,10 +5,10 @@
 #include "db/config_db.h"
 #include "db/dao.h"
 #include "db/table_check.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 
