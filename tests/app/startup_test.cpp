@@ -110,7 +110,7 @@ TEST_F(Startup, FreshFolderStartsTheOperatorDisplayWithDefaults) {
     EXPECT_EQ(VersionFilePath, program + "/VelmoraII.ver");
     EXPECT_TRUE(fs::is_regular_file(ConfigDbPath));
     EXPECT_TRUE(fs::is_directory(program + "/Velmora"));
-    EXPECT_EQ(ReadFile(host + "/vbbackup.txt"), LowerAscii(ConfigDbPath) + "\r\n");
+    EXPECT_EQ(ReadFile(host + "/vbbackup.txt"), ConfigDbPath + "\r\n");
 
     // Default settings: no sensors; the first reading and the detail panel still ran.
     EXPECT_EQ(GeneralSetup.ScanRate, 5);
