@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,17 +248,5 @@ DBEngineObject& DBEngine();
 // Whether the linked library encrypts (answers PRAGMA cipher_version). Checked once;
 // without it no file with a password is created or opened.
 bool CipherAvailable();
-
-namespace dao_testing {
-// Pretend the library has no encryption (restored with false).
-void PretendNoCipher(bool on);
-// Called after every successful Update (nullptr removes it); lets a test stop a process
-// at a chosen point of a store.
-void SetAfterUpdateHook(std::function<void()> hook);
-// How many times a password was run through the key derivation in this process.
-int64_t KeyDerivations();
-// Forget the derived keys (as at program start).
-void ClearKeyCache();
-} // namespace dao_testing
 
 } // namespace velmora

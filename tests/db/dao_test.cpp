@@ -7,6 +7,7 @@
 #include <set>
 
 #include "db/dao.h"
+#include "db/dao_testing.h"
 #include "db/sql_plan.h"
 #include "engine/errors.h"
 #include "engine/oledate.h"
