@@ -11,7 +11,10 @@
 //    derivation runs once per file and run; later opens use the derived raw key.
 //  - Failures raise VbError with the platform's numbers: 3024 missing file, 3031 wrong
 //    password, 3343 damaged file, 3021 no current record, 3265 unknown field or table,
-//    6 overflow, 13 type mismatch, 91 an object that is not set.
+//    3260 a file another program keeps locked, 6 overflow, 13 type mismatch, 91 an
+//    object that is not set.
+//  - An open that may write takes the file's write lock at once; a lock another program
+//    holds is waited for up to about three seconds before the file is reported locked.
 //  - A field read of an empty value is Null, distinct from 0 and "".
 //  - SQL texts may use [bracket] names and the date functions Year, Month, Day, Hour and
 //    Minute over date values.

@@ -3,10 +3,12 @@
 #include "db/dao.h"
 
 #include <cctype>
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "db/dao_internal.h"
+#include "db/dao_testing.h"
 #include "db/sql_plan.h"
 #include "engine/oledate.h"
 
@@ -18,6 +20,11 @@ using sqlplan::QuoteName;
 namespace {
 
 constexpr int32_t kApplicationId = 0x564C4D52;
+
+// How long an open, a write or a commit waits for a lock another program holds on the
+// file before the file is reported as locked.
+constexpr std::chrono::milliseconds kLockWait{3000};
+std::chrono::milliseconds g_lockWait = kLockWait;
 
 // ---------------------------------------------------------------------------------------
 // Date functions for SQL texts
@@ -73,7 +80,7 @@ void Connection::Fail(int rc) const {
         throw ReadOnlyObject();
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw VbError(3260, "Couldn't update; currently locked.");
+        throw Locked();
     default:
         break;
     }
@@ -109,8 +116,13 @@ void Connection::Run(sqlite3_stmt* st) const {
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(rc);
 }
 
+const char* Connection::BeginSql() const {
+    if (exclusive) return "BEGIN EXCLUSIVE";
+    return readOnly ? "BEGIN" : "BEGIN IMMEDIATE";
+}
+
 void Connection::EnsureTransaction() const {
-    if (sqlite3_get_autocommit(db)) Exec(exclusive ? "BEGIN EXCLUSIVE" : "BEGIN");
+    if (sqlite3_get_autocommit(db)) Exec(BeginSql());
 }
 
 void Connection::FinalizeAll() {
@@ -211,7 +223,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
         throw VbError(rc, sqlite3_errstr(rc));
     }
     sqlite3_extended_result_codes(c->db, 0);
-    sqlite3_busy_timeout(c->db, 5000);
+    sqlite3_busy_timeout(c->db, static_cast<int>(g_lockWait.count()));
     if (keyed) c->Exec(KeySpec(*key, create ? &salt : nullptr));
     RegisterFunctions(c->db);
     if (create) {
@@ -220,8 +232,11 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
         c->EnsureTransaction();
         return c;
     }
-    c->EnsureTransaction();
-    rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // The first reads of the file tell a wrong key or a damaged file, and meet any lock
+    // another program holds.
+    rc = sqlite3_exec(c->db, c->BeginSql(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const int primary = rc & 0xff;
         sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -229,6 +244,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
         sqlite3_close_v2(c->db);
         c->db = nullptr;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw ClassifyKeyedFailure(path, key);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw Locked();
         throw VbError(rc, sqlite3_errstr(rc));
     }
     // A file cut short reads as far as it goes; its size tells.
@@ -290,5 +306,13 @@ void Database::Close() {
     auto c = std::move(c_);
     c->Close();
 }
+
+namespace dao_testing {
+std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait) {
+    const auto previous = g_lockWait;
+    g_lockWait = wait;
+    return previous;
+}
+} // namespace dao_testing
 
 } // namespace velmora

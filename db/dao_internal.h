@@ -53,6 +53,9 @@ inline VbError ItemNotFound() {
 inline VbError ReadOnlyObject() {
     return VbError(3027, "Cannot update. Database or object is read-only.");
 }
+inline VbError Locked() {
+    return VbError(3260, "Couldn't update; currently locked.");
+}
 VbError DamagedFile(const std::string& path);
 
 // ---------------------------------------------------------------------------------------
@@ -104,6 +107,10 @@ struct Connection {
     // After a failure that rolled the transaction back, the rest of the call is one
     // transaction again.
     void EnsureTransaction() const;
+    // The statement that starts the transaction: a connection that may write takes the
+    // write lock at once, so that it waits for another writer to finish instead of
+    // failing when its first write finds the file locked.
+    const char* BeginSql() const;
     void ForgetSchema() { columns.clear(); }
     void FinalizeAll();
     // Commits and closes; a failed commit is rolled back and raised.

@@ -17,5 +17,8 @@ void SetAfterUpdateHook(std::function<void()> hook);
 int64_t KeyDerivations();
 // Forget the derived keys (as at program start).
 void ClearKeyCache();
+// How long connections opened from now on wait for a lock before they report the file as
+// locked; returns the previous bound.
+std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait);
 
 } // namespace velmora::dao_testing
