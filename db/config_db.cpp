@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/convert.h"
-#include "engine/errors.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "engine/ui_seam.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

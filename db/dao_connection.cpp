@@ -10,7 +10,7 @@
 #include "db/dao_internal.h"
 #include "db/dao_testing.h"
 #include "db/sql_plan.h"
-#include "engine/oledate.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 

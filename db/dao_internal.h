@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "db/dao.h"
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "db/dao_internal.h"
-#include "engine/convert.h"
-#include "engine/oledate.h"
+#include "runtime/convert.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 

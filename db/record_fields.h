@@ -16,7 +16,7 @@
 
 #include "db/config_db.h"
 #include "db/dao.h"
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

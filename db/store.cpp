@@ -6,10 +6,10 @@
 #include "db/dao.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 

@@ -12,8 +12,8 @@
 #include "db/dao.h"
 #include "db/dao_testing.h"
 #include "db/sql_plan.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
 
 namespace velmora {
