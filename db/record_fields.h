@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -19,6 +20,41 @@
 #include "runtime/errors.h"
 
 namespace velmora {
+
+namespace record_fields {
+// How a program value is written to its column and read back from it.
+inline Variant Written(const std::string& v) {
+    return CheckStringToSave(v);
+}
+inline Variant Written(int16_t v) {
+    return v;
+}
+inline Variant Written(int32_t v) {
+    return v;
+}
+inline Variant Written(float v) {
+    return v;
+}
+inline Variant Written(double v) {
+    return Variant::Date(v);
+}
+template <class T> T Read(const Variant& v);
+template <> inline std::string Read<std::string>(const Variant& v) {
+    return CheckString(v);
+}
+template <> inline int16_t Read<int16_t>(const Variant& v) {
+    return CheckInteger(v);
+}
+template <> inline int32_t Read<int32_t>(const Variant& v) {
+    return CheckLong(v);
+}
+template <> inline float Read<float>(const Variant& v) {
+    return CheckSingle(v);
+}
+template <> inline double Read<double>(const Variant& v) {
+    return CheckDate(v);
+}
+} // namespace record_fields
 
 template <class At> struct RecordField {
     template <class T> using Ref = T& (*)(const At&);
@@ -32,37 +68,27 @@ template <class At> struct RecordField {
 
     // The value written for the record at `at`.
     Variant Stored(const At& at) const {
-        if (auto* f = std::get_if<Ref<std::string>>(&value)) return CheckStringToSave((*f)(at));
-        if (auto* f = std::get_if<Ref<int16_t>>(&value)) return (*f)(at);
-        if (auto* f = std::get_if<Ref<int32_t>>(&value)) return (*f)(at);
-        if (auto* f = std::get_if<Ref<float>>(&value)) return (*f)(at);
-        if (auto* f = std::get_if<Ref<double>>(&value)) return Variant::Date((*f)(at));
-        return std::get<Key>(value)(at);
+        return std::visit(
+            [&](auto f) -> Variant {
+                if constexpr (std::is_same_v<decltype(f), Key>)
+                    return f(at);
+                else
+                    return record_fields::Written(f(at));
+            },
+            value);
     }
 
     // Takes a value read from the column into the record at `at` (converted before the
-    // record is looked up, so a bad value is reported by its reader first).
+    // record is looked up, so a bad value is reported by its reader first). Keys are not read.
     void Load(const At& at, const Variant& read) const {
-        if (auto* f = std::get_if<Ref<std::string>>(&value)) {
-            std::string v = CheckString(read);
-            (*f)(at) = std::move(v);
-        }
-        if (auto* f = std::get_if<Ref<int16_t>>(&value)) {
-            const int16_t v = CheckInteger(read);
-            (*f)(at) = v;
-        }
-        if (auto* f = std::get_if<Ref<int32_t>>(&value)) {
-            const int32_t v = CheckLong(read);
-            (*f)(at) = v;
-        }
-        if (auto* f = std::get_if<Ref<float>>(&value)) {
-            const float v = CheckSingle(read);
-            (*f)(at) = v;
-        }
-        if (auto* f = std::get_if<Ref<double>>(&value)) {
-            const double v = CheckDate(read);
-            (*f)(at) = v;
-        }
+        std::visit(
+            [&](auto f) {
+                if constexpr (!std::is_same_v<decltype(f), Key>) {
+                    auto v = record_fields::Read<std::remove_reference_t<decltype(f(at))>>(read);
+                    f(at) = std::move(v);
+                }
+            },
+            value);
     }
 };
 
