@@ -100,13 +100,13 @@ void QtUi::Queue(Pending box) {
     for (const Pending& p : waiting_)
         if (same(p.title, p.text)) return;
     waiting_.push_back(std::move(box));
-    PostShowWaiting(0);
+    PostShowWaiting();
 }
 
-void QtUi::PostShowWaiting(int delayMs) {
+void QtUi::PostShowWaiting() {
     if (showPosted_) return;
     showPosted_ = true;
-    QTimer::singleShot(delayMs, &context_, [this] {
+    AfterTick([this] {
         showPosted_ = false;
         ShowWaiting();
     });
@@ -114,11 +114,6 @@ void QtUi::PostShowWaiting(int delayMs) {
 
 void QtUi::ShowWaiting() {
     if (showing_ || waiting_.empty()) return; // the box on screen shows the next when it closes
-    if (TickScope::Active()) {
-        // Only a nested event loop inside a tick gets here; try again once it is over.
-        PostShowWaiting(50);
-        return;
-    }
     Pending box = std::move(waiting_.front());
     waiting_.pop_front();
     showing_ = true;
@@ -132,7 +127,7 @@ void QtUi::ShowWaiting() {
     showing_ = false;
     shownTitle_.clear();
     shownText_.clear();
-    if (!waiting_.empty()) PostShowWaiting(0);
+    if (!waiting_.empty()) PostShowWaiting();
     try {
         if (box.then) box.then(answer);
     } catch (...) {
@@ -175,12 +170,23 @@ void QtUi::RequestClose() {
     if (!main_) return;
     if (TickScope::Active()) {
         // The close checks may ask the user; they run once the tick is over.
-        QTimer::singleShot(0, &context_, [this] {
+        AfterTick([this] {
             if (main_) main_->close();
         });
         return;
     }
     main_->close();
+}
+
+void QtUi::AfterTick(std::function<void()> fn, int delayMs) {
+    QTimer::singleShot(delayMs, &context_, [this, fn = std::move(fn)]() mutable {
+        // Only a nested event loop inside a tick gets here while it runs; try again later.
+        if (TickScope::Active()) {
+            AfterTick(std::move(fn), 50);
+            return;
+        }
+        fn();
+    });
 }
 
 void QtUi::SetNextAnswer(MsgAnswer answer) {

@@ -68,8 +68,10 @@ class QtUi final : public UiSeam {
     // Shows one box now and returns the user's (or the script's) answer.
     MsgAnswer Run(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon);
     void Queue(Pending box);
-    void PostShowWaiting(int delayMs);
+    void PostShowWaiting();
     void ShowWaiting();
+    // Runs `fn` from the event loop once no tick runs.
+    void AfterTick(std::function<void()> fn, int delayMs = 0);
 
     QPointer<QWidget> main_;
     bool busy_ = false;
