@@ -174,13 +174,13 @@ TEST(Tessctl, DamagedTableIsReportedUntilReset) {
         EXPECT_EQ(HostSite::Contents(site.TablePath()), damaged);
 
         {
-            PvLink lib(site.Library()); // acts as an empty table, never crashes
+            PvLink lib(site.Library()); // every call fails, none crashes
             EXPECT_EQ(lib.GetTagReading(0), 0.0f);
             EXPECT_NE(lib.SetTagReading(0, 1.0f), 0);
             EXPECT_NE(lib.ReadInputModule(), 0);
             char name[8];
             std::memset(name, '#', sizeof name);
-            EXPECT_EQ(lib.GetTagName(0, 0, name, sizeof name), 0);
+            EXPECT_NE(lib.GetTagName(0, 0, name, sizeof name), 0);
             EXPECT_EQ(std::string(name, sizeof name), std::string(8, '\0'));
         }
         EXPECT_EQ(HostSite::Contents(site.TablePath()), damaged);
