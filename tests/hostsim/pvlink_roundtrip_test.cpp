@@ -67,6 +67,8 @@ TEST_P(RoundTrip, ToolWritesLibraryReadsWhileMapped) {
 TEST_P(RoundTrip, LibraryWritesToolReads) {
     PvLink lib(site.Library());
     EXPECT_EQ(lib.ReadInputModule(), 0);
+    // No QApplication in this process: no dialog, the number stays.
+    EXPECT_EQ(lib.DisplayTagNumberDlg(0, 1, 17, "Output Tag"), 17);
     EXPECT_EQ(lib.SetTagReading(0, 0.1f), 0);
     EXPECT_EQ(lib.SetTagOutputValue(2047, -7.5f, 0, 0), 0);
     EXPECT_EQ(lib.SetTagReading(200, 0.0f), 0); // a value of 0 still counts as set
