@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +237,44 @@ TEST(PvLinkTable, GetTagNameStaysInsideTheBuffer) {
                   std::string(sizeof buffer - static_cast<size_t>(c.size), '#'))
             << "wrote past the buffer: " << c.kind << "/" << c.index << " size " << c.size;
     }
+}
+
+// The demo site's configuration names the host tags it uses, and the run script gives the
+// host's tags those names with tessctl: the library then reads them back, each fitting the
+// buffer the program reads it into (20 places for an input tag, 30 for an output tag).
+TEST(DemoSite, HostTagsAreNamedForWhatTheyAre) {
+    HostSite site;
+    const std::string program = site.root + "/program";
+    std::filesystem::create_directories(program);
+    const ToolRun names = site.Run(VELMORA_BUILD_DIR "/velmora_demo_config", {program, "--tag-names"});
+    ASSERT_EQ(names.status, 0) << names.err;
+    std::istringstream lines(names.out);
+    std::string line;
+    size_t named = 0;
+    while (std::getline(lines, line)) {
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const ToolRun run = site.Tessctl({"name", line.substr(0, tab), line.substr(tab + 1)});
+        EXPECT_EQ(run.status, 0) << line << ": " << run.err;
+        ++named;
+    }
+    EXPECT_EQ(named, 6u * 8u); // six sensors: reading, demo value, three shifts' average and STEL
+
+    PvLink lib(site.Library());
+    struct Case {
+        int32_t kind, index;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, 0, "O2 Control Room"}, Case{0, 2, "H2S Digester"},
+                          Case{0, 102, "H2S 8h avg shift 1"}, Case{0, 225, "NO2 STEL shift 3"},
+                          Case{1, 3, "NH3 Chiller demo"}}) {
+        char buffer[30];
+        const int32_t size = c.kind == 0 ? 20 : 30;
+        ASSERT_EQ(lib.GetTagName(c.kind, c.index, buffer, size), 0) << c.name;
+        EXPECT_EQ(std::string(buffer, strnlen(buffer, static_cast<size_t>(size))), c.name);
+    }
+    // Unused tags stay without a name.
+    EXPECT_EQ(site.Tessctl({"dump"}).out.find("\n7\t"), std::string::npos);
 }
 
 } // namespace
