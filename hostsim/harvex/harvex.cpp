@@ -167,7 +167,8 @@ void Tell(FeedState state, const std::string& problem) {
         std::printf("harvex: the host's autoloader is stopped; feeding paused until it runs again\n");
         break;
     case FeedState::NoTable:
-        std::fprintf(stderr, "harvex: %s; waiting for a usable table (tessctl reset writes one)\n", problem.c_str());
+        std::fprintf(stderr, "harvex: %s; waiting for a usable table (tessctl reset writes one)\n",
+                     problem.c_str());
         break;
     }
     std::fflush(stdout);
@@ -223,7 +224,8 @@ int Run(const Options& options) {
     // Looked at on every update: a new table put in place (tessctl reset) is fed from then
     // on, a damaged one is waited out, and when the host's folder is gone the collector
     // ends with its host instead of running on for nobody.
-    hostsim::LiveTagTable live(folders->store, std::chrono::steady_clock::duration::zero(), std::move(opened));
+    hostsim::LiveTagTable live(folders->store, std::chrono::steady_clock::duration::zero(),
+                               std::move(opened));
     if (!options.once) {
         std::printf("harvex: feeding %zu tag%s of %s from %s every %ld ms\n", profile->feeds.size(),
                     profile->feeds.size() == 1 ? "" : "s", folders->store.c_str(), profilePath.c_str(),
@@ -249,8 +251,9 @@ int Run(const Options& options) {
         }
         // The instruments report to a running host only: while its autoloader is stopped
         // nothing is fed.
-        const FeedState now = !table ? FeedState::NoTable
-                                     : table->AutoloaderRunning() ? FeedState::Feeding : FeedState::HostStopped;
+        const FeedState now = !table                       ? FeedState::NoTable
+                              : table->AutoloaderRunning() ? FeedState::Feeding
+                                                           : FeedState::HostStopped;
         if (now != state) Tell(now, live.Problem());
         state = now;
         if (now == FeedState::Feeding) {

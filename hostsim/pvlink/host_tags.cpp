@@ -40,7 +40,8 @@ TagTable* HostTags::Current() {
     // Each change of state is told once, not at every call.
     if (live_.Problem() != reported_) {
         if (table)
-            std::fprintf(stderr, "pvlink: tag table %s in use again\n", TagTable::PathIn(live_.Folder()).c_str());
+            std::fprintf(stderr, "pvlink: tag table %s in use again\n",
+                         TagTable::PathIn(live_.Folder()).c_str());
         else
             std::fprintf(stderr, "pvlink: no tag table: %s\n", live_.Problem().c_str());
         reported_ = live_.Problem();

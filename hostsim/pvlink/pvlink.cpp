@@ -47,8 +47,8 @@ PVLINK_API int32_t SetTagReading(int32_t inputIndex, float value) noexcept {
 }
 
 PVLINK_API int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t, int32_t) noexcept {
-    return WithTable([&](TagTable& t) { return t.SetValue(Kind::Output, outputIndex, value) ? kOk : kFailed; },
-                     kFailed);
+    return WithTable(
+        [&](TagTable& t) { return t.SetValue(Kind::Output, outputIndex, value) ? kOk : kFailed; }, kFailed);
 }
 
 // The table is always current, so there is nothing to fetch; the library looks at the

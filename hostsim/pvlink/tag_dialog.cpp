@@ -103,7 +103,11 @@ class TagFilter : public QSortFilterProxyModel {
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         if (text_.isEmpty()) return true;
         for (const int column : {NumberColumn, TagColumn, NameColumn}) {
-            if (sourceModel()->index(row, column, parent).data().toString().contains(text_, Qt::CaseInsensitive))
+            if (sourceModel()
+                    ->index(row, column, parent)
+                    .data()
+                    .toString()
+                    .contains(text_, Qt::CaseInsensitive))
                 return true;
         }
         return false;
@@ -124,8 +128,9 @@ class TagNumberDialog : public QDialog {
         if (owner) setWindowModality(Qt::WindowModal);
 
         const bool input = kind == Kind::Input;
-        auto* range = new QLabel(input ? tr("Input tags 1..1024")
-                                       : tr("Output tags 2001..4048, numbered 1..2048 (tag 2001 is number 1)"));
+        auto* range =
+            new QLabel(input ? tr("Input tags 1..1024")
+                             : tr("Output tags 2001..4048, numbered 1..2048 (tag 2001 is number 1)"));
         range->setObjectName("lblKind");
         range->setWordWrap(true);
 
@@ -192,8 +197,8 @@ class TagNumberDialog : public QDialog {
 
         if (currentNumber >= 1 && currentNumber <= TagsOf(kind)) {
             const QModelIndex at = filter_->mapFromSource(model_->index(currentNumber - 1, NumberColumn));
-            view_->selectionModel()->setCurrentIndex(
-                at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
         }
         ok_->setEnabled(Chosen() > 0);
         ShowStatus();
@@ -271,8 +276,8 @@ int32_t ShowTagNumberDialog(intptr_t ownerWindow, int32_t kind, int32_t currentN
 
     // Held by a guarded pointer: closing the owner window while the dialog is open deletes
     // the dialog with it.
-    QPointer<TagNumberDialog> dialog = new TagNumberDialog(
-        owner, static_cast<Kind>(kind), currentNumber, QString::fromLatin1(title ? title : ""));
+    QPointer<TagNumberDialog> dialog = new TagNumberDialog(owner, static_cast<Kind>(kind), currentNumber,
+                                                           QString::fromLatin1(title ? title : ""));
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog) return currentNumber;
     const int32_t chosen = accepted ? dialog->Chosen() : 0;

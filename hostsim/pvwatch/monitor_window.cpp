@@ -21,7 +21,8 @@ namespace hostsim {
 
 MonitorWindow::MonitorWindow(std::unique_ptr<TagTable> table, const std::string& store, QWidget* parent)
     : QMainWindow(parent), live_(store, std::chrono::steady_clock::duration::zero(), std::move(table)),
-      model_(new TagListModel(live_.Get(), this)), problem_(new QLabel), view_(new QTableView), filter_(new QLineEdit), all_(new QCheckBox(tr("All tags"))),
+      model_(new TagListModel(live_.Get(), this)), problem_(new QLabel), view_(new QTableView),
+      filter_(new QLineEdit), all_(new QCheckBox(tr("All tags"))),
       autoloader_(new QCheckBox(tr("Autoloader running"))), timer_(new QTimer(this)) {
     setWindowTitle(tr("Tag monitor"));
 

@@ -54,8 +54,9 @@ QVariant TagListModel::data(const QModelIndex& index, int role) const {
     case NameColumn:
         return QString::fromLatin1(table_->Name(tag.kind, tag.index));
     case ValueColumn:
-        return table_->HasValue(tag.kind, tag.index) ? QString::fromStdString(ShortestText(table_->Value(tag.kind, tag.index)))
-                                                     : QString();
+        return table_->HasValue(tag.kind, tag.index)
+                   ? QString::fromStdString(ShortestText(table_->Value(tag.kind, tag.index)))
+                   : QString();
     default:
         return {};
     }

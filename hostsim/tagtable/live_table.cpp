@@ -5,8 +5,8 @@
 namespace hostsim {
 
 LiveTagTable::LiveTagTable(std::string folder, Clock::duration recheck, std::unique_ptr<TagTable> opened)
-    : folder_(std::move(folder)), path_(TagTable::PathIn(folder_)), recheck_(recheck), table_(std::move(opened)),
-      nextCheck_(Clock::now() + recheck), nextOpen_(Clock::time_point::min()) {}
+    : folder_(std::move(folder)), path_(TagTable::PathIn(folder_)), recheck_(recheck),
+      table_(std::move(opened)), nextCheck_(Clock::now() + recheck), nextOpen_(Clock::time_point::min()) {}
 
 TagTable* LiveTagTable::Get() {
     const Clock::time_point now = Clock::now();

@@ -293,8 +293,9 @@ bool TagTable::IsFileAt(const std::string& path) const {
 bool TagTable::Intact() const {
     struct stat st {};
     Header header{};
-    const bool intact = !Damaged() && ::fstat(fd_, &st) == 0 && static_cast<size_t>(st.st_size) == kFileSize &&
-                        CopyHeader(base_, header) && IsTableHeader(header);
+    const bool intact = !Damaged() && ::fstat(fd_, &st) == 0 &&
+                        static_cast<size_t>(st.st_size) == kFileSize && CopyHeader(base_, header) &&
+                        IsTableHeader(header);
     if (!intact) damaged_.store(true, std::memory_order_relaxed);
     return intact;
 }

@@ -150,7 +150,8 @@ int Run(const Command& c, const std::string& store) {
     }
     // Another process cut the file short or overwrote it meanwhile.
     if (table->Damaged() || !table->Intact()) {
-        std::fprintf(stderr, "tessctl: the tag table %s was damaged meanwhile (tessctl reset writes a new one)\n",
+        std::fprintf(stderr,
+                     "tessctl: the tag table %s was damaged meanwhile (tessctl reset writes a new one)\n",
                      TagTable::PathIn(store).c_str());
         return kTableFailed;
     }

@@ -262,7 +262,9 @@ TEST(Harvex, FeedsNothingWhileTheAutoloaderIsStopped) {
     ASSERT_TRUE(WaitUntil([&] { return table->HasValue(Kind::Input, 0); }));
 
     const std::string log = site.root + "/harvex.log";
-    const auto logged = [&](const char* text) { return HostSite::Contents(log).find(text) != std::string::npos; };
+    const auto logged = [&](const char* text) {
+        return HostSite::Contents(log).find(text) != std::string::npos;
+    };
     table->SetAutoloaderRunning(false);
     ASSERT_TRUE(WaitUntil([&] { return logged("feeding paused"); })) << HostSite::Contents(log);
     table->SetValue(Kind::Input, 0, -1.0f);

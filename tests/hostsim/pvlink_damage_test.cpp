@@ -72,9 +72,12 @@ TEST(PvLinkDamage, CallsFailWhileTheTableIsDamagedAndTheResetTableIsUsed) {
     const std::vector<Damage> damages = {
         {"cut to nothing", [](const HostSite& s) { ASSERT_EQ(::truncate(s.TablePath().c_str(), 0), 0); }},
         // The header's page stays, so only the tags past the cut fault.
-        {"cut to its first page", [](const HostSite& s) { ASSERT_EQ(::truncate(s.TablePath().c_str(), 4096), 0); }},
+        {"cut to its first page",
+         [](const HostSite& s) { ASSERT_EQ(::truncate(s.TablePath().c_str(), 4096), 0); }},
         {"overwritten in place",
-         [](const HostSite& s) { std::ofstream(s.TablePath(), std::ios::binary) << std::string(kTableSize, 'x'); }},
+         [](const HostSite& s) {
+             std::ofstream(s.TablePath(), std::ios::binary) << std::string(kTableSize, 'x');
+         }},
         {"replaced by another file",
          [](const HostSite& s) {
              std::ofstream(s.root + "/other", std::ios::binary) << "not a table";

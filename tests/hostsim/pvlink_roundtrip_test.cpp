@@ -265,9 +265,9 @@ TEST(DemoSite, HostTagsAreNamedForWhatTheyAre) {
         int32_t kind, index;
         const char* name;
     };
-    for (const Case& c : {Case{0, 0, "O2 Control Room"}, Case{0, 2, "H2S Digester"},
-                          Case{0, 102, "H2S 8h avg shift 1"}, Case{0, 225, "NO2 STEL shift 3"},
-                          Case{1, 3, "NH3 Chiller demo"}}) {
+    for (const Case& c :
+         {Case{0, 0, "O2 Control Room"}, Case{0, 2, "H2S Digester"}, Case{0, 102, "H2S 8h avg shift 1"},
+          Case{0, 225, "NO2 STEL shift 3"}, Case{1, 3, "NH3 Chiller demo"}}) {
         char buffer[30];
         const int32_t size = c.kind == 0 ? 20 : 30;
         ASSERT_EQ(lib.GetTagName(c.kind, c.index, buffer, size), 0) << c.name;

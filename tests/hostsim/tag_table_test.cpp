@@ -91,7 +91,7 @@ TEST(TagTable, AccessesToACutFileFailInsteadOfEndingTheProcess) {
     ASSERT_TRUE(table->Intact());
 
     ASSERT_EQ(::truncate(TagTable::PathIn(folder.path).c_str(), 4096), 0); // the header's page stays
-    EXPECT_EQ(table->Name(Kind::Input, 0), "First");                        // still backed
+    EXPECT_EQ(table->Name(Kind::Input, 0), "First");                       // still backed
     EXPECT_FALSE(table->Damaged());
     EXPECT_EQ(table->Value(Kind::Output, 2047), 0.0f); // its page is gone
     EXPECT_TRUE(table->Damaged());
@@ -119,7 +119,8 @@ TEST(TagTable, AccessesToACutFileFailInsteadOfEndingTheProcess) {
 // SIGBUS that is not a table access still reaches it while an access is under way.
 TEST(TagTable, TrapKeepsTheProcessHandler) {
     static std::atomic<int> caught{0};
-    struct sigaction own {}, before{};
+    struct sigaction own {
+    }, before{};
     own.sa_handler = [](int) { ++caught; };
     sigemptyset(&own.sa_mask);
     ASSERT_EQ(::sigaction(SIGBUS, &own, &before), 0);

@@ -139,7 +139,8 @@ TEST_F(TagDialog, CancellingKeepsTheCurrentNumber) {
     };
     const Way ways[] = {
         {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        {"Cancel", [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton); }},
+        {"Cancel",
+         [](QDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton); }},
         {"close box", [](QDialog& d) { d.close(); }},
     };
     for (const Way& way : ways) {
@@ -173,7 +174,8 @@ TEST_F(TagDialog, FilterFindsByNameOrNumberAndValuesStayLive) {
         EXPECT_EQ(Cell(d, 0, kName), "Exhaust Fan Speed");
         // The caller writes its tick count to this tag: the list follows it.
         const int seen = Cell(d, 0, kValue).toInt();
-        EXPECT_TRUE(WaitFor([&] { return Cell(d, 0, kValue).toInt() > seen; })) << Cell(d, 0, kValue).toStdString();
+        EXPECT_TRUE(WaitFor([&] { return Cell(d, 0, kValue).toInt() > seen; }))
+            << Cell(d, 0, kValue).toStdString();
 
         Filter(d).clear();
         QTest::keyClicks(&Filter(d), "2100"); // the host's tag number
