@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "db/config_db.h"
-#include "engine/convert.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "runtime/convert.h"
 
 using namespace velmora;
 
