@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <elf.h>
+
 #include "host/pvlink_library.h"
 #include "tests/hostsim/host_site.h"
 
@@ -275,6 +277,41 @@ TEST(DemoSite, HostTagsAreNamedForWhatTheyAre) {
     }
     // Unused tags stay without a name.
     EXPECT_EQ(site.Tessctl({"dump"}).out.find("\n7\t"), std::string::npos);
+}
+
+// The symbols a file's dynamic symbol table defines for others to use.
+std::vector<std::string> ExportedSymbols(const std::string& path) {
+    const std::string file = HostSite::Contents(path);
+    std::vector<std::string> names;
+    if (file.size() < sizeof(Elf64_Ehdr)) return names;
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.data(), sizeof header);
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section;
+        std::memcpy(&section, file.data() + header.e_shoff + i * header.e_shentsize, sizeof section);
+        if (section.sh_type != SHT_DYNSYM) continue;
+        Elf64_Shdr strings;
+        std::memcpy(&strings, file.data() + header.e_shoff + section.sh_link * header.e_shentsize,
+                    sizeof strings);
+        for (size_t k = 1; k < section.sh_size / sizeof(Elf64_Sym); ++k) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, file.data() + section.sh_offset + k * sizeof symbol, sizeof symbol);
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK))
+                names.emplace_back(file.data() + strings.sh_offset + symbol.st_name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whatever the library links (the C++ runtime, Qt for its dialog), it offers the program
+// its seven functions and nothing else.
+TEST(PvLinkLibrary, ExportsExactlyItsSevenFunctions) {
+    EXPECT_EQ(
+        ExportedSymbols(VELMORA_BUILD_DIR "/hostsim/pvlink.so"),
+        (std::vector<std::string>{"DisplayTagNumberDlg", "GetTagName", "GetTagReading", "IsAutoloaderRunning",
+                                  "ReadInputModule", "SetTagOutputValue", "SetTagReading"}));
 }
 
 } // namespace
