@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 
-#include "bus_trap.h"
 #include "profile.h"
 
 namespace hostsim::pvlink {
@@ -57,7 +56,6 @@ void HostTags::CheckSoon() {
 std::vector<TagRow> SnapshotTags(Kind kind) {
     return HostTags::Instance().WithTable(
         [kind](TagTable& table) {
-            const TrapScope trapped; // one handler installation for the whole walk
             std::vector<TagRow> rows;
             for (int32_t i = 0; TagTable::InRange(kind, i); ++i)
                 rows.push_back({table.Name(kind, i), table.HasValue(kind, i), table.Value(kind, i)});
