@@ -28,6 +28,8 @@ std::string HostFolder() {
 } // namespace
 
 HostTags& HostTags::Instance() {
+    // Destroyed when the library is unloaded: closing its table puts back the SIGBUS handler
+    // that was there before ours (bus_trap.h), so nothing is left pointing into this copy.
     static HostTags host;
     return host;
 }

@@ -77,8 +77,7 @@ void PinObjectOf(const struct sigaction& handler) {
     if (::dladdr(code, &theirs) == 0 || !theirs.dli_fname || !theirs.dli_fname[0]) return;
     if (::dladdr(reinterpret_cast<void*>(&OnBus), &ours) != 0 && ours.dli_fbase == theirs.dli_fbase) return;
     // The flag stays when the handle is closed again; only the reference goes.
-    if (void* handle = ::dlopen(theirs.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
-        ::dlclose(handle);
+    if (void* handle = ::dlopen(theirs.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(handle);
 }
 
 } // namespace
@@ -88,6 +87,12 @@ TrapScope::TrapScope() {
     if (gScopeDepth++ > 0 || gInstalled) return;
     struct sigaction found {};
     ::sigaction(SIGBUS, nullptr, &found);
+    // Somebody put back a copy of ours they had kept: it hands on to what ours still holds,
+    // and taking itself as the one to hand on to would make it loop.
+    if (IsOurs(found)) {
+        gInstalled = true;
+        return;
+    }
     PinObjectOf(found);
     gPrevious = found; // ours is not reachable yet, so nobody reads this meanwhile
     struct sigaction ours {};

@@ -14,9 +14,8 @@ namespace {
 LiveTagTable::Clock::time_point CoarseNow() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return LiveTagTable::Clock::time_point(
-        std::chrono::duration_cast<LiveTagTable::Clock::duration>(std::chrono::seconds(now.tv_sec) +
-                                                                  std::chrono::nanoseconds(now.tv_nsec)));
+    return LiveTagTable::Clock::time_point(std::chrono::duration_cast<LiveTagTable::Clock::duration>(
+        std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
 }
 
 } // namespace

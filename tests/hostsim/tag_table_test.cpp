@@ -135,7 +135,8 @@ class OwnHandler {
     static inline std::atomic<int> caught{0};
 
   private:
-    struct sigaction own_ {}, before_{};
+    struct sigaction own_ {
+    }, before_{};
     bool installed_ = false;
 };
 
