@@ -188,7 +188,8 @@ TEST(TagTable, TrapLeavesANewerHandlerInPlace) {
     ASSERT_TRUE(table);
 
     static struct sigaction trap {};
-    static std::atomic<int> seen{0};
+    static std::atomic<int> seen;
+    seen = 0;
     struct sigaction newer {};
     newer.sa_sigaction = [](int signal, siginfo_t* info, void* context) {
         ++seen;
