@@ -11,6 +11,7 @@ namespace velmora::ui {
 inline constexpr int kShiftPanelTop = 225;
 inline constexpr int kShiftPanelHeight = 780;
 
+// clang-format off
 inline constexpr ControlSpec kFrmMainLayout[] = {
     // What the controls need inside the window frame: they end at 5325 twips, and the
     // classic frame left a margin of 45 to 60 twips around them.
@@ -19,42 +20,10 @@ inline constexpr ControlSpec kFrmMainLayout[] = {
     {"pnlVelmoraII", ControlKind::Panel, "fraMain", 240, 240, 2355, 780},
     // The logo fills the panel inside its one-pixel bevel.
     {"imgVelmoraII", ControlKind::Label, "pnlVelmoraII", 15, 15, 2325, 750},
-    {"pnlShift_0",
-     ControlKind::Panel,
-     "fraMain",
-     2700,
-     kShiftPanelTop,
-     1095,
-     kShiftPanelHeight,
-     "Shift 1",
-     {12, true}},
-    {"pnlShift_1",
-     ControlKind::Panel,
-     "fraMain",
-     3870,
-     kShiftPanelTop,
-     1095,
-     kShiftPanelHeight,
-     "Shift 2",
-     {12, true}},
-    {"pnlShift_2",
-     ControlKind::Panel,
-     "fraMain",
-     5040,
-     kShiftPanelTop,
-     1095,
-     kShiftPanelHeight,
-     "Shift 3",
-     {12, true}},
-    {"pnlShift_3",
-     ControlKind::Panel,
-     "fraMain",
-     6210,
-     kShiftPanelTop,
-     1095,
-     kShiftPanelHeight,
-     "Shift 4",
-     {12, true}},
+    {"pnlShift_0", ControlKind::Panel, "fraMain", 2700, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 1", {12, true}},
+    {"pnlShift_1", ControlKind::Panel, "fraMain", 3870, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 2", {12, true}},
+    {"pnlShift_2", ControlKind::Panel, "fraMain", 5040, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 3", {12, true}},
+    {"pnlShift_3", ControlKind::Panel, "fraMain", 6210, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 4", {12, true}},
     {"lblSensor", ControlKind::Label, "fraMain", 225, 1125, 2310, 195, "Select Sensor"},
     {"lstSensor", ControlKind::List, "fraMain", 180, 1350, 2355, 2595},
     {"cmdReports", ControlKind::Button, "fraMain", 180, 4140, 2355, 600, "Reports", {12, true, true}},
@@ -65,5 +34,6 @@ inline constexpr ControlSpec kFrmMainLayout[] = {
     {"pnlBar", ControlKind::Panel, nullptr, 1980, 4995, 3570, 330, "", {0, true}},
     {"pnlDateTime", ControlKind::Panel, nullptr, 5625, 4995, 1860, 330},
 };
+// clang-format on
 
 } // namespace velmora::ui
