@@ -59,17 +59,10 @@ class RecordingWindow final : public MainWindowOps {
 class Startup : public test::HostSite {
   protected:
     Startup() {
-        ResetRecords();
         WriteWinIniForHost();
         WriteFile(host + "/pvlink.so", "the host's library\n");
     }
-    ~Startup() override {
-        ReleaseProgramObjects();
-        ResetRecords();
-        ReportOnlyMode = false;
-        ShowErrorMessages = 0;
-        CurrentPasswordLevel = 0;
-    }
+    ~Startup() override { ReleaseProgramObjects(); }
 
     // The sequence stopped before the configuration: nothing of the program's files was made.
     void ExpectStoppedBeforeTheSettings() {

@@ -10,6 +10,7 @@
 #include "engine/texts.h"
 #include "runtime/oledate.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora {
 namespace {
@@ -38,10 +39,6 @@ class RecordingEvents final : public ShiftRestorer, public ShiftReportPrinter {
 
 class RunControl : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-    }
     static void SetShift(int s, const char* start, const char* stop) {
         Shifts[s].Start = ConvertTextToTime(start);
         Shifts[s].Stop = ConvertTextToTime(stop);
@@ -78,6 +75,7 @@ class RunControl : public ::testing::Test {
         return inset;
     }
 
+    test::ProgramStateReset state; // first made, last gone
     test::FakeClock clock{MakeDate(2004, 3, 5, 7, 0, 0)};
     test::RecordingReporter reporter;
     test::CountingDisplay display;

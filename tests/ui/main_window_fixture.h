@@ -15,6 +15,7 @@
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
@@ -25,14 +26,9 @@ namespace velmora::test {
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-        CurrentPasswordLevel = 0;
-        LastActivityTime = 0;
         GeneralSetup.DecimalPlaces = 2;
         GeneralSetup.Units = "ppb";
         SetPlaces();
-        ui::QtUi::ClearScript();
         frm = std::make_unique<ui::FrmMain>();
         seams = std::make_unique<ui::MainWindowSeams>(*frm);
         frm->SetMainForm();
@@ -43,8 +39,6 @@ class MainWindowTest : public ::testing::Test {
         EXPECT_EQ(ui::QtUi::Unscripted(), 0) << "a message box had no scripted answer";
         seams.reset();
         frm.reset();
-        ResetRecords();
-        Display = DisplayModel{};
     }
 
     // Sensors 1..max with the given names (an empty name leaves the slot empty).
@@ -97,6 +91,7 @@ class MainWindowTest : public ::testing::Test {
         return lines;
     }
 
+    ProgramStateReset state; // first made, last gone
     FakeClock clock{MakeDate(2004, 3, 5, 9, 0, 30)};
     RecordingReporter reporter;
     std::unique_ptr<ui::FrmMain> frm;
