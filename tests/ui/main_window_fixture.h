@@ -20,6 +20,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/panel3d.h"
+#include "ui/wincolour.h"
 
 namespace velmora::test {
 
@@ -51,14 +52,14 @@ class MainWindowTest : public ::testing::Test {
         }
     }
 
-    // Shift s configured from hh:mm to hh:mm, its panel shown in the given colour.
+    // Shift s configured from hh:mm to hh:mm, its panel shown running or not.
     void MakeShift(int16_t s, int startH, int stopH, bool running) {
         Shifts[s].Start = TimeSerial(startH, 0, 0);
         Shifts[s].Stop = TimeSerial(stopH, 0, 0);
         Shifts[s].Configured = 1;
         Shifts[s].Running = running ? 1 : 0;
         Display.pnlShift[s - 1].Visible = true;
-        Display.pnlShift[s - 1].BackColor = running ? kColourGreen : kColourRed;
+        Display.pnlShift[s - 1].Running = running;
     }
 
     template <class W> W* Find(const char* name) {

@@ -31,6 +31,7 @@
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
+#include "ui/wincolour.h"
 
 namespace velmora::ui {
 
@@ -72,6 +73,10 @@ QAction* NewSeparator(QMenu* menu, const char* name) {
 }
 
 } // namespace
+
+int32_t ShiftPanelColour(const ShiftPanel& panel) {
+    return panel.Running ? kColourGreen : kColourRed;
+}
 
 FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
@@ -305,7 +310,7 @@ int16_t FrmMain::GetCurrentShift() {
     int16_t shift = 0;
     Step("GetCurrentShift", [&] {
         for (int16_t s = 1; s <= 4; ++s) {
-            if (Shifts[s].Configured == 1 && Display.pnlShift[s - 1].BevelOuter == kBevelInset) {
+            if (Shifts[s].Configured == 1 && Display.pnlShift[s - 1].Selected) {
                 shift = s;
                 return;
             }
@@ -318,7 +323,8 @@ void FrmMain::UpdateSensorFrame() {
     constexpr const char* tag = "UpdateSensorFrame";
     const int16_t n = GetCurrentSensor();
     const int16_t s = GetCurrentShift();
-    const SensorFrameTexts t = BuildSensorFrame(n, s, [](int i) { return Display.pnlShift[i].BackColor; });
+    const SensorFrameTexts t =
+        BuildSensorFrame(n, s, [](int i) { return ShiftPanelColour(Display.pnlShift[i]); });
 
     Step(tag, [&] { fraSensor_->setVisible(t.frameVisible); });
     if (t.frameCaption) Step(tag, [&] { fraSensor_->setTitle(QString::fromStdString(*t.frameCaption)); });
@@ -333,12 +339,20 @@ void FrmMain::UpdateSensorFrame() {
 }
 
 void FrmMain::RenderDisplay() {
+    int shown = 0;
+    for (int i = 0; i < 4; ++i)
+        shown += Display.pnlShift[i].Visible ? 1 : 0;
+    // With no shift configured every panel is hidden and keeps the place it had.
+    int place = 0;
     for (int i = 0; i < 4; ++i) {
         const ShiftPanel& d = Display.pnlShift[i];
         Panel3D* p = pnlShift_[static_cast<size_t>(i)];
-        p->SetBackColor(d.BackColor);
-        p->SetBevelOuter(d.BevelOuter);
-        p->setGeometry(TwipsRect(d.Left, kShiftPanelTop, d.Width, kShiftPanelHeight));
+        p->SetBackColor(ShiftPanelColour(d));
+        p->SetBevelOuter(d.Selected ? Panel3D::Inset : Panel3D::Raised);
+        if (d.Visible) {
+            const ShiftPanelRow& row = kShiftPanelRows[shown - 1];
+            p->setGeometry(TwipsRect(row.left[place++], kShiftPanelTop, row.width, kShiftPanelHeight));
+        }
         p->setHidden(!d.Visible);
     }
     pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
@@ -355,7 +369,7 @@ void FrmMain::OnSensorListClick() {
 void FrmMain::OnShiftPanelClick(int index) {
     constexpr const char* tag = "frmMain.pnlShift";
     for (int k = 0; k < 4; ++k) {
-        Step(tag, [&] { Display.pnlShift[k].BevelOuter = k == index ? kBevelInset : kBevelRaised; });
+        Step(tag, [&] { Display.pnlShift[k].Selected = k == index; });
     }
     Step(tag, [&] { RenderDisplay(); });
     Step(tag, [&] { UpdateSensorFrame(); });

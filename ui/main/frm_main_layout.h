@@ -11,6 +11,20 @@ namespace velmora::ui {
 inline constexpr int kShiftPanelTop = 225;
 inline constexpr int kShiftPanelHeight = 780;
 
+// Where the shown shift panels sit, by how many are shown: the left edge of the 1st..4th
+// shown panel and their common width, in twips inside fraMain. Fewer shifts get wider
+// panels over the places of the hidden ones.
+struct ShiftPanelRow {
+    int left[4];
+    int width;
+};
+inline constexpr ShiftPanelRow kShiftPanelRows[4] = {
+    {{2700, 0, 0, 0}, 4605},
+    {{2700, 5040, 0, 0}, 2265},
+    {{2700, 4260, 5820, 0}, 1485},
+    {{2700, 3870, 5040, 6210}, 1095},
+};
+
 // clang-format off
 inline constexpr ControlSpec kFrmMainLayout[] = {
     // What the controls need inside the window frame: they end at 5325 twips, and the
