@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/main/frm_main_layout.h"
 
 namespace velmora::ui::test {
 
@@ -15,7 +16,9 @@ struct NamedLayout {
 };
 
 inline std::vector<NamedLayout> AllLayouts() {
-    return {};
+    return {
+        {"frmMain", kFrmMainLayout},
+    };
 }
 
 } // namespace velmora::ui::test
