@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <string_view>
 
+#include "app/acknowledge.h"
 #include "app/password.h"
 #include "app/scan_cycle.h"
 #include "engine/display.h"
@@ -194,6 +195,8 @@ void FrmMain::BuildMenus() {
             if (hooks_.loadSetupForm) hooks_.loadSetupForm();
         });
     });
+    QAction* acknowledge = NewAction(mnuOptions_, "mnuOptionsAcknowledge", QStringLiteral("&Acknowledge Alarms"));
+    connect(acknowledge, &QAction::triggered, this, [] { AcknowledgeAlarms(); });
 
     mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
