@@ -82,19 +82,40 @@ const char* StateName(AlarmLevel level) {
     return "";
 }
 
-// Appends one line and pushes it to the disk before going on: a log that loses its last
-// lines when the program is killed would lose exactly the ones that matter.
-void AppendLogLine(const std::string& line) {
+// The lines of the pass under way (a scan, a minute, an acknowledgement).
+std::string g_pendingLines;
+
+// Appends the lines and pushes them to the disk before going on: a log that loses its
+// last lines when the program is killed would lose exactly the ones that matter. One
+// write per pass, so a whole site going into alarm at once costs one disk flush, not one
+// per sensor.
+void AppendLogLines(const std::string& lines) {
     std::FILE* f = std::fopen(AlarmLogPath().c_str(), "a");
     if (!f) throw VbError(kErrPathFileAccess);
-    const bool written = std::fputs((line + "\n").c_str(), f) >= 0 && std::fflush(f) == 0;
+    const bool written = std::fputs(lines.c_str(), f) >= 0 && std::fflush(f) == 0;
     if (written) ::fsync(::fileno(f));
     std::fclose(f);
     if (!written) throw VbError(kErrDeviceIO);
 }
 
+// Collects the log lines of one pass and writes them when the pass ends.
+class LogPass {
+  public:
+    LogPass() { g_pendingLines.clear(); }
+    ~LogPass() {
+        if (g_pendingLines.empty()) return;
+        Step(kLog, [] { AppendLogLines(g_pendingLines); });
+        g_pendingLines.clear();
+    }
+    LogPass(const LogPass&) = delete;
+    LogPass& operator=(const LogPass&) = delete;
+};
+
 void Log(int16_t sensor, const FigureCheck& figure, const std::string& state) {
-    Step(kLog, [&] { AppendLogLine(AlarmLogLine(Now(), sensor, figure, state)); });
+    Step(kLog, [&] {
+        g_pendingLines += AlarmLogLine(Now(), sensor, figure, state);
+        g_pendingLines += '\n';
+    });
 }
 
 // Takes the figures just checked into the sensor's state; a change is logged.
@@ -148,6 +169,7 @@ AlarmLevel LevelOf(float value, float limit, int16_t actionLevel) {
 
 void Alarms_Scan() {
     if (!Step(kScan, [] { SizeStates(); })) return;
+    const LogPass log;
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         Step(kScan, [&] {
             const SensorRec& r = Sensors[n];
@@ -169,6 +191,7 @@ void Alarms_Minute() {
     bool running[5] = {};
     for (long s = 1; s <= 4; ++s)
         Step(kMinute, [&] { running[s] = Shifts[s].Running == 1; });
+    const LogPass log;
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         Step(kMinute, [&] {
             const SensorRec& r = Sensors[n];
@@ -197,6 +220,7 @@ int AcknowledgeAlarmStates(int16_t passwordLevel) {
     int cleared = 0;
     if (!Step(kAck, [] { SizeStates(); })) return 0;
     const std::string ack = "ACKNOWLEDGED (Level " + std::to_string(passwordLevel) + ")";
+    const LogPass log;
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         Step(kAck, [&] {
             SensorAlarmRec& a = SensorAlarms[n];
