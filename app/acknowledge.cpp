@@ -10,7 +10,7 @@ namespace velmora {
 void AcknowledgeAlarms() {
     constexpr const char* kName = "AcknowledgeAlarms";
     bool allowed = false;
-    Step(kName, [&] { allowed = CheckPasswordLevel(2, true); });
+    Step(kName, [&] { allowed = CheckPasswordLevel(2, false); });
     if (!allowed) return;
     Step(kName, [] { AcknowledgeAlarmStates(CurrentPasswordLevel); });
     Step(kName, [] { DisplayOut().Changed(); });
