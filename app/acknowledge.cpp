@@ -14,6 +14,7 @@ void AcknowledgeAlarms() {
     if (!allowed) return;
     Step(kName, [] { AcknowledgeAlarmStates(CurrentPasswordLevel); });
     Step(kName, [] { DisplayOut().Changed(); });
+    Step(kName, [] { DisplayOut().UpdateSensorFrame(); });
 }
 
 } // namespace velmora

@@ -241,6 +241,33 @@ int AcknowledgeAlarmStates(int16_t passwordLevel) {
     return cleared;
 }
 
+AlarmLevel FigureLevelNow(int16_t sensor, AlarmFigure figure, int8_t shift) {
+    AlarmLevel level = AlarmLevel::Normal;
+    Step("FigureLevelNow", [&] {
+        if (sensor < 1 || sensor > std::min<long>(SensorLimits.Upper(), SensorAlarms.Upper())) return;
+        const SensorRec& r = Sensors[sensor];
+        if (r.Enabled != 1) return;
+        const SensorLimitsRec& l = SensorLimits[sensor];
+        switch (figure) {
+        case AlarmFigure::Ceiling:
+            level = LevelOf(r.Current, l.Ceiling, l.ActionLevel);
+            break;
+        case AlarmFigure::Av8Hr:
+            level = LevelOf(r.Av8Hr[shift], l.Av8Hr, l.ActionLevel);
+            break;
+        case AlarmFigure::Stel:
+            level = LevelOf(r.Stel[shift][0], l.Stel, l.ActionLevel);
+            break;
+        case AlarmFigure::None:
+            return;
+        }
+        const SensorAlarmRec& a = SensorAlarms[sensor];
+        if (a.latched && a.cause.figure == figure && (figure == AlarmFigure::Ceiling || a.cause.shift == shift))
+            level = AlarmLevel::Alarm;
+    });
+    return level;
+}
+
 int SensorsInAlarm() {
     int count = 0;
     for (long n = 1; n <= SensorAlarms.Upper(); ++n)

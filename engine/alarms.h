@@ -54,6 +54,10 @@ void Alarms_Minute(); // after Shift_Calcs: 8-hour averages and STELs, then the 
 // their limits stay. Returns how many were cleared.
 int AcknowledgeAlarmStates(int16_t passwordLevel);
 
+// The level one figure of sensor n shows now (the ceiling: shift 0): its own level against
+// its limit, or alarm while the sensor's latched alarm was raised by it.
+AlarmLevel FigureLevelNow(int16_t sensor, AlarmFigure figure, int8_t shift);
+
 // How many sensors are in alarm now.
 int SensorsInAlarm();
 

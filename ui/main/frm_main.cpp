@@ -26,6 +26,7 @@
 #include "runtime/clock.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
+#include "ui/main/alarm_view.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/main/sensor_frame.h"
@@ -339,6 +340,7 @@ void FrmMain::UpdateSensorFrame() {
     }
     if (t.barCaption) Step(tag, [&] { pnlBar_->SetCaption(QString::fromStdString(*t.barCaption)); });
     if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
+    Step(tag, [&] { ShowAlarmStates(*lstSensor_, m, n, s); });
 }
 
 void FrmMain::RenderDisplay() {
