@@ -12,6 +12,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
+#include "ui/setup/frm_setup.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     ui::MainWindowSeams seams(frmMain);
     ui::BindShutDown(frmMain);
     ui::FrmMainOps window(frmMain);
+    frmMain.Hooks().loadSetupForm = [&frmMain] { ui::LoadSetupForm(frmMain); };
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/setup/frm_setup_layout.h"
+#include "ui/setup/frm_time_layout.h"
 
 namespace velmora::ui::test {
 
@@ -15,7 +17,10 @@ struct NamedLayout {
 };
 
 inline std::vector<NamedLayout> AllLayouts() {
-    return {};
+    return {
+        {"frmSetup", kFrmSetupLayout},
+        {"frmTime", kFrmTimeLayout},
+    };
 }
 
 } // namespace velmora::ui::test
