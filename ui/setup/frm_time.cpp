@@ -26,8 +26,6 @@ TimeGrid::TimeGrid(const QString& name, int rows, int cols, QWidget* parent) : Q
             const int number = r * cols + c;
             auto* cell = new QPushButton(QString::number(number), this);
             cell->setObjectName(name + QStringLiteral("_%1").arg(number));
-            cell->setCheckable(true);
-            cell->setAutoExclusive(false);
             cell->setFlat(true);
             cell->setFocusPolicy(Qt::NoFocus);
             cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -59,7 +57,8 @@ void TimeGrid::MarkActive(int number) {
         QFont f = cell->font();
         f.setBold(i == active_);
         cell->setFont(f);
-        cell->setChecked(i == active_);
+        // Bold is not heard: a screen reader reads the active cell as such.
+        cell->setAccessibleDescription(i == active_ ? QStringLiteral("active") : QString());
     }
 }
 

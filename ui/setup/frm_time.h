@@ -16,9 +16,9 @@ class QPushButton;
 
 namespace velmora::ui {
 
-// A grid of numbered cells, filled from 0 upwards row by row. Each cell is a checkable
-// button, so a screen reader reads its number and presses it; the active cell is the
-// checked one and is the only cell shown bold.
+// A grid of numbered cells, filled from 0 upwards row by row. Each cell is a button, so
+// a screen reader reads its number and presses it; the active cell is the only one shown
+// bold, and is described as "active".
 class TimeGrid final : public QWidget {
     Q_OBJECT
   public:

@@ -18,7 +18,7 @@ inline constexpr ControlSpec kFrmTimeLayout[] = {
     {"spdMins", ControlKind::Custom, nullptr, 1680, 360, 10 * kTimeCellWidth, 6 * kTimeCellHeight,
      "Select Minutes"},
     {"lblTimeSelected", ControlKind::Label, nullptr, 120, 2340, 1440, 300, "Time Selected:"},
-    {"lblTime", ControlKind::Label, nullptr, 1680, 2340, 1080, 300, "00:00"},
+    {"lblTime", ControlKind::Label, nullptr, 1680, 2340, 1080, 300}, // read as the time it shows
     {"cmdOK", ControlKind::Button, nullptr, 4080, 2340, 1200, 420, "OK"},
 };
 
