@@ -9,15 +9,15 @@
 namespace velmora::ui {
 
 // The page area of tabSetup is the tab control less its tab row; every page's controls
-// stay within 6840 x 4860 twips of it.
+// stay within 7440 x 4860 twips of it.
 inline constexpr ControlSpec kFrmSetupLayout[] = {
-    {"frmSetup", ControlKind::Form, nullptr, 0, 0, 7200, 6180},
-    {"tabSetup", ControlKind::Tabs, nullptr, 120, 120, 6960, 5400},
+    {"frmSetup", ControlKind::Form, nullptr, 0, 0, 7800, 6180},
+    {"tabSetup", ControlKind::Tabs, nullptr, 120, 120, 7560, 5400},
     {"tabSetup_0", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Support Info"},
     {"tabSetup_1", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "General"},
     {"tabSetup_2", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Sensor Setup"},
     {"tabSetup_3", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Shift Setup"},
-    {"cmdClose", ControlKind::Button, nullptr, 5880, 5640, 1200, 420, "Close"},
+    {"cmdClose", ControlKind::Button, nullptr, 6480, 5640, 1200, 420, "Close"},
 
     // Support Info
     {"lblSupportCompany", ControlKind::Label, "tabSetup_0", 240, 240, 1440, 300, "Company"},
@@ -40,7 +40,7 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"txtSupportEmail", ControlKind::TextBox, "tabSetup_0", 1800, 3440, 4560, 300, "Email"},
     {"lblUserName", ControlKind::Label, "tabSetup_0", 240, 3840, 1440, 300, "User Name"},
     {"txtUserName", ControlKind::TextBox, "tabSetup_0", 1800, 3840, 4560, 300, "User Name"},
-    {"cmdClientSupportSave", ControlKind::Button, "tabSetup_0", 5160, 4320, 1200, 420, "Save"},
+    {"cmdClientSupportSave", ControlKind::Button, "tabSetup_0", 6240, 4320, 1200, 420, "Save"},
 
     // General
     {"lblScanSecs", ControlKind::Label, "tabSetup_1", 240, 240, 3360, 315, "Scan Rate (Seconds)"},
@@ -61,7 +61,7 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"lblFreezeAnimation", ControlKind::Label, "tabSetup_1", 240, 3390, 3360, 315, "Freeze Animation", {}, kHidden},
     {"cboFreezeAnimation", ControlKind::Combo, "tabSetup_1", 3720, 3390, 1440, 315, "Freeze Animation", {},
      kHidden},
-    {"cmdGeneralSave", ControlKind::Button, "tabSetup_1", 5160, 4320, 1200, 420, "Save"},
+    {"cmdGeneralSave", ControlKind::Button, "tabSetup_1", 6240, 4320, 1200, 420, "Save"},
 
     // Sensor Setup: the left column, then the output frame, then Save
     {"lblSensor", ControlKind::Label, "tabSetup_2", 120, 120, 2520, 210, "Select Sensor"},
@@ -77,32 +77,32 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"txtDemo", ControlKind::TextBox, "tabSetup_2", 120, 3660, 1920, 300, "Send Demo Value to Tag:"},
     {"cmdDemo", ControlKind::Button, "tabSetup_2", 2100, 3660, 540, 300, "Find"},
     {"chkSensorEnabled", ControlKind::Check, "tabSetup_2", 120, 4020, 2520, 300, "Sensor Enabled"},
-    {"fraOutput", ControlKind::Frame, "tabSetup_2", 2760, 120, 4080, 4080, "VelmoraII Output Setup"},
-    {"lblAv_1", ControlKind::Label, "fraOutput", 120, 300, 1620, 300, "Send Shift 1 Av to:"},
-    {"txtAv_1", ControlKind::TextBox, "fraOutput", 1800, 300, 1620, 300, "Send Shift 1 Av to:"},
-    {"cmdAv_1", ControlKind::Button, "fraOutput", 3480, 300, 480, 300, "Find"},
-    {"lblStel_1", ControlKind::Label, "fraOutput", 120, 760, 1620, 300, "Send Shift 1 STEL to:"},
-    {"txtStel_1", ControlKind::TextBox, "fraOutput", 1800, 760, 1620, 300, "Send Shift 1 STEL to:"},
-    {"cmdStel_1", ControlKind::Button, "fraOutput", 3480, 760, 480, 300, "Find"},
-    {"lblAv_2", ControlKind::Label, "fraOutput", 120, 1220, 1620, 300, "Send Shift 2 Av to:"},
-    {"txtAv_2", ControlKind::TextBox, "fraOutput", 1800, 1220, 1620, 300, "Send Shift 2 Av to:"},
-    {"cmdAv_2", ControlKind::Button, "fraOutput", 3480, 1220, 480, 300, "Find"},
-    {"lblStel_2", ControlKind::Label, "fraOutput", 120, 1680, 1620, 300, "Send Shift 2 STEL to:"},
-    {"txtStel_2", ControlKind::TextBox, "fraOutput", 1800, 1680, 1620, 300, "Send Shift 2 STEL to:"},
-    {"cmdStel_2", ControlKind::Button, "fraOutput", 3480, 1680, 480, 300, "Find"},
-    {"lblAv_3", ControlKind::Label, "fraOutput", 120, 2140, 1620, 300, "Send Shift 3 Av to:"},
-    {"txtAv_3", ControlKind::TextBox, "fraOutput", 1800, 2140, 1620, 300, "Send Shift 3 Av to:"},
-    {"cmdAv_3", ControlKind::Button, "fraOutput", 3480, 2140, 480, 300, "Find"},
-    {"lblStel_3", ControlKind::Label, "fraOutput", 120, 2600, 1620, 300, "Send Shift 3 STEL to:"},
-    {"txtStel_3", ControlKind::TextBox, "fraOutput", 1800, 2600, 1620, 300, "Send Shift 3 STEL to:"},
-    {"cmdStel_3", ControlKind::Button, "fraOutput", 3480, 2600, 480, 300, "Find"},
-    {"lblAv_4", ControlKind::Label, "fraOutput", 120, 3060, 1620, 300, "Send Shift 4 Av to:"},
-    {"txtAv_4", ControlKind::TextBox, "fraOutput", 1800, 3060, 1620, 300, "Send Shift 4 Av to:"},
-    {"cmdAv_4", ControlKind::Button, "fraOutput", 3480, 3060, 480, 300, "Find"},
-    {"lblStel_4", ControlKind::Label, "fraOutput", 120, 3520, 1620, 300, "Send Shift 4 STEL to:"},
-    {"txtStel_4", ControlKind::TextBox, "fraOutput", 1800, 3520, 1620, 300, "Send Shift 4 STEL to:"},
-    {"cmdStel_4", ControlKind::Button, "fraOutput", 3480, 3520, 480, 300, "Find"},
-    {"cmdSaveInput", ControlKind::Button, "tabSetup_2", 5640, 4380, 1200, 420, "Save"},
+    {"fraOutput", ControlKind::Frame, "tabSetup_2", 2760, 120, 4680, 4080, "VelmoraII Output Setup"},
+    {"lblAv_1", ControlKind::Label, "fraOutput", 120, 300, 1920, 300, "Send Shift 1 Av to:"},
+    {"txtAv_1", ControlKind::TextBox, "fraOutput", 2100, 300, 1980, 300, "Send Shift 1 Av to:"},
+    {"cmdAv_1", ControlKind::Button, "fraOutput", 4140, 300, 420, 300, "Find"},
+    {"lblStel_1", ControlKind::Label, "fraOutput", 120, 760, 1920, 300, "Send Shift 1 STEL to:"},
+    {"txtStel_1", ControlKind::TextBox, "fraOutput", 2100, 760, 1980, 300, "Send Shift 1 STEL to:"},
+    {"cmdStel_1", ControlKind::Button, "fraOutput", 4140, 760, 420, 300, "Find"},
+    {"lblAv_2", ControlKind::Label, "fraOutput", 120, 1220, 1920, 300, "Send Shift 2 Av to:"},
+    {"txtAv_2", ControlKind::TextBox, "fraOutput", 2100, 1220, 1980, 300, "Send Shift 2 Av to:"},
+    {"cmdAv_2", ControlKind::Button, "fraOutput", 4140, 1220, 420, 300, "Find"},
+    {"lblStel_2", ControlKind::Label, "fraOutput", 120, 1680, 1920, 300, "Send Shift 2 STEL to:"},
+    {"txtStel_2", ControlKind::TextBox, "fraOutput", 2100, 1680, 1980, 300, "Send Shift 2 STEL to:"},
+    {"cmdStel_2", ControlKind::Button, "fraOutput", 4140, 1680, 420, 300, "Find"},
+    {"lblAv_3", ControlKind::Label, "fraOutput", 120, 2140, 1920, 300, "Send Shift 3 Av to:"},
+    {"txtAv_3", ControlKind::TextBox, "fraOutput", 2100, 2140, 1980, 300, "Send Shift 3 Av to:"},
+    {"cmdAv_3", ControlKind::Button, "fraOutput", 4140, 2140, 420, 300, "Find"},
+    {"lblStel_3", ControlKind::Label, "fraOutput", 120, 2600, 1920, 300, "Send Shift 3 STEL to:"},
+    {"txtStel_3", ControlKind::TextBox, "fraOutput", 2100, 2600, 1980, 300, "Send Shift 3 STEL to:"},
+    {"cmdStel_3", ControlKind::Button, "fraOutput", 4140, 2600, 420, 300, "Find"},
+    {"lblAv_4", ControlKind::Label, "fraOutput", 120, 3060, 1920, 300, "Send Shift 4 Av to:"},
+    {"txtAv_4", ControlKind::TextBox, "fraOutput", 2100, 3060, 1980, 300, "Send Shift 4 Av to:"},
+    {"cmdAv_4", ControlKind::Button, "fraOutput", 4140, 3060, 420, 300, "Find"},
+    {"lblStel_4", ControlKind::Label, "fraOutput", 120, 3520, 1920, 300, "Send Shift 4 STEL to:"},
+    {"txtStel_4", ControlKind::TextBox, "fraOutput", 2100, 3520, 1980, 300, "Send Shift 4 STEL to:"},
+    {"cmdStel_4", ControlKind::Button, "fraOutput", 4140, 3520, 420, 300, "Find"},
+    {"cmdSaveInput", ControlKind::Button, "tabSetup_2", 6240, 4320, 1200, 420, "Save"},
 
     // Shift Setup
     {"lblStart_1", ControlKind::Label, "tabSetup_3", 240, 240, 2280, 300, "Shift 1 Start Time:"},
@@ -129,7 +129,7 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"lblStop_4", ControlKind::Label, "tabSetup_3", 240, 3390, 2280, 300, "Shift 4 Stop Time:"},
     {"txtStop_4", ControlKind::TextBox, "tabSetup_3", 2640, 3390, 900, 300, "Shift 4 Stop Time:"},
     {"cmdStop_4", ControlKind::Button, "tabSetup_3", 3660, 3390, 600, 300, "Find"},
-    {"cmdShiftSave", ControlKind::Button, "tabSetup_3", 5160, 4320, 1200, 420, "Save"},
+    {"cmdShiftSave", ControlKind::Button, "tabSetup_3", 6240, 4320, 1200, 420, "Save"},
 };
 
 } // namespace velmora::ui

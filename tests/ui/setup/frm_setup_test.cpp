@@ -54,6 +54,21 @@ TEST_F(SetupWindowTest, OptionsSetupNeedsLevelTwoAndOpensOnSupportInfo) {
     EXPECT_FALSE(generalInTabOrder);
 }
 
+TEST_F(SetupWindowTest, MenusOfferExitAndTheMainWindowsHelp) {
+    int helped = 0;
+    frm->Hooks().help = [&] { ++helped; };
+    Open();
+    std::vector<std::string> menus;
+    for (QAction* menu : setup->findChild<QMenuBar*>()->actions()) {
+        menus.push_back(menu->text().toStdString());
+        for (QAction* item : menu->menu()->actions())
+            menus.push_back("  " + item->text().toStdString());
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "  E&xit", "&Help", "  &Help"}));
+    QTest::keyClick(setup.get(), Qt::Key_F1);
+    EXPECT_EQ(helped, 1);
+}
+
 // Every way of closing unloads the same way: the main window's sensor list is rebuilt
 // and the shift run control runs, saved or not.
 TEST_F(SetupWindowTest, EveryWayOfClosingRefreshesTheMainWindow) {
