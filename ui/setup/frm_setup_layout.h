@@ -10,6 +10,7 @@ namespace velmora::ui {
 
 // The page area of tabSetup is the tab control less its tab row; every page's controls
 // stay within 7440 x 4860 twips of it.
+// clang-format off
 inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"frmSetup", ControlKind::Form, nullptr, 0, 0, 7800, 6180},
     {"tabSetup", ControlKind::Tabs, nullptr, 120, 120, 7560, 5400},
@@ -131,5 +132,6 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"cmdStop_4", ControlKind::Button, "tabSetup_3", 3660, 3390, 600, 300, "Find"},
     {"cmdShiftSave", ControlKind::Button, "tabSetup_3", 6240, 4320, 1200, 420, "Save"},
 };
+// clang-format on
 
 } // namespace velmora::ui

@@ -76,12 +76,13 @@ FrmTime::FrmTime(QWidget* parent) : QDialog(parent) {
     box->addWidget(surface);
     box->setSizeConstraint(QLayout::SetFixedSize);
 
-    const BuiltLayout built = BuildLayout(surface, kFrmTimeLayout, [](const ControlSpec& spec, QWidget* p) -> QWidget* {
-        const QString name = QString::fromLatin1(spec.name);
-        if (name == QLatin1String("spdHrs")) return new TimeGrid(name, 6, 4, p);
-        if (name == QLatin1String("spdMins")) return new TimeGrid(name, 6, 10, p);
-        return nullptr;
-    });
+    const BuiltLayout built =
+        BuildLayout(surface, kFrmTimeLayout, [](const ControlSpec& spec, QWidget* p) -> QWidget* {
+            const QString name = QString::fromLatin1(spec.name);
+            if (name == QLatin1String("spdHrs")) return new TimeGrid(name, 6, 4, p);
+            if (name == QLatin1String("spdMins")) return new TimeGrid(name, 6, 10, p);
+            return nullptr;
+        });
     spdHrs_ = built.Get<TimeGrid>("spdHrs");
     spdMins_ = built.Get<TimeGrid>("spdMins");
     lblTime_ = built.Get<QLabel>("lblTime");
@@ -133,8 +134,11 @@ void FrmTime::Update_spdMins() {
 }
 
 void FrmTime::UpdateTime() {
-    const auto twoDigits = [](const QString& cell) { return QStringLiteral("%1").arg(cell.toInt(), 2, 10, QLatin1Char('0')); };
-    lblTime_->setText(twoDigits(spdHrs_->ActiveText()) + QLatin1Char(':') + twoDigits(spdMins_->ActiveText()));
+    const auto twoDigits = [](const QString& cell) {
+        return QStringLiteral("%1").arg(cell.toInt(), 2, 10, QLatin1Char('0'));
+    };
+    lblTime_->setText(twoDigits(spdHrs_->ActiveText()) + QLatin1Char(':') +
+                      twoDigits(spdMins_->ActiveText()));
 }
 
 void FrmTime::OnOK() {

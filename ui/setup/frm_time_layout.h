@@ -10,6 +10,7 @@ namespace velmora::ui {
 inline constexpr int kTimeCellWidth = 360;
 inline constexpr int kTimeCellHeight = 300;
 
+// clang-format off
 inline constexpr ControlSpec kFrmTimeLayout[] = {
     {"frmTime", ControlKind::Form, nullptr, 0, 0, 5400, 2880},
     {"lblHrs", ControlKind::Label, nullptr, 120, 120, 4 * kTimeCellWidth, 240, "Select Hours", {0, true}},
@@ -21,5 +22,6 @@ inline constexpr ControlSpec kFrmTimeLayout[] = {
     {"lblTime", ControlKind::Label, nullptr, 1680, 2340, 1080, 300}, // read as the time it shows
     {"cmdOK", ControlKind::Button, nullptr, 4080, 2340, 1200, 420, "OK"},
 };
+// clang-format on
 
 } // namespace velmora::ui

@@ -49,9 +49,9 @@ GeneralTab::GeneralTab(const BuiltLayout& built) : built_(built) {
 }
 
 void GeneralTab::HideForReportOnly() {
-    for (const char* name : {"lblScanSecs", "cboScanSecs", "lblCloseWithScada", "cboCloseWithScada",
-                             "lblConfirmToClose", "cboConfirmToClose", "lblAutoPrint", "cboAutoPrint",
-                             "lblDemoMode", "cboDemo"}) {
+    for (const char* name :
+         {"lblScanSecs", "cboScanSecs", "lblCloseWithScada", "cboCloseWithScada", "lblConfirmToClose",
+          "cboConfirmToClose", "lblAutoPrint", "cboAutoPrint", "lblDemoMode", "cboDemo"}) {
         Step(kLoad, [&] { built_.Get<QWidget>(name)->setVisible(false); });
     }
 }
@@ -72,7 +72,9 @@ void GeneralTab::Load() {
     Step(kLoad, [&] { cboPlaces_->clear(); });
     for (int i = 0; i <= 4; ++i)
         Step(kLoad, [&] { cboPlaces_->addItem(QString::number(i)); });
-    Step(kLoad, [&] { cboPlaces_->setCurrentIndex(g.DecimalPlaces >= 0 && g.DecimalPlaces <= 4 ? g.DecimalPlaces : -1); });
+    Step(kLoad, [&] {
+        cboPlaces_->setCurrentIndex(g.DecimalPlaces >= 0 && g.DecimalPlaces <= 4 ? g.DecimalPlaces : -1);
+    });
     FillNoYes(cboAutoPrint_, g.AutoPrint);
     FillNoYes(cboDemo_, g.DemoMode);
     // The demo-tag row follows the list even when selecting the item changed nothing.

@@ -93,7 +93,8 @@ void PickTagNumber(QLineEdit* target, intptr_t ownerWindow, int32_t kind, const 
     try {
         int32_t current = CLng(LeadingNumber(target->text().left(29).toStdString()));
         if (kind == kOutputKind) {
-            current = current >= kFirstOutputTag && current <= kLastOutputTag ? current - kOutputNumberBase : 0;
+            current =
+                current >= kFirstOutputTag && current <= kLastOutputTag ? current - kOutputNumberBase : 0;
         } else {
             if (kind != kInputKind) current = 0;
             kind = kInputKind;
@@ -123,7 +124,8 @@ SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
     connect(built.Get<QPushButton>("cmdDeleteInput"), &QPushButton::clicked, this, [this] { DeleteLast(); });
     connect(built.Get<QPushButton>("cmdSaveInput"), &QPushButton::clicked, this, [this] { Save(); });
 
-    const auto find = [&](const char* button, QLineEdit* box, int32_t kind, std::string title, const char* tag) {
+    const auto find = [&](const char* button, QLineEdit* box, int32_t kind, std::string title,
+                          const char* tag) {
         auto* b = built.Get<QPushButton>(button);
         // Every Find reads "Find": the row's label tells them apart.
         b->setAccessibleDescription(box->accessibleName());
@@ -138,10 +140,10 @@ SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
         txtStel_[s] = built.Get<QLineEdit>(("txtStel_" + n).c_str());
         txtAv_[s]->setReadOnly(true);
         txtStel_[s]->setReadOnly(true);
-        find(("cmdAv_" + n).c_str(), txtAv_[s], kInputKind, "Shift " + n + ": Send 8 Hr Average to:",
-             "frmSetup.cmdAv");
-        find(("cmdStel_" + n).c_str(), txtStel_[s], kInputKind, "Shift " + n + ": Send STEL to:",
-             "frmSetup.cmdStel");
+        find(("cmdAv_" + n).c_str(), txtAv_[s], kInputKind,
+             "Shift " + n + ": Send 8 Hr Average to:", "frmSetup.cmdAv");
+        find(("cmdStel_" + n).c_str(), txtStel_[s], kInputKind,
+             "Shift " + n + ": Send STEL to:", "frmSetup.cmdStel");
     }
 }
 
@@ -171,15 +173,20 @@ void SensorTab::UpdateSensors() {
     const int n = lstSensor_->currentRow() + 1;
     Step(tag, [&] { txtSensorName_->setText(QString::fromStdString(Sensors[n].Name)); });
     Step(tag, [&] { chkSensorEnabled_->setChecked(Sensors[n].Enabled != 0); });
-    Step(tag, [&] { txtValue_->setText(QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].ValueTag))); });
-    Step(tag, [&] { txtDemo_->setText(QString::fromStdString(FormatTagNumber(kOutputKind, Sensors[n].DemoTag))); });
+    Step(tag, [&] {
+        txtValue_->setText(QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].ValueTag)));
+    });
+    Step(tag, [&] {
+        txtDemo_->setText(QString::fromStdString(FormatTagNumber(kOutputKind, Sensors[n].DemoTag)));
+    });
     for (size_t s = 1; s <= 4; ++s) {
         const int shift = static_cast<int>(s);
         Step(tag, [&] {
             txtAv_[s]->setText(QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].AvTag[shift])));
         });
         Step(tag, [&] {
-            txtStel_[s]->setText(QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].StelTag[shift])));
+            txtStel_[s]->setText(
+                QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].StelTag[shift])));
         });
     }
 }

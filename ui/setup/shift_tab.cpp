@@ -19,7 +19,8 @@ ShiftTab::ShiftTab(const BuiltLayout& built, QWidget* window) {
         const std::string i = std::to_string(n);
         txtStart_[n] = built.Get<QLineEdit>(("txtStart_" + i).c_str());
         txtStop_[n] = built.Get<QLineEdit>(("txtStop_" + i).c_str());
-        const auto find = [&](const std::string& button, QLineEdit* box, const QString& caption, const char* tag) {
+        const auto find = [&](const std::string& button, QLineEdit* box, const QString& caption,
+                              const char* tag) {
             box->setReadOnly(true);
             auto* b = built.Get<QPushButton>(button.c_str());
             // Every Find reads "Find": the row's label tells them apart.
@@ -29,7 +30,8 @@ ShiftTab::ShiftTab(const BuiltLayout& built, QWidget* window) {
         };
         find("cmdStart_" + i, txtStart_[n], QStringLiteral("Select Shift %1 Start Time").arg(n),
              "frmSetup.cmdStart");
-        find("cmdStop_" + i, txtStop_[n], QStringLiteral("Select Shift %1 Stop Time").arg(n), "frmSetup.cmdStop");
+        find("cmdStop_" + i, txtStop_[n], QStringLiteral("Select Shift %1 Stop Time").arg(n),
+             "frmSetup.cmdStop");
     }
     connect(built.Get<QPushButton>("cmdShiftSave"), &QPushButton::clicked, this, [this] { Save(); });
 }

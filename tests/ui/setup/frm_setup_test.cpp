@@ -104,8 +104,8 @@ TEST_F(SetupWindowTest, TheScanCycleTicksBehindTheModalWindow) {
     frm->GeneralTimer()->start();
     const WhenModal<ui::FrmSetup> probe([&](ui::FrmSetup&) {
         clock.AdvanceSeconds(7);
-        const bool ticked =
-            QTest::qWaitFor([&] { return Panel("pnlDateTime")->Caption() == "Mar 05, 2004. 09:00:37"; }, 5000);
+        const bool ticked = QTest::qWaitFor(
+            [&] { return Panel("pnlDateTime")->Caption() == "Mar 05, 2004. 09:00:37"; }, 5000);
         EXPECT_TRUE(ticked);
     });
     ui::LoadSetupForm(*frm);
@@ -126,7 +126,8 @@ TEST_F(SetupWindowTest, ReportOnlyModeKeepsUnitsAndDecimalsAndSavesTheRestUnchan
     for (QWidget* w : Page(1)->findChildren<QWidget*>())
         if (w->isVisibleTo(setup.get())) shown.push_back(w->objectName().toStdString());
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (std::vector<std::string>{"cboPlaces", "cmdGeneralSave", "lblPlaces", "lblUnits", "txtUnits"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"cboPlaces", "cmdGeneralSave", "lblPlaces", "lblUnits", "txtUnits"}));
     auto* tab = Get<QTabWidget>("tabSetup");
     EXPECT_FALSE(tab->isTabEnabled(2));
     EXPECT_FALSE(tab->isTabEnabled(3));
@@ -184,8 +185,13 @@ TEST_F(SetupWindowTest, ASaveIsWhollyAppliedBeforeAnythingCanInterrupt) {
         int tab;
         std::function<bool()> complete;
     } saves[] = {
-        {1, [] { return GeneralSetup.ScanRate == 9 && GeneralSetup.DecimalPlaces == 4 && GeneralSetup.DemoMode == 1; }},
-        {2, [] { return Sensors[1].Name == "Flue" && Sensors[1].Enabled == 0 && Sensors[1].StelTag[4] == 77; }},
+        {1,
+         [] {
+             return GeneralSetup.ScanRate == 9 && GeneralSetup.DecimalPlaces == 4 &&
+                    GeneralSetup.DemoMode == 1;
+         }},
+        {2,
+         [] { return Sensors[1].Name == "Flue" && Sensors[1].Enabled == 0 && Sensors[1].StelTag[4] == 77; }},
         {3, [] { return Shifts[1].Start == TimeSerial(6, 0, 0) && Shifts[4].Stop == TimeSerial(23, 30, 0); }},
         {0, [] { return GeneralSetup.SupportPhone == "555 0199" && GeneralSetup.ClientName == "Plant B"; }},
     };

@@ -36,9 +36,12 @@ TEST_F(GeneralTabTest, ListsShowTheSettingsAndAStoredRateOf75SavesAs30) {
         QStringList items;
         QString shown;
     } lists[] = {
-        {"cboCloseWithScada", noYes, "Yes"},   {"cboConfirmToClose", noYes, "No"},
-        {"cboPlaces", {"0", "1", "2", "3", "4"}, "3"}, {"cboAutoPrint", noYes, "Yes"},
-        {"cboDemo", noYes, "No"},              {"cboFreezeAnimation", noYes, "Yes"},
+        {"cboCloseWithScada", noYes, "Yes"},
+        {"cboConfirmToClose", noYes, "No"},
+        {"cboPlaces", {"0", "1", "2", "3", "4"}, "3"},
+        {"cboAutoPrint", noYes, "Yes"},
+        {"cboDemo", noYes, "No"},
+        {"cboFreezeAnimation", noYes, "Yes"},
     };
     for (const auto& l : lists) {
         EXPECT_EQ(Items(Get<QComboBox>(l.list)), l.items) << l.list;

@@ -20,11 +20,11 @@ TEST_F(SensorTabTest, FormatTagNumberNamesTagsOfItsKindOnly) {
         {1, 2001, "2001: OUT0", 1}, {1, 4048, "4048: OUT2047", 1},
     };
     for (const auto& c : cases) {
-        tags.nameCalls = 0;
+        tags.getTagNameCalls = 0;
         EXPECT_EQ(ui::FormatTagNumber(c.kind, c.number), c.text) << c.kind << "/" << c.number;
-        EXPECT_EQ(tags.nameCalls, c.libraryCalls) << c.kind << "/" << c.number;
+        EXPECT_EQ(tags.getTagNameCalls, c.libraryCalls) << c.kind << "/" << c.number;
     }
-    tags.table.fail = true; // a failing library leaves the name empty
+    tags.fail = true; // a failing library leaves the name empty
     EXPECT_EQ(ui::FormatTagNumber(0, 7), "7: ");
 }
 
@@ -105,14 +105,14 @@ TEST_F(SensorTabFilled, FindRunsTheHostDialogOwnedByTheSetupWindow) {
         {"Send Shift 3 STEL to:", "txtStel_3", 0, 0, "Shift 3: Send STEL to:", 9, "9: IN8"},
     };
     for (const auto& f : finds) {
-        tags.calls.clear();
-        tags.choice = f.choice;
+        tags.dialogCalls.clear();
+        tags.dialogChoice = f.choice;
         Press(2, "Find", f.row);
-        ASSERT_EQ(tags.calls.size(), 1u) << f.row;
-        EXPECT_EQ(tags.calls[0].owner, owner) << f.row;
-        EXPECT_EQ(tags.calls[0].kind, f.kind) << f.row;
-        EXPECT_EQ(tags.calls[0].current, f.current) << f.row;
-        EXPECT_EQ(tags.calls[0].title, f.title) << f.row;
+        ASSERT_EQ(tags.dialogCalls.size(), 1u) << f.row;
+        EXPECT_EQ(tags.dialogCalls[0].owner, owner) << f.row;
+        EXPECT_EQ(tags.dialogCalls[0].kind, f.kind) << f.row;
+        EXPECT_EQ(tags.dialogCalls[0].current, f.current) << f.row;
+        EXPECT_EQ(tags.dialogCalls[0].title, f.title) << f.row;
         EXPECT_EQ(Text(f.box), f.shown) << f.row;
     }
     EXPECT_EQ(Sensors[2].DemoTag, 2003); // nothing is stored before Save
@@ -131,7 +131,7 @@ TEST_F(SensorTabFilled, FindRunsTheHostDialogOwnedByTheSetupWindow) {
 }
 
 TEST_F(SensorTabFilled, AFailingDialogLeavesTheBoxAlone) {
-    tags.table.fail = true;
+    tags.fail = true;
     Press(2, "Find", "Select Tag for Sensor Value:");
     EXPECT_EQ(Text("txtValue"), "0: None");
     EXPECT_TRUE(reporter.texts.empty()); // silently

@@ -1,13 +1,13 @@
 // The setup window over a shown main window, a configuration database in a temporary
-// program folder, a tag library whose dialog returns a chosen number, and helpers that
+// program folder, a fake tag library whose dialog can return a chosen number, and helpers that
 // read and press controls the way a screen reader does.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,41 +27,6 @@
 #include "ui/setup/frm_setup.h"
 
 namespace velmora::test {
-
-// The fake tag table, with a dialog that records how it was called and returns
-// `choice` (the current number while choice is -1).
-class PickingTags final : public TagLibrary {
-  public:
-    struct Call {
-        intptr_t owner;
-        int32_t kind, current;
-        std::string title;
-    };
-    PickingTags() : guard_(Seam<TagLibrary>::Install(this)) {}
-    float GetTagReading(int32_t i) override { return table.GetTagReading(i); }
-    int32_t SetTagReading(int32_t i, float v) override { return table.SetTagReading(i, v); }
-    int32_t SetTagOutputValue(int32_t i, float v, int32_t a, int32_t b) override {
-        return table.SetTagOutputValue(i, v, a, b);
-    }
-    int32_t ReadInputModule() override { return table.ReadInputModule(); }
-    int32_t IsAutoloaderRunning() override { return table.IsAutoloaderRunning(); }
-    int32_t DisplayTagNumberDlg(intptr_t owner, int32_t kind, int32_t current, const char* title) override {
-        calls.push_back({owner, kind, current, title});
-        return choice < 0 ? table.DisplayTagNumberDlg(owner, kind, current, title) : choice;
-    }
-    int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t size) override {
-        ++nameCalls;
-        return table.GetTagName(kind, index, buffer, size);
-    }
-
-    FakeTags table; // names "IN<index>" and "OUT<index>"
-    int32_t choice = -1;
-    std::vector<Call> calls;
-    int nameCalls = 0;
-
-  private:
-    Seam<TagLibrary>::Guard guard_;
-};
 
 // A control as a screen reader finds it: by role and name (and description, when given)
 // anywhere below `root`.
@@ -155,7 +120,9 @@ class SetupTest : public MainWindowTest {
         return *setup;
     }
     void ShowTab(int index) { Get<QTabWidget>("tabSetup")->setCurrentIndex(index); }
-    QWidget* Page(int index) { return Get<QWidget>(QStringLiteral("tabSetup_%1").arg(index).toLatin1().constData()); }
+    QWidget* Page(int index) {
+        return Get<QWidget>(QStringLiteral("tabSetup_%1").arg(index).toLatin1().constData());
+    }
 
     template <class W> W* Get(const char* name) {
         W* w = setup->findChild<W*>(QString::fromLatin1(name));
@@ -165,9 +132,8 @@ class SetupTest : public MainWindowTest {
     QString Text(const char* box) { return Get<QLineEdit>(box)->text(); }
     // Presses the button captioned `caption` on tab `page` (a Find button by its row's label).
     void Press(int page, const char* caption, const char* row = nullptr) {
-        QAccessibleInterface* b =
-            FindAccessible(Page(page), QAccessible::Button, QString::fromUtf8(caption),
-                           row ? QString::fromUtf8(row) : QString());
+        QAccessibleInterface* b = FindAccessible(Page(page), QAccessible::Button, QString::fromUtf8(caption),
+                                                 row ? QString::fromUtf8(row) : QString());
         ASSERT_TRUE(PressAccessible(b)) << caption << (row ? row : "");
     }
     void Choose(const char* list, int index) { Get<QComboBox>(list)->setCurrentIndex(index); }
@@ -180,7 +146,7 @@ class SetupTest : public MainWindowTest {
     }
 
     TempProgramFolder folder;
-    PickingTags tags;
+    FakeTags tags; // tag names "IN<index>" and "OUT<index>"
     std::unique_ptr<ui::FrmSetup> setup;
 };
 

@@ -73,7 +73,8 @@ TEST_F(ShiftTabTest, PickingTakesEffectOnOKOnly) {
         std::function<void(ui::FrmTime&)> leave;
         const char* box;
     } ways[] = {
-        {"OK", [](ui::FrmTime& p) { PressAccessible(FindAccessible(&p, QAccessible::Button, "OK")); }, "23:05"},
+        {"OK", [](ui::FrmTime& p) { PressAccessible(FindAccessible(&p, QAccessible::Button, "OK")); },
+         "23:05"},
         {"title bar", [](ui::FrmTime& p) { p.close(); }, "00:00"},
         {"Esc", [](ui::FrmTime& p) { QTest::keyClick(&p, Qt::Key_Escape); }, "00:00"},
     };

@@ -13,9 +13,10 @@ TEST_F(SupportTabTest, SaveStoresTheTextsAsTypedAndRenamesTheMainWindowAtOnce) {
     EXPECT_EQ(Text("txtSupportContact"), "Ann Smith");
     EXPECT_EQ(Text("txtUserName"), "Plant A");
 
-    const char* boxes[] = {"txtSupportCompany",  "txtSupportContact", "txtSupportAddress1", "txtSupportAddress2",
-                           "txtSupportAddress3", "txtSupportAddress4", "txtSupportPhone",    "txtSupportFax",
-                           "txtSupportEmail",    "txtUserName"};
+    const char* boxes[] = {"txtSupportCompany",  "txtSupportContact",  "txtSupportAddress1",
+                           "txtSupportAddress2", "txtSupportAddress3", "txtSupportAddress4",
+                           "txtSupportPhone",    "txtSupportFax",      "txtSupportEmail",
+                           "txtUserName"};
     for (const char* box : boxes) {
         Get<QLineEdit>(box)->clear();
         QTest::keyClicks(Get<QLineEdit>(box), QString(51, QLatin1Char('w')));
@@ -39,14 +40,14 @@ TEST_F(SupportTabTest, SaveStoresTheTextsAsTypedAndRenamesTheMainWindowAtOnce) {
 
 TEST_F(SupportTabTest, TheSupportMessageShowsWhatWasSaved) {
     Open();
-    for (const auto& [box, text] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"txtSupportCompany", "Gas Service Ltd"},
-             {"txtSupportContact", "Ann Smith"},
-             {"txtSupportAddress1", "1 Main Road"},
-             {"txtSupportAddress2", "Springfield"},
-             {"txtSupportPhone", "555 0100"},
-             {"txtSupportFax", "555 0101"},
-             {"txtSupportEmail", "help@example.com"}})
+    for (const auto& [box, text] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"txtSupportCompany", "Gas Service Ltd"},
+                                                                    {"txtSupportContact", "Ann Smith"},
+                                                                    {"txtSupportAddress1", "1 Main Road"},
+                                                                    {"txtSupportAddress2", "Springfield"},
+                                                                    {"txtSupportPhone", "555 0100"},
+                                                                    {"txtSupportFax", "555 0101"},
+                                                                    {"txtSupportEmail", "help@example.com"}})
         Get<QLineEdit>(box)->setText(QString::fromUtf8(text));
     Press(0, "Save");
     setup->close();
