@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/main/frm_main_layout.h"
 #include "ui/setup/frm_setup_layout.h"
 #include "ui/setup/frm_time_layout.h"
 
@@ -18,6 +19,7 @@ struct NamedLayout {
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
+        {"frmMain", kFrmMainLayout},
         {"frmSetup", kFrmSetupLayout},
         {"frmTime", kFrmTimeLayout},
     };

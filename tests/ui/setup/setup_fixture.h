@@ -107,7 +107,6 @@ class SetupTest : public MainWindowTest {
     }
     void TearDown() override {
         setup.reset();
-        ReportOnlyMode = false;
         MainWindowTest::TearDown();
     }
 
