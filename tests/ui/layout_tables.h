@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/report/frm_calendar_layout.h"
+#include "ui/report/frm_report_layout.h"
 
 namespace velmora::ui::test {
 
@@ -15,7 +17,10 @@ struct NamedLayout {
 };
 
 inline std::vector<NamedLayout> AllLayouts() {
-    return {};
+    return {
+        {"frmReport", kFrmReportLayout},
+        {"frmCalendar", kFrmCalendarLayout},
+    };
 }
 
 } // namespace velmora::ui::test
