@@ -83,7 +83,10 @@ PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shif
             outcome.printed = pages > 0 && printer->printerState() != QPrinter::Error &&
                               printer->printerState() != QPrinter::Aborted;
         });
-        if (!outcome.printed) why = "printing to " + printer->printerName().toStdString() + " failed";
+        if (!outcome.printed) {
+            const std::string name = printer->printerName().toStdString();
+            why = "printing to " + (name.empty() ? std::string("the default printer") : name) + " failed";
+        }
     }
     if (outcome.printed) return outcome;
     Step(proc, [&] {
