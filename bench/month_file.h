@@ -1,0 +1,22 @@
+// A month-end store file for the benchmarks: every shift occurrence of the month with a
+// record per sensor, written directly through SQLCipher (the program's own store would
+// take minutes for a month of a large site).
+#pragma once
+
+#include <sqlcipher/sqlite3.h>
+
+#include <string>
+
+namespace velmora::bench {
+
+// Raises std::runtime_error naming `what` unless rc is OK, DONE or ROW.
+void CheckSql(int rc, sqlite3* db, const char* what);
+
+// The start of shift s (1..4, six hours each from midnight) on `day` of the month.
+double MonthShiftStart(int year, int month, int day, int s);
+
+// Appends to `file` (a store file with its table) the records of four shifts a day for
+// days 1..days, sensors 1..sensors named "Sensor <n>", each occurrence six hours long.
+void FillStoreMonth(const std::string& file, int year, int month, int days, int sensors);
+
+} // namespace velmora::bench
