@@ -1,5 +1,7 @@
 #include "ui/report/report_pages.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -54,7 +56,9 @@ int PaintReportPages(QPagedPaintDevice& device, const std::vector<ReportLine>& l
         const QFontMetricsF metrics(font, &device);
         const bool wraps = metrics.horizontalAdvance(text) > page.width();
         if (wraps) height = metrics.boundingRect(page, flags | Qt::TextWordWrap, text).height();
-        if (y > 0 && y + height > bottom) {
+        // A sensor's line and its seven figures stay together on one page.
+        const double needed = line.bold ? std::max(height, 8 * lineHeight) : height;
+        if (y > 0 && y + needed > bottom) {
             footer();
             if (progress && !progress(i, lines.size())) {
                 painter.end();

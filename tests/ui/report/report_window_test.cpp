@@ -1,5 +1,6 @@
 // The report window: what it reads from the store files for a shift and a day, the rows
 // it shows, the calendar, "Set Path", reuse of the one window, report-only mode, resizing.
+#include <QAction>
 #include <QCalendarWidget>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -257,6 +258,22 @@ TEST_F(ReportWindowTest, ReportOnlyModeClosesWithExitAndEndsTheProgram) {
     QTest::mouseClick(Find<QPushButton>("cmdClose"), Qt::LeftButton);
     EXPECT_EQ(endRequests, 2);
     EXPECT_EQ(window.Loaded(), nullptr);
+}
+
+TEST_F(ReportWindowTest, TheCaptionAndSetupItemFollowThePasswordLevel) {
+    CountingDisplay mainDisplay;
+    ui::ReportDisplay display(window);
+    GeneralSetup.PasswordEnabled = 1;
+    window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
+    EXPECT_EQ(Frm().windowTitle().toStdString(), "Velmoraii Reporter - XYZ Corporation");
+    EXPECT_FALSE(Find<QAction>("mnuOptionsPassSetup")->isVisible());
+
+    CurrentPasswordLevel = 3;
+    const int before = mainDisplay.changed;
+    SetPassword();
+    EXPECT_EQ(Frm().windowTitle().toStdString(), "Velmoraii Reporter - XYZ Corporation (Level 1, 2 & 3)");
+    EXPECT_TRUE(Find<QAction>("mnuOptionsPassSetup")->isVisible());
+    EXPECT_EQ(mainDisplay.changed, before + 1); // the main window still hears of it
 }
 
 TEST_F(ReportWindowTest, ResizingKeepsTheMinimumAndTheGridFollowsTheWindow) {
