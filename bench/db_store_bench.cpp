@@ -126,15 +126,15 @@ void BM_StoreFloor(benchmark::State& state) {
     const std::string file = Month().file();
     sqlite3* db = nullptr;
     CheckSql(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    CheckSql(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr, nullptr,
-                       nullptr),
-          db, "key");
+    CheckSql(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr,
+                          nullptr, nullptr),
+             db, "key");
     std::vector<sqlite3_int64> rowids;
     {
         sqlite3_stmt* q = nullptr;
-        CheckSql(sqlite3_prepare_v2(db, "SELECT rowid FROM Store_Data WHERE Start_Time >= ?1 ORDER BY rowid", -1,
-                                 &q, nullptr),
-              db, "prepare");
+        CheckSql(sqlite3_prepare_v2(db, "SELECT rowid FROM Store_Data WHERE Start_Time >= ?1 ORDER BY rowid",
+                                    -1, &q, nullptr),
+                 db, "prepare");
         sqlite3_bind_double(q, 1, ShiftStart(kDays, 1) - 1e-6);
         while (sqlite3_step(q) == SQLITE_ROW)
             rowids.push_back(sqlite3_column_int64(q, 0));
@@ -143,13 +143,13 @@ void BM_StoreFloor(benchmark::State& state) {
     if (rowids.size() != 4u * kSensors) state.SkipWithError("the running occurrences are not whole");
     sqlite3_stmt* st = nullptr;
     CheckSql(sqlite3_prepare_v2(
-              db,
-              "UPDATE Store_Data SET Shift_No = ?1, Start_Time = ?2, Stop_Time = ?3, Sensor_No = ?4, "
-              "Sensor_Name = ?5, Min = ?6, Min_Time = ?7, Max = ?8, Max_Time = ?9, \"8_Hr_Av\" = ?10, "
-              "Current_Stel = ?11, Stel_1 = ?12, Stel_1_Time = ?13, Stel_2 = ?14, Stel_2_Time = ?15, "
-              "Stel_3 = ?16, Stel_3_Time = ?17, Stel_4 = ?18, Stel_4_Time = ?19 WHERE rowid = ?20",
-              -1, &st, nullptr),
-          db, "prepare");
+                 db,
+                 "UPDATE Store_Data SET Shift_No = ?1, Start_Time = ?2, Stop_Time = ?3, Sensor_No = ?4, "
+                 "Sensor_Name = ?5, Min = ?6, Min_Time = ?7, Max = ?8, Max_Time = ?9, \"8_Hr_Av\" = ?10, "
+                 "Current_Stel = ?11, Stel_1 = ?12, Stel_1_Time = ?13, Stel_2 = ?14, Stel_2_Time = ?15, "
+                 "Stel_3 = ?16, Stel_3_Time = ?17, Stel_4 = ?18, Stel_4_Time = ?19 WHERE rowid = ?20",
+                 -1, &st, nullptr),
+             db, "prepare");
     int minute = 0;
     for (auto _ : state) {
         ++minute;

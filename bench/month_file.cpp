@@ -19,16 +19,17 @@ double MonthShiftStart(int year, int month, int day, int s) {
 void FillStoreMonth(const std::string& file, int year, int month, int days, int sensors) {
     sqlite3* db = nullptr;
     CheckSql(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    CheckSql(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr, nullptr,
-                          nullptr),
+    CheckSql(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr,
+                          nullptr, nullptr),
              db, "key");
     CheckSql(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* st = nullptr;
-    CheckSql(sqlite3_prepare_v2(db,
-                                "INSERT INTO Store_Data VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                                "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
-                                -1, &st, nullptr),
-             db, "prepare");
+    CheckSql(
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Store_Data VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                           "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
+                           -1, &st, nullptr),
+        db, "prepare");
     for (int day = 1; day <= days; ++day)
         for (int s = 1; s <= 4; ++s)
             for (int n = 1; n <= sensors; ++n) {

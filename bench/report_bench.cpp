@@ -75,7 +75,8 @@ void BM_ReportBuild(benchmark::State& state) {
     ui::FrmReport& f = Site().Frm();
     for (auto _ : state)
         f.UpdateReport();
-    if (f.Model().rowCount() != 4 + 9 * kSensors) state.SkipWithError("the report has the wrong number of rows");
+    if (f.Model().rowCount() != 4 + 9 * kSensors)
+        state.SkipWithError("the report has the wrong number of rows");
     state.counters["rows"] = f.Model().rowCount();
 }
 BENCHMARK(BM_ReportBuild)->Arg(kSensors)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -20,8 +20,8 @@ std::string GetReportCriteria(int16_t shift, double date) {
         sql = std::string("SELECT * ") + "FROM " + kStoreTable + " " +
               "WHERE (Year(Start_Time) = " + std::to_string(d.year) + " " +
               "AND Month(Start_Time) = " + std::to_string(d.month) + " " +
-              "AND Day(Start_Time) = " + std::to_string(d.day) + " " + "AND Shift_No = " + std::to_string(shift) +
-              ");";
+              "AND Day(Start_Time) = " + std::to_string(d.day) + " " +
+              "AND Shift_No = " + std::to_string(shift) + ");";
     });
     return sql;
 }

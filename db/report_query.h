@@ -31,9 +31,9 @@ std::string GetReportCriteria(int16_t shift, double date);
 std::string ReportFileName(double date);
 
 enum class ReportStatus {
-    Records,       // at least one record
-    NoRecords,     // the file opened and the query found nothing
-    Unreadable,    // the file could not be opened or queried (damaged, wrong password)
+    Records,    // at least one record
+    NoRecords,  // the file opened and the query found nothing
+    Unreadable, // the file could not be opened or queried (damaged, wrong password)
 };
 
 struct ReportQuery {

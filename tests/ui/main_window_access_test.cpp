@@ -37,8 +37,8 @@ TEST_F(MainWindowAccessTest, ShiftPanelsAreButtonsWhoseCheckedStateIsTheSelectio
     // The status fields are text, not buttons.
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Panel("pnlDateTime"));
     EXPECT_EQ(bar->role(), QAccessible::StaticText);
-    EXPECT_TRUE(bar->actionInterface() == nullptr || !bar->actionInterface()->actionNames().contains(
-                                                         QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(bar->actionInterface() == nullptr ||
+                !bar->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
 TEST_F(MainWindowAccessTest, TheReportOnlyStartOpensTheReportThroughTheReportsHook) {

@@ -21,7 +21,7 @@ void CenterForm(QWidget& window) {
     const QRect free = screen->availableGeometry();
     const QSize outer = window.frameGeometry().size().expandedTo(window.size());
     window.move(free.left() + (free.width() - outer.width()) / 2,
-               free.top() + (free.height() - outer.height()) / 3);
+                free.top() + (free.height() - outer.height()) / 3);
 }
 
 FrmCalendar::FrmCalendar(QWidget* parent, std::function<void(double)> chosen, Within within)
@@ -31,13 +31,14 @@ FrmCalendar::FrmCalendar(QWidget* parent, std::function<void(double)> chosen, Wi
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     Step("frmCalendar", [&] {
-        const BuiltLayout built = BuildLayout(this, kFrmCalendarLayout, [](const ControlSpec& c, QWidget* p) -> QWidget* {
-            if (QLatin1String(c.name) != QLatin1String("calDate")) return nullptr;
-            auto* cal = new QCalendarWidget(p);
-            cal->setGridVisible(true);
-            cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-            return cal;
-        });
+        const BuiltLayout built =
+            BuildLayout(this, kFrmCalendarLayout, [](const ControlSpec& c, QWidget* p) -> QWidget* {
+                if (QLatin1String(c.name) != QLatin1String("calDate")) return nullptr;
+                auto* cal = new QCalendarWidget(p);
+                cal->setGridVisible(true);
+                cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+                return cal;
+            });
         calDate_ = built.Get<QCalendarWidget>("calDate");
         lblDate_ = built.Get<QLabel>("lblDate");
         cmdOK_ = built.Get<QPushButton>("cmdOK");

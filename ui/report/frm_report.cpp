@@ -141,29 +141,30 @@ void FrmReport::BuildControls() {
     surface->setMinimumSize(Twips(kMinimumOuterTwips - kFrameWidthTwips),
                             Twips(kMinimumOuterTwips - kFrameHeightTwips));
     model_ = new ReportModel(this);
-    const BuiltLayout built = BuildLayout(surface, kFrmReportLayout, [this](const ControlSpec& c, QWidget* p) -> QWidget* {
-        const QLatin1String name(c.name);
-        if (name == QLatin1String("imgVelmoraII")) {
-            auto* image = new QLabel(p);
-            image->setAlignment(Qt::AlignCenter);
-            return image;
-        }
-        if (name != QLatin1String("spdReport")) return nullptr;
-        auto* grid = new QTableView(p);
-        grid->setModel(model_);
-        grid->horizontalHeader()->hide();
-        grid->verticalHeader()->hide();
-        grid->setShowGrid(false);
-        grid->setWordWrap(false);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        // Nine thousand lines for a large site: fixed heights spare measuring every row.
-        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-        grid->horizontalHeader()->setDefaultSectionSize(
-            TwipsToPixels(static_cast<int>(kReportColumnUnits * kColumnUnitTwips), ScreenLogicalDpi()));
-        return grid;
-    });
+    const BuiltLayout built =
+        BuildLayout(surface, kFrmReportLayout, [this](const ControlSpec& c, QWidget* p) -> QWidget* {
+            const QLatin1String name(c.name);
+            if (name == QLatin1String("imgVelmoraII")) {
+                auto* image = new QLabel(p);
+                image->setAlignment(Qt::AlignCenter);
+                return image;
+            }
+            if (name != QLatin1String("spdReport")) return nullptr;
+            auto* grid = new QTableView(p);
+            grid->setModel(model_);
+            grid->horizontalHeader()->hide();
+            grid->verticalHeader()->hide();
+            grid->setShowGrid(false);
+            grid->setWordWrap(false);
+            grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+            grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            // Nine thousand lines for a large site: fixed heights spare measuring every row.
+            grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+            grid->horizontalHeader()->setDefaultSectionSize(
+                TwipsToPixels(static_cast<int>(kReportColumnUnits * kColumnUnitTwips), ScreenLogicalDpi()));
+            return grid;
+        });
     fraReport_ = built.Widget(QStringLiteral("fraReport"));
     pnlVelmoraII_ = built.Get<Panel3D>("pnlVelmoraII");
     imgVelmoraII_ = built.Get<QLabel>("imgVelmoraII");
@@ -187,9 +188,8 @@ void FrmReport::BuildControls() {
     cmdClose_ = built.Get<QPushButton>("cmdClose");
     connect(cmdDate_, &QPushButton::clicked, this, [this] { SetDateClicked(); });
     connect(cmdPath_, &QPushButton::clicked, this, [this] { SetPathClicked(); });
-    connect(cmdPrint_, &QPushButton::clicked, this, [this] {
-        Handle("cmdPrint", [&] { PrintReport("cmdPrint"); });
-    });
+    connect(cmdPrint_, &QPushButton::clicked, this,
+            [this] { Handle("cmdPrint", [&] { PrintReport("cmdPrint"); }); });
     connect(cmdClose_, &QPushButton::clicked, this, [this] {
         Handle("frmReport.cmdClose", [&] {
             if (close_) close_();
@@ -227,7 +227,8 @@ void FrmReport::BuildMenus() {
     passwords->setObjectName(QStringLiteral("mnuOptionsPasswords"));
     QAction* enter = NewAction(passwords, "mnuOptionsPassPasswords", QStringLiteral("&Passwords"));
     enter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(enter, &QAction::triggered, this, hook("frmReport.mnuPwdPwd.Click", &ReportWindowHooks::passwordEntry));
+    connect(enter, &QAction::triggered, this,
+            hook("frmReport.mnuPwdPwd.Click", &ReportWindowHooks::passwordEntry));
     mnuOptionsPassSetup_ = NewAction(passwords, "mnuOptionsPassSetup", QStringLiteral("Setup"));
     connect(mnuOptionsPassSetup_, &QAction::triggered, this, [this] {
         Handle("frmReport.mnuPwdSet.Click", [&] {
@@ -242,22 +243,22 @@ void FrmReport::BuildMenus() {
     connect(NewAction(help, "mnuHelpHelp", QStringLiteral("&Help")), &QAction::triggered, this,
             hook("frmReport.mnuHelpHelp.Click", &ReportWindowHooks::help));
     NewSeparator(help, "mnuHelpLine1");
-    connect(NewAction(help, "mnuHelpSupport", QStringLiteral("&Obtaining Technical Support")), &QAction::triggered,
-            this, [this] {
+    connect(NewAction(help, "mnuHelpSupport", QStringLiteral("&Obtaining Technical Support")),
+            &QAction::triggered, this, [this] {
                 Handle("frmReport.mnuTechSupp.Click", [&] {
                     Ui().MessageBox(TechnicalSupportText(), kProgramTitle, MsgButtons::OK, MsgIcon::None);
                 });
             });
-    connect(NewAction(help, "mnuHelpUpgrade", QStringLiteral("&Upgrade Information")), &QAction::triggered, this,
-            hook("frmReport.mnuHelpUpgrade.Click", &ReportWindowHooks::upgradeInformation));
+    connect(NewAction(help, "mnuHelpUpgrade", QStringLiteral("&Upgrade Information")), &QAction::triggered,
+            this, hook("frmReport.mnuHelpUpgrade.Click", &ReportWindowHooks::upgradeInformation));
     NewSeparator(help, "mnuHelpLine2");
     connect(NewAction(help, "mnuHelpAbout", QStringLiteral("&About")), &QAction::triggered, this,
             hook("frmReport.mnuHelpAbout.Click", &ReportWindowHooks::about));
 }
 
 void FrmReport::RenderPassword() {
-    setWindowTitle(QString::fromStdString(Display.ReportCaption.empty() ? std::string(kFrmReportLayout[0].caption)
-                                                                        : Display.ReportCaption));
+    setWindowTitle(QString::fromStdString(
+        Display.ReportCaption.empty() ? std::string(kFrmReportLayout[0].caption) : Display.ReportCaption));
     if (mnuOptionsPassSetup_) mnuOptionsPassSetup_->setVisible(Display.PasswordSetupMenuVisible);
 }
 
@@ -353,7 +354,8 @@ void FrmReport::UpdateReport() {
 
 PrintOutcome FrmReport::PrintReport(const char* tag) {
     PrintOutcome outcome;
-    Step(tag, [&] { outcome = PrintReportLines(model_->Lines(), SelectedShift(), DateOnly(reportDate_), tag); });
+    Step(tag,
+         [&] { outcome = PrintReportLines(model_->Lines(), SelectedShift(), DateOnly(reportDate_), tag); });
     return outcome;
 }
 
@@ -413,7 +415,8 @@ void FrmReport::ExportClicked() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters({pdfFilter, csvFilter});
-        dialog.selectFile(QString::fromStdString(ReportPdfName(SelectedShift(), DateOnly(reportDate_), 1)).chopped(4));
+        dialog.selectFile(
+            QString::fromStdString(ReportPdfName(SelectedShift(), DateOnly(reportDate_), 1)).chopped(4));
         if (dialog.exec() != QDialog::Accepted || unloaded_ || dialog.selectedFiles().isEmpty()) return;
         QString path = dialog.selectedFiles().first();
         const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||

@@ -67,9 +67,9 @@ class FrmReport final : public QMainWindow {
     void ClickShiftPanel(int index);
 
     // Handlers of the buttons and menu items, callable as the user would trigger them.
-    void SetDateClicked();  // cmdDate: the calendar on the shown day
-    void SetPathClicked();  // cmdPath: the open-file dialog
-    void ExportClicked();   // File > Export: PDF or CSV to a file the user picks
+    void SetDateClicked(); // cmdDate: the calendar on the shown day
+    void SetPathClicked(); // cmdPath: the open-file dialog
+    void ExportClicked();  // File > Export: PDF or CSV to a file the user picks
 
     ReportModel& Model() const { return *model_; }
     const std::vector<ReportRecord>& Records() const { return records_; }

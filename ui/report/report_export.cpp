@@ -47,8 +47,8 @@ std::string CsvHeader() {
 
 std::string CsvRow(const ReportRecord& r, const std::string& units) {
     std::string row = std::to_string(r.shift) + "," + IsoTime(r.start) + "," + IsoTime(r.stop) + "," +
-                      std::to_string(r.sensorNo) + "," + CsvField(r.sensorName) + "," + CsvField(units) + "," +
-                      PlainNumber(r.min) + "," + IsoTime(r.minTime) + "," + PlainNumber(r.max) + "," +
+                      std::to_string(r.sensorNo) + "," + CsvField(r.sensorName) + "," + CsvField(units) +
+                      "," + PlainNumber(r.min) + "," + IsoTime(r.minTime) + "," + PlainNumber(r.max) + "," +
                       IsoTime(r.maxTime) + "," + PlainNumber(r.av8Hr);
     for (size_t k = 0; k < 4; ++k)
         row += "," + PlainNumber(r.stel[k]) + "," + IsoTime(r.stelTime[k]);

@@ -24,6 +24,7 @@ bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records
                const PageProgress& progress = {});
 
 // Writes the report's pages as PDF (the same pages as printing). Returns false when cancelled.
-bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines, const PageProgress& progress = {});
+bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines,
+               const PageProgress& progress = {});
 
 } // namespace velmora::ui

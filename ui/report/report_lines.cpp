@@ -15,11 +15,13 @@ std::string ValueAt(float value, double time) {
 } // namespace
 
 std::vector<ReportLine> HeadingLines(const std::string& clientName, const std::string& status) {
-    return {{kReportTitle, false, true}, {clientName, false, true}, {"", false, false}, {status, false, true}};
+    return {
+        {kReportTitle, false, true}, {clientName, false, true}, {"", false, false}, {status, false, true}};
 }
 
 std::string ShiftLine(const ReportRecord& r) {
-    return "Shift" + std::to_string(r.shift) + ": " + AddDateHrs("", r.start) + " to " + AddDateHrs("", r.stop);
+    return "Shift" + std::to_string(r.shift) + ": " + AddDateHrs("", r.start) + " to " +
+           AddDateHrs("", r.stop);
 }
 
 void AppendRecordLines(std::vector<ReportLine>& lines, const ReportRecord& r) {
@@ -29,7 +31,8 @@ void AppendRecordLines(std::vector<ReportLine>& lines, const ReportRecord& r) {
     lines.push_back({kIndent + "Maximum = " + ValueAt(r.max, r.maxTime)});
     lines.push_back({kIndent + "8 Hour Average = " + FormatValue(r.av8Hr) + GeneralSetup.Units});
     for (size_t k = 0; k < 4; ++k)
-        lines.push_back({kIndent + "STEL Max " + std::to_string(k + 1) + " = " + ValueAt(r.stel[k], r.stelTime[k])});
+        lines.push_back(
+            {kIndent + "STEL Max " + std::to_string(k + 1) + " = " + ValueAt(r.stel[k], r.stelTime[k])});
 }
 
 std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQuery& query) {
@@ -41,8 +44,8 @@ std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQ
     case ReportStatus::Records:
         break;
     }
-    std::vector<ReportLine> lines =
-        HeadingLines(clientName, query.records.empty() ? std::string(kNoRecordsFound) : ShiftLine(query.records[0]));
+    std::vector<ReportLine> lines = HeadingLines(
+        clientName, query.records.empty() ? std::string(kNoRecordsFound) : ShiftLine(query.records[0]));
     lines.reserve(lines.size() + 9 * query.records.size());
     for (const ReportRecord& r : query.records)
         AppendRecordLines(lines, r);

@@ -70,7 +70,8 @@ std::string WriteReportPdf(const std::vector<ReportLine>& lines, int16_t shift, 
     return file.fileName().toStdString();
 }
 
-PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day, const char* proc) {
+PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day,
+                              const char* proc) {
     PrintOutcome outcome;
     std::string why = "no default printer";
     std::unique_ptr<QPrinter> printer;

@@ -37,7 +37,8 @@ struct PrintOutcome {
 
 // Prints `lines` (the report of `shift` on `day`). Failures on the way are reported under
 // `proc`; a PDF written instead is named in one status-log line.
-PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day, const char* proc);
+PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day,
+                              const char* proc);
 
 // Writes the pages to a new PDF file in `folder`, never over an earlier one; returns
 // its path. Raises VbError when the folder or the file cannot be made.

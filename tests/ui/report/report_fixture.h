@@ -48,7 +48,8 @@ class FakePrinters final : public ui::PrinterSource {
         if (mode == Mode::None) return nullptr;
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString(mode == Mode::Prints ? paper : "/nonexistent/dir/x.pdf"));
+        printer->setOutputFileName(
+            QString::fromStdString(mode == Mode::Prints ? paper : "/nonexistent/dir/x.pdf"));
         ++asked;
         return printer;
     }

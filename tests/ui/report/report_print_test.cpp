@@ -66,7 +66,8 @@ TEST_F(ReportPrintTest, WithoutAPrinterTheReportBecomesAPdfAndTheLogSaysWhere) {
 
     const std::string log = FileText(StatusLogPath);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("cmdPrint: no default printer; the shift report was saved as " + pdf), std::string::npos)
+    EXPECT_NE(log.find("cmdPrint: no default printer; the shift report was saved as " + pdf),
+              std::string::npos)
         << log;
 
     // The same report printed again is a second record, not a replacement.
@@ -97,7 +98,8 @@ TEST_F(ReportPrintTest, APrinterGetsThePagesAndAFailingOneLeavesAPdf) {
     EXPECT_EQ(failed.pdf, Reports(folder) + "/2004-03-05 Shift 1.pdf");
     EXPECT_NE(PdfText(failed.pdf).find("Sensor3: Inlet"), std::string::npos);
     const std::string log = FileText(StatusLogPath);
-    EXPECT_NE(log.find("PrintReport: printing to the default printer failed; the shift report was saved as " + failed.pdf),
+    EXPECT_NE(log.find("PrintReport: printing to the default printer failed; the shift report was saved as " +
+                       failed.pdf),
               std::string::npos)
         << log;
 }
@@ -126,7 +128,8 @@ TEST_F(ReportPrintTest, ALongReportCarriesTheFooterWithItsNumberOnEveryPage) {
         const std::vector<std::string> lines = Printed(pages[i]);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "VelmoraII Shift Report - Shift2: Mar 05, 2004. 15:00Hrs to Mar 05, 2004. "
-                                "23:00Hrs - Page " + std::to_string(i + 1));
+                                "23:00Hrs - Page " +
+                                    std::to_string(i + 1));
         for (const std::string& l : lines)
             sensors += l.rfind("Sensor", 0) == 0 ? 1 : 0;
     }
@@ -159,7 +162,8 @@ TEST_F(AutoPrintTest, TheNightShiftEndingAtSixPrintsTheDayItStarted) {
     EXPECT_EQ(window.Loaded(), nullptr);
     ASSERT_EQ(Listing(Reports(folder)), std::vector<std::string>{"2004-03-05 Shift 3.pdf"});
     const std::string text = PdfText(Reports(folder) + "/2004-03-05 Shift 3.pdf");
-    EXPECT_NE(text.find("Shift3: Mar 05, 2004. 22:00Hrs to Mar 06, 2004. 06:00Hrs - Page 1"), std::string::npos)
+    EXPECT_NE(text.find("Shift3: Mar 05, 2004. 22:00Hrs to Mar 06, 2004. 06:00Hrs - Page 1"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("Sensor3: Inlet"), std::string::npos);
     EXPECT_EQ(reporter.texts, std::vector<std::string>{});
@@ -245,7 +249,8 @@ TEST_F(ReportPrintTest, ExportWritesEveryRecordAndACancelLeavesNoFile) {
     const std::vector<std::string> lines = SplitLines(FileText(csv));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0] + "\n", ui::CsvHeader().substr(0, ui::CsvHeader().size() - 2) + "\r\n");
-    EXPECT_EQ(lines[3].rfind("2,2004-03-05T15:00:00,2004-03-05T23:00:00,3,Inlet,ppb,3.2,2004-03-05T15:21:00,32,", 0),
+    EXPECT_EQ(lines[3].rfind(
+                  "2,2004-03-05T15:00:00,2004-03-05T23:00:00,3,Inlet,ppb,3.2,2004-03-05T15:21:00,32,", 0),
               0u)
         << lines[3];
 

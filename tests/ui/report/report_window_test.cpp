@@ -41,13 +41,13 @@ TEST_F(ReportWindowTest, ShowsTheRecordsOfTheShiftThatStartedThatDayNineRowsEach
     // Sensor 3 of shift 2: base 3.2, minimum at 15:21, maximum at 15:33, STEL k at 15:00 + k h + 3 min.
     const std::string t = kTen;
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 22, rows.end()),
-              (std::vector<std::string>{"", "Sensor3: Inlet", t + "Minimum = 3.20ppb at Mar 05, 2004. 15:21Hrs",
-                                        t + "Maximum = 32.00ppb at Mar 05, 2004. 15:33Hrs",
-                                        t + "8 Hour Average = 6.40ppb",
-                                        t + "STEL Max 1 = 22.40ppb at Mar 05, 2004. 16:03Hrs",
-                                        t + "STEL Max 2 = 19.20ppb at Mar 05, 2004. 17:03Hrs",
-                                        t + "STEL Max 3 = 16.00ppb at Mar 05, 2004. 18:03Hrs",
-                                        t + "STEL Max 4 = 12.80ppb at Mar 05, 2004. 19:03Hrs"}));
+              (std::vector<std::string>{
+                  "", "Sensor3: Inlet", t + "Minimum = 3.20ppb at Mar 05, 2004. 15:21Hrs",
+                  t + "Maximum = 32.00ppb at Mar 05, 2004. 15:33Hrs", t + "8 Hour Average = 6.40ppb",
+                  t + "STEL Max 1 = 22.40ppb at Mar 05, 2004. 16:03Hrs",
+                  t + "STEL Max 2 = 19.20ppb at Mar 05, 2004. 17:03Hrs",
+                  t + "STEL Max 3 = 16.00ppb at Mar 05, 2004. 18:03Hrs",
+                  t + "STEL Max 4 = 12.80ppb at Mar 05, 2004. 19:03Hrs"}));
     // Only the sensor lines are bold; the heading is centred, the records are not.
     const auto& lines = Frm().Model().Lines();
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -70,7 +70,8 @@ TEST_F(ReportWindowTest, FindsTheMonthFileWhateverItsLetterCase) {
 
 TEST_F(ReportWindowTest, EveryReportWithoutRecordsLeavesTheFourHeadingRowsOnly) {
     StoreOccurrence(2, MakeDate(2004, 3, 5, 15, 0, 0), MakeDate(2004, 3, 5, 23, 0, 0));
-    std::ofstream(StoreFolder() + "/Vl2004_05.mdb") << "not a database at all, but long enough to be read as one";
+    std::ofstream(StoreFolder() + "/Vl2004_05.mdb")
+        << "not a database at all, but long enough to be read as one";
     struct Case {
         const char* what;
         double date;
@@ -89,7 +90,8 @@ TEST_F(ReportWindowTest, EveryReportWithoutRecordsLeavesTheFourHeadingRowsOnly) 
         window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
         ASSERT_EQ(Rows().size(), 31u) << c.what;
         window.Open(c.date, c.shift);
-        EXPECT_EQ(Rows(), (std::vector<std::string>{"VelmoraII - Shift Report", "XYZ Corporation", "", c.row4}))
+        EXPECT_EQ(Rows(),
+                  (std::vector<std::string>{"VelmoraII - Shift Report", "XYZ Corporation", "", c.row4}))
             << c.what;
         EXPECT_EQ(!reporter.texts.empty(), c.reported) << c.what;
         if (c.reported) {
@@ -109,7 +111,8 @@ TEST_F(ReportWindowTest, EveryReportWithoutRecordsLeavesTheFourHeadingRowsOnly) 
 TEST_F(ReportWindowTest, ARecordWithoutTimesShowsNothingAfterTheEqualsSign) {
     StoreOccurrence(1, MakeDate(2004, 3, 5, 7, 0, 0), MakeDate(2004, 3, 5, 15, 0, 0));
     RawDb(MonthFile("2004_03"), kStorePassword)
-        .Exec("UPDATE Store_Data SET Min_Time = 0, Stel_4_Time = NULL, Sensor_Name = NULL WHERE Sensor_No = 1");
+        .Exec(
+            "UPDATE Store_Data SET Min_Time = 0, Stel_4_Time = NULL, Sensor_Name = NULL WHERE Sensor_No = 1");
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
     const std::vector<std::string> rows = Rows();
     ASSERT_EQ(rows.size(), 31u);
