@@ -34,21 +34,12 @@ using bench::CheckSql;
 class MonthEndFile {
   public:
     MonthEndFile() {
-        char pattern[] = "/tmp/velmora_bench_XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ + "/Velmora");
-        SetProgramFolder(folder_);
-        SetProgramPaths();
-        ResetRecords();
+        folder_ = bench::NewBenchProgramFolder("velmora_bench");
         MaxSensorNumber = kSensors;
         RedimSensors();
         for (int n = 1; n <= kSensors; ++n)
             Sensors[n].Name = "Sensor " + std::to_string(n);
-        Shifts[1].StartTime = ShiftStart(1, 1);
-        CheckTableStoreData(1);
-        file_ = GetStoreFile(ShiftStart(1, 1));
-        bench::FillStoreMonth(file_, 2004, 1, kDays, kSensors);
+        file_ = bench::MakeStoreMonth(2004, 1, kDays, kSensors);
         for (int16_t s = 1; s <= 4; ++s) {
             Shifts[s].Running = 1;
             Shifts[s].StartTime = ShiftStart(kDays, s);
@@ -58,11 +49,7 @@ class MonthEndFile {
         // has none yet; the figures are about every later minute.
         Shift_StoreData();
     }
-    ~MonthEndFile() {
-        SetProgramFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    ~MonthEndFile() { bench::RemoveBenchProgramFolder(folder_); }
     const std::string& file() const { return file_; }
 
   private:

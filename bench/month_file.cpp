@@ -1,8 +1,12 @@
 #include "bench/month_file.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "db/store.h"
+#include "engine/paths.h"
+#include "engine/records.h"
 #include "runtime/oledate.h"
 
 namespace velmora::bench {
@@ -50,6 +54,31 @@ void FillStoreMonth(const std::string& file, int year, int month, int days, int 
     sqlite3_finalize(st);
     CheckSql(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_close_v2(db);
+}
+
+std::string NewBenchProgramFolder(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    std::filesystem::create_directory(pattern + "/Velmora");
+    SetProgramFolder(pattern);
+    SetProgramPaths();
+    ResetRecords();
+    return pattern;
+}
+
+void RemoveBenchProgramFolder(const std::string& folder) {
+    SetProgramFolder("");
+    SetProgramPaths();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+std::string MakeStoreMonth(int year, int month, int days, int sensors) {
+    Shifts[1].StartTime = MonthShiftStart(year, month, 1, 1);
+    CheckTableStoreData(1);
+    const std::string file = GetStoreFile(Shifts[1].StartTime);
+    FillStoreMonth(file, year, month, days, sensors);
+    return file;
 }
 
 } // namespace velmora::bench

@@ -19,4 +19,13 @@ double MonthShiftStart(int year, int month, int day, int s);
 // days 1..days, sensors 1..sensors named "Sensor <n>", each occurrence six hours long.
 void FillStoreMonth(const std::string& file, int year, int month, int days, int sensors);
 
+// A fresh folder under /tmp with its store folder, made the program's folder; records reset.
+std::string NewBenchProgramFolder(const char* prefix);
+// Removes the folder and points the program back at its own.
+void RemoveBenchProgramFolder(const std::string& folder);
+
+// The program's store file of year/month, created with its table and filled as
+// FillStoreMonth does; returns its path.
+std::string MakeStoreMonth(int year, int month, int days, int sensors);
+
 } // namespace velmora::bench

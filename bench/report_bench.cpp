@@ -31,28 +31,18 @@ class ReportSite {
     ReportSite() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
-        char pattern[] = "/tmp/velmora_report_bench_XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ + "/Velmora");
-        SetProgramFolder(folder_);
-        SetProgramPaths();
-        ResetRecords();
+        folder_ = bench::NewBenchProgramFolder("velmora_report_bench");
         CheckTableGeneralInformation();
         GeneralSetup.ClientName = "XYZ Corporation";
         GeneralSetup.Units = "ppm";
         GeneralSetup.DecimalPlaces = 2;
         SetPlaces();
-        Shifts[1].StartTime = MakeDate(2004, 1, 1);
-        CheckTableStoreData(1);
-        bench::FillStoreMonth(GetStoreFile(MakeDate(2004, 1, 1)), 2004, 1, kDays, kSensors);
+        bench::MakeStoreMonth(2004, 1, kDays, kSensors);
         window_.Open(MakeDate(2004, 1, kDays), 1);
     }
     ~ReportSite() {
         window_.Unload();
-        SetProgramFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        bench::RemoveBenchProgramFolder(folder_);
     }
     ui::FrmReport& Frm() { return *window_.Loaded(); }
     const std::string& folder() const { return folder_; }

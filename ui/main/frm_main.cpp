@@ -26,6 +26,7 @@
 #include "runtime/errors.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/sensor_frame.h"
+#include "ui/menu_items.h"
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
@@ -67,18 +68,6 @@ QFont SansFont(int pointSize, bool bold = false, bool italic = false) {
     f.setBold(bold);
     f.setItalic(italic);
     return f;
-}
-
-QAction* NewAction(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-QAction* NewSeparator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
 }
 
 } // namespace

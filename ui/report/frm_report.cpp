@@ -25,6 +25,7 @@
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 #include "ui/layout.h"
+#include "ui/menu_items.h"
 #include "ui/panel3d.h"
 #include "ui/report/frm_calendar.h"
 #include "ui/report/frm_report_layout.h"
@@ -51,18 +52,6 @@ constexpr int kFrameHeightTwips = 720;
 constexpr int kMinimumOuterTwips = 5000;
 // Exports this long show a progress dialog that can cancel them.
 constexpr int kProgressAfterMs = 400;
-
-QAction* NewAction(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-QAction* NewSeparator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
 
 } // namespace
 
