@@ -24,6 +24,7 @@
 #include "host/host_app.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "support/utils.h"
 #include "ui/layout.h"
 #include "ui/menu_items.h"
 #include "ui/panel3d.h"
@@ -177,8 +178,7 @@ void FrmReport::BuildControls() {
     cmdClose_ = built.Get<QPushButton>("cmdClose");
     connect(cmdDate_, &QPushButton::clicked, this, [this] { SetDateClicked(); });
     connect(cmdPath_, &QPushButton::clicked, this, [this] { SetPathClicked(); });
-    connect(cmdPrint_, &QPushButton::clicked, this,
-            [this] { Handle("cmdPrint", [&] { PrintReport("cmdPrint"); }); });
+    connect(cmdPrint_, &QPushButton::clicked, this, [this] { PrintClicked("cmdPrint"); });
     connect(cmdClose_, &QPushButton::clicked, this, [this] {
         Handle("frmReport.cmdClose", [&] {
             if (close_) close_();
@@ -191,9 +191,8 @@ void FrmReport::BuildMenus() {
     bar->setNativeMenuBar(false);
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    connect(NewAction(file, "mnuFilePrint", QStringLiteral("&Print")), &QAction::triggered, this, [this] {
-        Handle("frmReport.mnuFilePrint.Click", [&] { PrintReport("frmReport.mnuFilePrint.Click"); });
-    });
+    connect(NewAction(file, "mnuFilePrint", QStringLiteral("&Print")), &QAction::triggered, this,
+            [this] { PrintClicked("frmReport.mnuFilePrint.Click"); });
     connect(NewAction(file, "mnuFileExport", QStringLiteral("&Export...")), &QAction::triggered, this,
             [this] { ExportClicked(); });
     NewSeparator(file, "mnuFileLine1");
@@ -348,6 +347,19 @@ PrintOutcome FrmReport::PrintReport(const char* tag) {
     return outcome;
 }
 
+void FrmReport::PrintClicked(const char* tag) {
+    Handle(tag, [&] {
+        const PrintOutcome outcome = PrintReport(tag);
+        if (outcome.printed) return;
+        // The user at the window expects paper: say where the report went instead.
+        const std::string text =
+            outcome.pdf.empty()
+                ? std::string("The report could not be printed.")
+                : "There is no printer to print on: the report was saved as" + NL(1) + outcome.pdf;
+        Ui().MessageBox(text, kProgramTitle, MsgButtons::OK, MsgIcon::Information);
+    });
+}
+
 double FrmReport::GetReportDate() {
     double d = 0;
     Step("GetReportDate", [&] { d = ParseReportDate(lblDate_->text().toStdString()); });
@@ -424,10 +436,19 @@ void FrmReport::ExportClicked() {
             progress.setValue(static_cast<int>(done));
             return !progress.wasCanceled();
         };
-        if (csv) {
-            ExportCsv(path.toStdString(), records, GeneralSetup.Units, step);
-        } else {
-            ExportPdf(path.toStdString(), lines, step);
+        try {
+            if (csv) {
+                ExportCsv(path.toStdString(), records, GeneralSetup.Units, step);
+            } else {
+                ExportPdf(path.toStdString(), lines, step);
+            }
+        } catch (...) {
+            // The user asked for this file and waits for it: say it is not there.
+            const VbError e = CurrentError();
+            Ui().MessageBox("The report could not be saved as " + path.toStdString() + "." + NL(2) +
+                                e.Description(),
+                            kProgramTitle, MsgButtons::OK, MsgIcon::Exclamation);
+            throw;
         }
     });
 }

@@ -70,6 +70,8 @@ class FrmReport final : public QMainWindow {
     void SetDateClicked(); // cmdDate: the calendar on the shown day
     void SetPathClicked(); // cmdPath: the open-file dialog
     void ExportClicked();  // File > Export: PDF or CSV to a file the user picks
+    // cmdPrint and File > Print: PrintReport, and a word to the user when no printer took it.
+    void PrintClicked(const char* tag);
 
     ReportModel& Model() const { return *model_; }
     const std::vector<ReportRecord>& Records() const { return records_; }

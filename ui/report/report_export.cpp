@@ -79,14 +79,20 @@ bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records
 bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines, const PageProgress& progress) {
     QSaveFile file;
     Open(file, path);
+    bool cancelled = false;
+    const PageProgress asked = [&](size_t done, size_t total) {
+        cancelled = progress && !progress(done, total);
+        return !cancelled;
+    };
     int pages = 0;
     {
         QPdfWriter pdf(&file);
         PrepareReportPdf(pdf);
-        pages = PaintReportPages(pdf, lines, progress);
+        pages = PaintReportPages(pdf, lines, asked);
     }
     if (pages == 0) {
         file.cancelWriting();
+        if (!cancelled) throw VbError(kErrDeviceIO);
         return false;
     }
     Commit(file);

@@ -23,7 +23,8 @@ std::string CsvRow(const ReportRecord& record, const std::string& units);
 bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,
                const PageProgress& progress = {});
 
-// Writes the report's pages as PDF (the same pages as printing). Returns false when cancelled.
+// Writes the report's pages as PDF (the same pages as printing). Returns false when
+// cancelled; raises VbError when the file cannot be written.
 bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines,
                const PageProgress& progress = {});
 

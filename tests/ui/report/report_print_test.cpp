@@ -50,9 +50,14 @@ TEST_F(ReportPrintTest, WithoutAPrinterTheReportBecomesAPdfAndTheLogSaysWhere) {
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
     const std::string shiftLine = "Shift2: Mar 05, 2004. 15:00Hrs to Mar 05, 2004. 23:00Hrs";
 
+    ui::QtUi::SetNextAnswer(MsgAnswer::OK);
     QTest::mouseClick(Find<QPushButton>("cmdPrint"), Qt::LeftButton);
     ASSERT_EQ(Listing(Reports(folder)), std::vector<std::string>{"2004-03-05 Shift 2.pdf"});
     const std::string pdf = Reports(folder) + "/2004-03-05 Shift 2.pdf";
+    // The user who pressed Print is told where the pages went.
+    ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
+    EXPECT_EQ(ui::QtUi::Shown()[0].text.toStdString(),
+              "There is no printer to print on: the report was saved as\n" + pdf);
     const std::vector<std::string> printed = Printed(PdfText(pdf));
     // Every row of the grid as text (the empty rows leave no text), then the footer.
     std::vector<std::string> expected;
@@ -278,6 +283,25 @@ TEST_F(ReportPrintTest, FileExportSavesTheShownReportWhereTheUserSays) {
     Find<QAction>("mnuFileExport")->trigger();
     const std::vector<std::string> lines = SplitLines(FileText(target + ".csv"));
     EXPECT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(ui::QtUi::Shown().empty());
+
+    // A file that cannot be written is not passed over in silence.
+    const std::string nowhere = folder.path() + "/gone/shift2.pdf";
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(nowhere));
+        static_cast<QDialog*>(d)->accept();
+    });
+    fs::create_directory(folder.path() + "/gone");
+    ui::QtUi::SetNextAnswer(MsgAnswer::OK);
+    // The folder vanishes after it was chosen.
+    QTimer::singleShot(0, [&] { fs::remove_all(folder.path() + "/gone"); });
+    Find<QAction>("mnuFileExport")->trigger();
+    EXPECT_FALSE(fs::exists(nowhere));
+    ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
+    EXPECT_EQ(
+        ui::QtUi::Shown()[0].text.toStdString().rfind("The report could not be saved as " + nowhere + ".", 0),
+        0u);
+    EXPECT_TRUE(reporter.Contains("frmReport.mnuFileExport.Click"));
 }
 
 // Screen readers and black-box tests reach every control under its caption.
