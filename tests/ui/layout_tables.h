@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/main/frm_main_layout.h"
 #include "ui/report/frm_calendar_layout.h"
 #include "ui/report/frm_report_layout.h"
 
@@ -18,6 +19,7 @@ struct NamedLayout {
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
+        {"frmMain", kFrmMainLayout},
         {"frmReport", kFrmReportLayout},
         {"frmCalendar", kFrmCalendarLayout},
     };

@@ -14,7 +14,7 @@ using MainWindowAccessTest = MainWindowTest;
 TEST_F(MainWindowAccessTest, ShiftPanelsAreButtonsWhoseCheckedStateIsTheSelection) {
     MakeShift(1, 7, 15, true);
     MakeShift(2, 15, 23, false);
-    Display.pnlShift[0].BevelOuter = kBevelInset;
+    Display.pnlShift[0].Selected = true;
     frm->RenderDisplay();
 
     QAccessibleInterface* one = QAccessible::queryAccessibleInterface(ShiftPanel(0));
@@ -30,7 +30,7 @@ TEST_F(MainWindowAccessTest, ShiftPanelsAreButtonsWhoseCheckedStateIsTheSelectio
     // Pressing through the interface is a click: the selection moves.
     ASSERT_NE(two->actionInterface(), nullptr);
     two->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(Display.pnlShift[1].BevelOuter, kBevelInset);
+    EXPECT_TRUE(Display.pnlShift[1].Selected);
     EXPECT_TRUE(two->state().checked);
     EXPECT_FALSE(one->state().checked);
 

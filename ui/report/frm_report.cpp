@@ -35,6 +35,7 @@
 #include "ui/report/report_model.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
+#include "ui/wincolour.h"
 
 namespace velmora::ui {
 

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "app/password.h"
 #include "db/config_db.h"
 #include "db/store.h"
 #include "engine/display.h"
@@ -29,6 +28,7 @@
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 #include "ui/qt_ui.h"
 #include "ui/report/report_model.h"
 #include "ui/report/report_print.h"
@@ -107,11 +107,6 @@ template <class D> void WhenModal(std::function<void(D*)> act) {
 class ReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-        CurrentPasswordLevel = 0;
-        ReportOnlyMode = false;
-        ui::QtUi::ClearScript();
         CheckTableGeneralInformation();
         GeneralSetup.ClientName = "XYZ Corporation";
         GeneralSetup.Units = "ppb";
@@ -128,9 +123,6 @@ class ReportTest : public ::testing::Test {
         window.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(ui::QtUi::Unscripted(), 0) << "a message box had no scripted answer";
-        ReportOnlyMode = false;
-        ResetRecords();
-        Display = DisplayModel{};
     }
 
     std::string StoreFolder() const { return folder.path() + "/Velmora"; }
@@ -179,6 +171,7 @@ class ReportTest : public ::testing::Test {
         return w;
     }
 
+    ProgramStateReset state; // first made, last gone: the folder's paths go with it
     TempProgramFolder folder;
     FakeClock clock{MakeDate(2004, 3, 5, 16, 0, 0)};
     RecordingReporter reporter;

@@ -7,12 +7,14 @@
 #include <QTableView>
 #include <QTest>
 
+#include "app/password.h"
 #include "db/report_query.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/panel3d.h"
 #include "ui/report/frm_calendar.h"
 #include "ui/report/report_date.h"
 #include "ui/twips.h"
+#include "ui/wincolour.h"
 
 namespace velmora::test {
 namespace {
@@ -103,7 +105,7 @@ TEST_F(ReportWindowTest, EveryReportWithoutRecordsLeavesTheFourHeadingRowsOnly) 
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 0);
     for (int i = 0; i < 4; ++i) {
         auto* p = Find<ui::Panel3D>(QStringLiteral("pnlShift_%1").arg(i).toLatin1().constData());
-        EXPECT_EQ(p->BackColor(), kColourRed);
+        EXPECT_EQ(p->BackColor(), ui::kColourRed);
         EXPECT_EQ(p->BevelOuter(), ui::Panel3D::Raised);
     }
 }
