@@ -1,5 +1,6 @@
 #include "db/config_db.h"
 
+#include "db/limits_db.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
 
@@ -414,6 +415,9 @@ void SaveSensorSetup() {
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
+    // The limits' rows follow the sensors: a sensor deleted and added again starts without
+    // the limits of the one it replaces.
+    SaveSensorLimits();
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "db/config_db.h"
@@ -22,9 +23,18 @@ class LimitsDbTest : public test::DbTest {
     static void OlderFile(int16_t sensors) {
         CheckTableGeneralInformation();
         CheckTableShiftSetup();
-        MaxSensorNumber = sensors;
-        RedimSensors();
-        SaveSensorSetup();
+        {
+            Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+            Recordset rs = db.OpenRecordset(kSensorTable);
+            for (int16_t n = 1; n <= sensors; ++n) {
+                rs.AddNew();
+                rs.Fields("Number") = n;
+                rs.Fields("Name") = "Sensor " + std::to_string(n);
+                rs.Update();
+            }
+            db.Close();
+        }
+        OnStart3_GetSensorSetup();
     }
     static bool HasLimitsTable() {
         Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
@@ -88,11 +98,19 @@ TEST_F(LimitsDbTest, LimitsSaveAndLoadPerSensorAndFollowTheSensorCount) {
     EXPECT_TRUE(SameLimits(SensorLimits[2], SensorLimitsRec{}));
     EXPECT_TRUE(SameLimits(SensorLimits[3], third));
 
-    // One sensor fewer: its row goes with it.
+    // The last sensor deleted and a new one added, saved as the setup window does: the
+    // new sensor 3 does not inherit the deleted one's limits.
     MaxSensorNumber = 2;
     RedimSensors();
-    SaveSensorLimits();
+    SaveSensorSetup();
     EXPECT_EQ(RowNumbers(), (std::vector<int16_t>{1, 2}));
+    MaxSensorNumber = 3;
+    RedimSensors();
+    SaveSensorSetup();
+    ResetLimits();
+    LoadSensorLimits();
+    EXPECT_TRUE(SameLimits(SensorLimits[3], SensorLimitsRec{}));
+    EXPECT_TRUE(SameLimits(SensorLimits[1], first));
     EXPECT_TRUE(reporter.texts.empty());
 }
 
