@@ -16,7 +16,7 @@ namespace velmora {
 
 namespace {
 
-using LimitField = RecordField<int16_t>;
+using LimitField = NumberedField;
 
 constexpr const char* kNumberColumn = "Number";
 
@@ -61,17 +61,8 @@ void LoadSensorLimits() {
         Step(N, [&] { db.Close(); });
         return;
     }
-    Step(N, [&] {
-        if (rs.RecordCount() != 0) rs.MoveFirst();
-    });
-    for (;;) {
-        bool atEnd = true;
-        if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
-        int16_t n = 0;
-        Step(N, [&] { n = CheckInteger(rs.Fields(kNumberColumn).Value()); });
-        if (n >= 1 && n <= MaxSensorNumber) ReadRecordFields(N, rs, LimitFields(), n);
-        if (!Step(N, [&] { rs.MoveNext(); })) break;
-    }
+    ReadNumberedRecords(N, rs, LimitFields(), kNumberColumn,
+                        [](int16_t n) { return n >= 1 && n <= MaxSensorNumber; });
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
@@ -81,29 +72,9 @@ void SaveSensorLimits() {
     const char* const N = "SaveSensorLimits";
     BusyPointer busy;
     Step(N, [] { SizeLimits(); });
-    Workspace& ws = DBEngine().Workspaces(0);
-    Database db;
-    Recordset rs;
-    if (!Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); })) return;
-    EnsureTable(N, db, kSensorLimitsTable, FieldDefsOf(LimitFields()));
-    if (!Step(N, [&] { rs = db.OpenRecordset(kSensorLimitsTable); })) {
-        Step(N, [&] { db.Close(); });
-        return;
-    }
-    Step(N, [&] {
-        if (rs.RecordCount() != 0) rs.MoveFirst();
+    SaveNumberedRecords(N, kSensorLimitsTable, LimitFields(), MaxSensorNumber, [&](Database& db) {
+        EnsureTable(N, db, kSensorLimitsTable, FieldDefsOf(LimitFields()));
     });
-    const int16_t last = MaxSensorNumber;
-    for (int16_t n = 1; n <= last && n > 0; ++n) {
-        EditOrAddNew(N, rs);
-        WriteRecordFields(N, rs, LimitFields(), n);
-        UpdateAndMoveOn(N, rs);
-        if (n == INT16_MAX) break;
-    }
-    DeleteRemaining(N, rs);
-    Step(N, [&] { rs.Close(); });
-    Step(N, [&] { db.Close(); });
-    ws.Close();
 }
 
 } // namespace velmora
