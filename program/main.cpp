@@ -9,6 +9,7 @@
 #include "engine/records.h"
 #include "runtime/errors.h"
 #include "support/reporter.h"
+#include "ui/access/password_menus.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     ui::FrmMain frmMain;
     ui::MainWindowSeams seams(frmMain);
     ui::BindShutDown(frmMain);
+    ui::BindPasswordWindows(frmMain);
     ui::FrmMainOps window(frmMain);
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
