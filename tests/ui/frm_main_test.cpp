@@ -1,6 +1,7 @@
 // The main window: the sensor list, the shift panels, the window's fixed size, the
 // menus, the "Reports" button and the display model rendered by the window.
 #include <QApplication>
+#include <fstream>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include "engine/paths.h"
+#include "tests/db/db_fixture.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/twips.h"
 
@@ -243,7 +245,8 @@ class UrlCatcher : public QObject {
 TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    StatusLogPath = "/tmp/velmora-ui-test/VelmoraII.log";
+    const TempProgramFolder folder;
+    std::ofstream(StatusLogPath) << "09/12/26 17:27:24 - frmMain.Load, Line: 0, Error: 13-Type mismatch\r\n";
     frm->ShowHiddenHelpItems();
     QAction* log = Action("mnuHelpViewStatusLog");
     QAction* messages = Action("mnuHelpShowStatusMessages");
@@ -252,7 +255,7 @@ TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     log->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1u);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), "/tmp/velmora-ui-test/VelmoraII.log");
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), folder.path() + "/VelmoraII.log");
     EXPECT_FALSE(log->isVisible());
 
     messages->trigger();
@@ -261,6 +264,18 @@ TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     messages->trigger();
     EXPECT_FALSE(messages->isChecked());
     EXPECT_FALSE(messages->isVisible());
+}
+
+TEST_F(MainMenuTest, ViewStatusLogSaysSoWhenThereIsNoLog) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const TempProgramFolder folder; // holds no log yet
+    frm->ShowHiddenHelpItems();
+    Action("mnuHelpViewStatusLog")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(catcher.urls.empty());
+    EXPECT_EQ(reporter.texts, std::vector<std::string>{"frmMain.mnuStatLog.Click, Line: 0, Error: 53-File not found"});
+    EXPECT_FALSE(Action("mnuHelpViewStatusLog")->isVisible());
 }
 
 TEST_F(MainMenuTest, ReportsOpensTheSelectedShiftUnderTheHourglass) {

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "ui/access/frm_password_layout.h"
+#include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
 
 namespace velmora::ui::test {
@@ -15,7 +17,10 @@ struct NamedLayout {
 };
 
 inline std::vector<NamedLayout> AllLayouts() {
-    return {};
+    return {
+        {"frmPassword", kFrmPasswordLayout},
+        {"frmPasswordSetup", kFrmPasswordSetupLayout},
+    };
 }
 
 } // namespace velmora::ui::test

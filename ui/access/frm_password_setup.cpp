@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -45,6 +46,12 @@ FrmPasswordSetup::FrmPasswordSetup(QWidget* owner) : QDialog(owner) {
 
     for (QLineEdit* t : {Text1_, Text2_, Text3_})
         t->setMaxLength(kPasswordLength);
+    // The labels name their boxes for assistive tools (the list box is otherwise known only
+    // by the item it shows).
+    controls_.Get<QLabel>("Label1")->setBuddy(Text1_);
+    controls_.Get<QLabel>("Label2")->setBuddy(Text2_);
+    controls_.Get<QLabel>("Label3")->setBuddy(Text3_);
+    controls_.Get<QLabel>("Label4")->setBuddy(Combo1_);
     Combo1_->setEditable(false);
     for (QPushButton* b : {save, close})
         b->setAutoDefault(false);
