@@ -58,8 +58,8 @@ std::string ChallengeLine(double date, int number) {
 std::optional<std::string> ServiceCode(const std::string& challengeLine) {
     if (!IsChallengeLine(challengeLine)) return std::nullopt;
     const QByteArray key(reinterpret_cast<const char*>(kServiceKey.data()), kServiceKey.size());
-    const QByteArray mac = QMessageAuthenticationCode::hash(
-        QByteArray::fromStdString(challengeLine), key, QCryptographicHash::Sha256);
+    const QByteArray mac = QMessageAuthenticationCode::hash(QByteArray::fromStdString(challengeLine), key,
+                                                            QCryptographicHash::Sha256);
     uint64_t n = 0;
     for (int i = 0; i < 8; ++i)
         n = (n << 8) | static_cast<unsigned char>(mac[i]);

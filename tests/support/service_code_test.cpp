@@ -68,8 +68,8 @@ TEST(ServiceCode, TheProgramGetsNoCodeForABrokenLineAndSaysWhy) {
     test::RecordingReporter reporter;
     EXPECT_EQ(SecurityPassword("05/03/2004 14:07:09 #0042"), "95833467");
     EXPECT_EQ(SecurityPassword("not a line"), "");
-    EXPECT_EQ(reporter.texts,
-              std::vector<std::string>{"SecurityPassword, Line: 0, Error: 5-Invalid procedure call or argument"});
+    EXPECT_EQ(reporter.texts, std::vector<std::string>{
+                                  "SecurityPassword, Line: 0, Error: 5-Invalid procedure call or argument"});
 }
 
 struct ToolRun {

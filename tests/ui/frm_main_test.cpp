@@ -1,7 +1,6 @@
 // The main window: the sensor list, the shift panels, the window's fixed size, the
 // menus, the "Reports" button and the display model rendered by the window.
 #include <QApplication>
-#include <fstream>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <fstream>
 
 #include "engine/paths.h"
 #include "tests/db/db_fixture.h"
@@ -274,7 +274,8 @@ TEST_F(MainMenuTest, ViewStatusLogSaysSoWhenThereIsNoLog) {
     Action("mnuHelpViewStatusLog")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_TRUE(catcher.urls.empty());
-    EXPECT_EQ(reporter.texts, std::vector<std::string>{"frmMain.mnuStatLog.Click, Line: 0, Error: 53-File not found"});
+    EXPECT_EQ(reporter.texts,
+              std::vector<std::string>{"frmMain.mnuStatLog.Click, Line: 0, Error: 53-File not found"});
     EXPECT_FALSE(Action("mnuHelpViewStatusLog")->isVisible());
 }
 

@@ -34,7 +34,8 @@ int ChallengeNumber() {
 
 } // namespace
 
-FrmPassword::FrmPassword(QWidget* owner, PasswordWindowHooks hooks) : QDialog(owner), hooks_(std::move(hooks)) {
+FrmPassword::FrmPassword(QWidget* owner, PasswordWindowHooks hooks)
+    : QDialog(owner), hooks_(std::move(hooks)) {
     setWindowTitle(QStringLiteral("Enter Password"));
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("mnuBar"));

@@ -57,8 +57,8 @@ FrmPasswordSetup::FrmPasswordSetup(QWidget* owner) : QDialog(owner) {
         b->setAutoDefault(false);
 
     // Mouse movement over these (and over the bare window) restarts the time-out.
-    for (QWidget* w : std::initializer_list<QWidget*>{surface_, Text1_, Text2_, Text3_, Check1_, Check2_, save,
-                                                      close}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{surface_, Text1_, Text2_, Text3_, Check1_, Check2_, save, close}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
@@ -110,7 +110,9 @@ void FrmPasswordSetup::OnSave() {
         if (GeneralSetup.PasswordEnabled == 0) CurrentPasswordLevel = 0;
     });
     Step(kName, [&] { GeneralSetup.PasswordTimeOutEnabled = Check1_->isChecked() ? 1 : 0; });
-    Step(kName, [&] { GeneralSetup.PasswordTimeOutMinutes = CInt(StrictNumber(Combo1_->currentText().toStdString())); });
+    Step(kName, [&] {
+        GeneralSetup.PasswordTimeOutMinutes = CInt(StrictNumber(Combo1_->currentText().toStdString()));
+    });
     Step(kName, [] { SaveGenSetup(); });
     Step(kName, [] { SetPassword(); });
 }

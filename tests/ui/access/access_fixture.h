@@ -85,7 +85,8 @@ class AccessTest : public MainWindowTest {
     void WhileModal(QAction* menuItem, const std::function<void(QWidget*)>& drive) {
         QTimer::singleShot(0, frm.get(), [&] {
             QWidget* modal = nullptr;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }));
             if (!modal) return;
             drive(modal);
             if (modal->isVisible()) {
@@ -112,8 +113,8 @@ class AccessTest : public MainWindowTest {
     // platform sends a moved cursor to the first window under it, which is the main window
     // wherever the dialog overlaps it, so the move is delivered to the widget directly.
     static void MoveOver(QWidget* w, QPoint at) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &move);
     }
 

@@ -144,9 +144,17 @@ TEST_F(PasswordSetup, MovingAndClickingInTheWindowRestartsTheTimeOut) {
         bool counts;
     };
     const Case cases[] = {
-        {"frmPasswordSetupSurface", true}, {"Text1", true}, {"Text2", true},   {"Text3", true},
-        {"Check1", true},                  {"Check2", true}, {"Command1", true}, {"Command2", true},
-        {"Label1", false},                 {"Frame2", false}, {"Combo1", false},
+        {"frmPasswordSetupSurface", true},
+        {"Text1", true},
+        {"Text2", true},
+        {"Text3", true},
+        {"Check1", true},
+        {"Check2", true},
+        {"Command1", true},
+        {"Command2", true},
+        {"Label1", false},
+        {"Frame2", false},
+        {"Combo1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.over);

@@ -19,7 +19,8 @@ TEST_F(PasswordWindow, OpensCentredWithAFreshChallengeLine) {
     ui::FrmPassword& w = OpenPassword();
     EXPECT_EQ(w.windowTitle(), "Enter Password");
     const Qt::WindowFlags flags = w.windowFlags();
-    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags &
+                 (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(w.isModal());
     EXPECT_EQ(In<QGroupBox>(&w, "Frame1")->title(), "Enter the password for Level 1, 2 or 3");
     EXPECT_EQ(In<QLineEdit>(&w, "Text1")->echoMode(), QLineEdit::Password);
@@ -54,14 +55,14 @@ TEST_F(PasswordWindow, PasswordsAreMatchedInLevelOrderTrimmedAndWithCase) {
     };
     const Case cases[] = {
         {"alpha", "beta", "gamma", 0, "beta", 2, " (Level 1 & 2)"},
-        {"alpha", "beta", "gamma", 0, "  beta ", 2, " (Level 1 & 2)"},   // blanks around it
+        {"alpha", "beta", "gamma", 0, "  beta ", 2, " (Level 1 & 2)"}, // blanks around it
         {"alpha", "beta", "gamma", 0, "gamma", 3, " (Level 1, 2 & 3)"},
-        {"alpha", "beta", "gamma", 3, "alpha", 1, " (Level 1)"},         // downwards too
-        {"alpha", "beta", "gamma", 0, "BETA", 0, ""},                    // other case: wrong
-        {"alpha", "beta", "gamma", 2, "delta", 2, " (Level 1 & 2)"},     // wrong: no change
-        {"same", "same", "gamma", 0, "same", 1, " (Level 1)"},           // shared: the lower
+        {"alpha", "beta", "gamma", 3, "alpha", 1, " (Level 1)"},     // downwards too
+        {"alpha", "beta", "gamma", 0, "BETA", 0, ""},                // other case: wrong
+        {"alpha", "beta", "gamma", 2, "delta", 2, " (Level 1 & 2)"}, // wrong: no change
+        {"same", "same", "gamma", 0, "same", 1, " (Level 1)"},       // shared: the lower
         {"alpha", "same", "same", 0, "same", 2, " (Level 1 & 2)"},
-        {"alpha", "", "gamma", 0, "", 2, " (Level 1 & 2)"},              // an emptied entry
+        {"alpha", "", "gamma", 0, "", 2, " (Level 1 & 2)"}, // an emptied entry
     };
     GeneralSetup.PasswordEnabled = 1;
     for (const Case& c : cases) {
@@ -149,8 +150,8 @@ TEST_F(PasswordWindow, CancelAndEscDropToZeroCloseChangesNothing) {
         }
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(CurrentPasswordLevel, c.after);
-        EXPECT_EQ(MainCaption(), c.after == 0 ? "Velmoraii - XYZ Corporation"
-                                              : "Velmoraii - XYZ Corporation (Level 1 & 2)");
+        EXPECT_EQ(MainCaption(),
+                  c.after == 0 ? "Velmoraii - XYZ Corporation" : "Velmoraii - XYZ Corporation (Level 1 & 2)");
         password.reset();
     }
 }
