@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <chrono>
 #include <random>
@@ -22,6 +23,16 @@
 namespace velmora::ui {
 
 namespace {
+
+// Draws the password box's characters as "*", whatever the desktop style's own mark.
+class StarPasswordStyle final : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // A fresh number for every opening, so a code given out for one opening is no use for
 // the next; seeded from the clock each time the window opens.
@@ -55,6 +66,9 @@ FrmPassword::FrmPassword(QWidget* owner, PasswordWindowHooks hooks)
     // Shown as "*"; the box then tells assistive tools it is a password field, and they
     // read the stars, never the text.
     Text1_->setEchoMode(QLineEdit::Password);
+    auto* stars = new StarPasswordStyle;
+    stars->setParent(this);
+    Text1_->setStyle(stars);
     for (const char* name : {"Command1", "Command2", "Command3"}) {
         // Enter belongs to the text box alone (it presses OK from there).
         controls_.Get<QPushButton>(name)->setAutoDefault(false);

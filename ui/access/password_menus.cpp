@@ -6,16 +6,22 @@
 
 namespace velmora::ui {
 
-void BindPasswordWindows(FrmMain& main) {
-    main.Hooks().passwordEntry = [&main] {
-        PasswordWindowHooks hooks;
-        hooks.revealHiddenHelp = [&main] { main.ShowHiddenHelpItems(); };
-        hooks.help = [&main] {
-            if (main.Hooks().help) main.Hooks().help();
-        };
-        FrmPassword::Run(&main, std::move(hooks));
+void OpenPasswordWindow(QWidget* owner, FrmMain& main) {
+    PasswordWindowHooks hooks;
+    hooks.revealHiddenHelp = [&main] { main.ShowHiddenHelpItems(); };
+    hooks.help = [&main] {
+        if (main.Hooks().help) main.Hooks().help();
     };
-    main.Hooks().passwordSetup = [&main] { FrmPasswordSetup::Run(&main); };
+    FrmPassword::Run(owner, std::move(hooks));
+}
+
+void OpenPasswordSetup(QWidget* owner) {
+    FrmPasswordSetup::Run(owner);
+}
+
+void BindPasswordWindows(FrmMain& main) {
+    main.Hooks().passwordEntry = [&main] { OpenPasswordWindow(&main, main); };
+    main.Hooks().passwordSetup = [&main] { OpenPasswordSetup(&main); };
 }
 
 } // namespace velmora::ui

@@ -1,13 +1,21 @@
-// The password windows behind the main window's Options > Passwords menu.
+// The password windows behind the Options > Passwords menus of the main window (and of
+// any other window that offers them).
 #pragma once
+
+class QWidget;
 
 namespace velmora::ui {
 
 class FrmMain;
 
-// Password opens frmPassword, whose level-3 password at level 3 reveals the main window's
-// hidden Help items and whose Help is the main window's; Setup (after its level check)
-// opens frmPasswordSetup. Both modal over the main window.
+// frmPassword, modal over `owner`: the level-3 password typed at level 3 reveals the main
+// window's hidden Help items, and its Help is the main window's.
+void OpenPasswordWindow(QWidget* owner, FrmMain& main);
+
+// frmPasswordSetup, modal over `owner` (the caller has made the level check).
+void OpenPasswordSetup(QWidget* owner);
+
+// Options > Passwords > Password and Setup of the main window.
 void BindPasswordWindows(FrmMain& main);
 
 } // namespace velmora::ui

@@ -217,6 +217,7 @@ TEST_F(PasswordWindow, WithProtectionOffEverythingOpensAtLevelZero) {
 TEST_F(PasswordWindow, ThePasswordBoxIsAPasswordFieldThatHidesItsText) {
     ui::FrmPassword& w = OpenPassword();
     QTest::keyClicks(In<QLineEdit>(&w, "Text1"), QStringLiteral("secret"));
+    EXPECT_EQ(In<QLineEdit>(&w, "Text1")->displayText(), "******");
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
     QAccessibleInterface* box = Accessible(window, QStringLiteral("Password"), QAccessible::EditableText);
     ASSERT_NE(box, nullptr);
