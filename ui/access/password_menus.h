@@ -15,7 +15,8 @@ void OpenPasswordWindow(QWidget* owner, FrmMain& main);
 // frmPasswordSetup, modal over `owner` (the caller has made the level check).
 void OpenPasswordSetup(QWidget* owner);
 
-// Options > Passwords > Password and Setup of the main window.
+// Options > Passwords > Password and Setup of the main window, modal over the active
+// window (the main window when none is active).
 void BindPasswordWindows(FrmMain& main);
 
 } // namespace velmora::ui
