@@ -108,8 +108,9 @@ void FrmPassword::OnOk() {
         } else if (typed == GeneralSetup.PasswordLevel2) {
             CurrentPasswordLevel = 2;
         } else if (typed == GeneralSetup.PasswordLevel3) {
-            if (CurrentPasswordLevel == 3 && hooks_.revealHiddenHelp) hooks_.revealHiddenHelp();
+            const bool wasThree = CurrentPasswordLevel == 3;
             CurrentPasswordLevel = 3;
+            if (wasThree && hooks_.revealHiddenHelp) hooks_.revealHiddenHelp();
         } else {
             const std::string code = SecurityPassword(challenge_);
             if (!code.empty() && typed == code) CurrentPasswordLevel = 3;
