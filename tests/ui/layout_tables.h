@@ -8,6 +8,7 @@
 #include "ui/access/frm_password_layout.h"
 #include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
+#include "ui/main/frm_main_layout.h"
 
 namespace velmora::ui::test {
 
@@ -18,6 +19,7 @@ struct NamedLayout {
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
+        {"frmMain", kFrmMainLayout},
         {"frmPassword", kFrmPasswordLayout},
         {"frmPasswordSetup", kFrmPasswordSetupLayout},
     };
