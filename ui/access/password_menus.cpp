@@ -1,10 +1,9 @@
 #include "ui/access/password_menus.h"
 
-#include <QApplication>
-
 #include "ui/access/frm_password.h"
 #include "ui/access/frm_password_setup.h"
 #include "ui/main/frm_main.h"
+#include "ui/report/report_window.h"
 
 namespace velmora::ui {
 
@@ -21,20 +20,11 @@ void OpenPasswordSetup(QWidget* owner) {
     FrmPasswordSetup::Run(owner);
 }
 
-namespace {
-
-// Other windows (the report window) hand their Passwords menu to the main window's hooks;
-// the password windows then belong to the window the operator is working in.
-QWidget* Owner(FrmMain& main) {
-    QWidget* active = QApplication::activeWindow();
-    return active ? active : &main;
-}
-
-} // namespace
-
-void BindPasswordWindows(FrmMain& main) {
-    main.Hooks().passwordEntry = [&main] { OpenPasswordWindow(Owner(main), main); };
-    main.Hooks().passwordSetup = [&main] { OpenPasswordSetup(Owner(main)); };
+void BindPasswordWindows(FrmMain& main, ReportWindow& report) {
+    main.Hooks().passwordEntry = [&main] { OpenPasswordWindow(&main, main); };
+    main.Hooks().passwordSetup = [&main] { OpenPasswordSetup(&main); };
+    report.Hooks().passwordEntry = [&main, &report] { OpenPasswordWindow(report.Loaded(), main); };
+    report.Hooks().passwordSetup = [&report] { OpenPasswordSetup(report.Loaded()); };
 }
 
 } // namespace velmora::ui

@@ -20,6 +20,7 @@
 #include "ui/access/frm_password.h"
 #include "ui/access/frm_password_setup.h"
 #include "ui/access/password_menus.h"
+#include "ui/report/report_window.h"
 
 namespace velmora::test {
 
@@ -30,7 +31,7 @@ class AccessTest : public MainWindowTest {
         GeneralSetup.ClientName = "XYZ Corporation";
         GeneralSetup.ScanRate = 0; // a tick reads nothing
         CheckTableGeneralInformation();
-        ui::BindPasswordWindows(*frm);
+        ui::BindPasswordWindows(*frm, report);
         SetPassword();
     }
     void TearDown() override {
@@ -121,6 +122,7 @@ class AccessTest : public MainWindowTest {
     std::string MainCaption() const { return frm->windowTitle().toStdString(); }
 
     TempProgramFolder folder;
+    ui::ReportWindow report;
     std::unique_ptr<ui::FrmPassword> password;
     std::unique_ptr<ui::FrmPasswordSetup> setup;
     int helpOpened = 0;

@@ -9,6 +9,7 @@
 
 #include "support/service_code.h"
 #include "tests/ui/access/access_fixture.h"
+#include "ui/report/frm_report.h"
 
 namespace velmora::test {
 namespace {
@@ -236,6 +237,46 @@ TEST_F(PasswordWindow, ThePasswordBoxIsAPasswordFieldThatHidesItsText) {
     cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); })); // a press is an animated click
     EXPECT_EQ(CurrentPasswordLevel, 0);
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(PasswordWindow, TheReportWindowsPasswordsMenuOpensItOverTheReportWindow) {
+    ui::ReportDisplay both(report); // the main window and the report window follow the level
+    GeneralSetup.PasswordEnabled = 1;
+    GeneralSetup.PasswordLevel3 = "gamma";
+    report.Open(clock.Now(), 1);
+    ui::FrmReport* frmReport = report.Loaded();
+    ASSERT_NE(frmReport, nullptr);
+    QAction* passwords = In<QAction>(frmReport, "mnuOptionsPassPasswords");
+    QAction* setupEntry = In<QAction>(frmReport, "mnuOptionsPassSetup");
+    EXPECT_EQ(passwords->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_FALSE(setupEntry->isVisible());
+
+    WhileModal(passwords, [&](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "frmPassword");
+        EXPECT_EQ(w->parentWidget(), frmReport);
+        QTest::keyClicks(In<QLineEdit>(w, "Text1"), QStringLiteral("gamma"));
+        QTest::keyClick(In<QLineEdit>(w, "Text1"), Qt::Key_Return);
+    });
+    EXPECT_EQ(frmReport->windowTitle(), "Velmoraii Reporter - XYZ Corporation (Level 1, 2 & 3)");
+    EXPECT_EQ(MainCaption(), "Velmoraii - XYZ Corporation (Level 1, 2 & 3)");
+    EXPECT_TRUE(setupEntry->isVisible());
+
+    WhileModal(setupEntry, [&](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "frmPasswordSetup");
+        EXPECT_EQ(w->parentWidget(), frmReport);
+        QTest::mouseClick(In<QPushButton>(w, "Command2"), Qt::LeftButton);
+    });
+
+    WhileModal(passwords, [&](QWidget* w) { QTest::keyClick(In<QLineEdit>(w, "Text1"), Qt::Key_Escape); });
+    EXPECT_EQ(frmReport->windowTitle(), "Velmoraii Reporter - XYZ Corporation");
+    EXPECT_EQ(MainCaption(), "Velmoraii - XYZ Corporation");
+    EXPECT_FALSE(setupEntry->isVisible());
 }
 
 } // namespace
