@@ -10,6 +10,7 @@
 #include "support/service_code.h"
 #include "tests/ui/access/access_fixture.h"
 #include "ui/report/frm_report.h"
+#include "ui/setup/frm_setup.h"
 
 namespace velmora::test {
 namespace {
@@ -180,21 +181,21 @@ TEST_F(PasswordWindow, SetupIsRefusedAtLevelOneAndOpensAfterTheLevelTwoPassword)
     GeneralSetup.PasswordEnabled = 1;
     GeneralSetup.PasswordLevel2 = "beta";
     CurrentPasswordLevel = 1;
-    int opened = 0;
-    // The setup window's own opener makes the same level-2 check.
-    frm->Hooks().loadSetupForm = [&] {
-        if (CheckPasswordLevel(2, false)) ++opened;
-    };
+    frm->Hooks().loadSetupForm = [this] { ui::LoadSetupForm(*frm); };
     ui::QtUi::SetNextAnswer(MsgAnswer::OK);
     Action("mnuOptionsSetup")->trigger();
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
     EXPECT_EQ(ui::QtUi::Shown()[0].title, "Password Check - Level 2 Required");
     EXPECT_TRUE(ui::QtUi::Shown()[0].text.contains("The current Password Level is set to Level 1."));
 
     EXPECT_EQ(TypePassword(QStringLiteral("beta")), 2);
-    Action("mnuOptionsSetup")->trigger();
-    EXPECT_EQ(opened, 1);
+    bool opened = false;
+    WhileModal(Action("mnuOptionsSetup"), [&](QWidget* w) {
+        opened = w->objectName() == "frmSetup";
+        QTest::mouseClick(In<QPushButton>(w, "cmdClose"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(opened);
     EXPECT_EQ(ui::QtUi::Shown().size(), 1u);
 }
 
@@ -206,6 +207,11 @@ TEST_F(PasswordWindow, WithProtectionOffEverythingOpensAtLevelZero) {
     WhileModal(Action("mnuOptionsPasswordsSetup"), [&](QWidget* w) {
         EXPECT_EQ(w->objectName(), "frmPasswordSetup");
         QTest::mouseClick(In<QPushButton>(w, "Command2"), Qt::LeftButton);
+    });
+    frm->Hooks().loadSetupForm = [this] { ui::LoadSetupForm(*frm); };
+    WhileModal(Action("mnuOptionsSetup"), [&](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "frmSetup");
+        QTest::mouseClick(In<QPushButton>(w, "cmdClose"), Qt::LeftButton);
     });
     EXPECT_TRUE(ui::QtUi::Shown().empty());
 
