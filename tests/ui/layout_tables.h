@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "ui/about/frm_about_layout.h"
+#include "ui/about/frm_version_layout.h"
 #include "ui/layout.h"
 #include "ui/main/frm_main_layout.h"
 
@@ -18,6 +20,8 @@ struct NamedLayout {
 inline std::vector<NamedLayout> AllLayouts() {
     return {
         {"frmMain", kFrmMainLayout},
+        {"frmAbout", kFrmAboutLayout},
+        {"frmVersion", kFrmVersionLayout},
     };
 }
 
