@@ -8,6 +8,8 @@
 #include "app/startup.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "engine/runcontrol.h"
+#include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "support/reporter.h"
 #include "ui/about/frm_about.h"
@@ -17,6 +19,7 @@
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
 #include "ui/pictures.h"
+#include "ui/report/report_window.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -46,13 +49,33 @@ int main(int argc, char** argv) {
         version.exec();
     };
 
+    // The one report window: "Reports", the report-only start and the automatic print at
+    // a shift's end. Its menus lead where the main window's do.
+    ui::ReportWindow reportWindow;
+    const auto printing = Seam<ShiftReportPrinter>::Install(&reportWindow);
+    ui::ReportDisplay reportDisplay(reportWindow);
+    frmMain.Hooks().openReport = [&](double date, int16_t shift) { reportWindow.Open(date, shift); };
+    {
+        ui::ReportWindowHooks& h = reportWindow.Hooks();
+        const auto same = [&](std::function<void()> ui::MainWindowHooks::*hook) {
+            return [&frmMain, hook] {
+                if (frmMain.Hooks().*hook) (frmMain.Hooks().*hook)();
+            };
+        };
+        h.passwordEntry = same(&ui::MainWindowHooks::passwordEntry);
+        h.passwordSetup = same(&ui::MainWindowHooks::passwordSetup);
+        h.loadSetupForm = same(&ui::MainWindowHooks::loadSetupForm);
+        h.help = same(&ui::MainWindowHooks::help);
+        h.upgradeInformation = same(&ui::MainWindowHooks::upgradeInformation);
+        h.about = same(&ui::MainWindowHooks::about);
+        // In report-only mode the hidden main window's close ends the program.
+        h.endProgram = [] { Ui().RequestClose(); };
+        h.icon = [&frmMain] { return frmMain.windowIcon(); };
+    }
+
     FrmMain_Load(window, CommandLineOf(argc, argv));
     // The icon start-up settled on (VelmoraII.ico or the built-in one) for every later window.
     QApplication::setWindowIcon(frmMain.windowIcon());
-
-    // Report-only mode shows the report window alone, and there is no report window yet:
-    // a hidden main window with nothing to show would run on unseen for ever.
-    if (ReportOnlyMode) EndProgram();
 
     const int status = QApplication::exec();
     ReleaseProgramObjects();

@@ -9,6 +9,8 @@
 #include "ui/about/frm_version_layout.h"
 #include "ui/layout.h"
 #include "ui/main/frm_main_layout.h"
+#include "ui/report/frm_calendar_layout.h"
+#include "ui/report/frm_report_layout.h"
 
 namespace velmora::ui::test {
 
@@ -22,6 +24,8 @@ inline std::vector<NamedLayout> AllLayouts() {
         {"frmMain", kFrmMainLayout},
         {"frmAbout", kFrmAboutLayout},
         {"frmVersion", kFrmVersionLayout},
+        {"frmReport", kFrmReportLayout},
+        {"frmCalendar", kFrmCalendarLayout},
     };
 }
 
