@@ -20,6 +20,7 @@
 #include "ui/main/main_window_ops.h"
 #include "ui/pictures.h"
 #include "ui/report/report_window.h"
+#include "ui/setup/frm_setup.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         ui::FrmVersion version(frmMain.windowIcon(), VersionFilePath, &frmMain);
         version.exec();
     };
+    frmMain.Hooks().loadSetupForm = [&frmMain] { ui::LoadSetupForm(frmMain); };
 
     // The one report window: "Reports", the report-only start and the automatic print at
     // a shift's end. Its menus lead where the main window's do.
@@ -64,7 +66,8 @@ int main(int argc, char** argv) {
         };
         h.passwordEntry = same(&ui::MainWindowHooks::passwordEntry);
         h.passwordSetup = same(&ui::MainWindowHooks::passwordSetup);
-        h.loadSetupForm = same(&ui::MainWindowHooks::loadSetupForm);
+        // The setup window opens over the report window it was asked from.
+        h.loadSetupForm = [&frmMain, &reportWindow] { ui::LoadSetupForm(frmMain, reportWindow.Loaded()); };
         h.help = same(&ui::MainWindowHooks::help);
         h.upgradeInformation = same(&ui::MainWindowHooks::upgradeInformation);
         h.about = same(&ui::MainWindowHooks::about);

@@ -11,6 +11,8 @@
 #include "ui/main/frm_main_layout.h"
 #include "ui/report/frm_calendar_layout.h"
 #include "ui/report/frm_report_layout.h"
+#include "ui/setup/frm_setup_layout.h"
+#include "ui/setup/frm_time_layout.h"
 
 namespace velmora::ui::test {
 
@@ -21,11 +23,9 @@ struct NamedLayout {
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
-        {"frmMain", kFrmMainLayout},
-        {"frmAbout", kFrmAboutLayout},
+        {"frmMain", kFrmMainLayout},     {"frmReport", kFrmReportLayout},   {"frmCalendar", kFrmCalendarLayout},
+        {"frmSetup", kFrmSetupLayout},   {"frmTime", kFrmTimeLayout},       {"frmAbout", kFrmAboutLayout},
         {"frmVersion", kFrmVersionLayout},
-        {"frmReport", kFrmReportLayout},
-        {"frmCalendar", kFrmCalendarLayout},
     };
 }
 
