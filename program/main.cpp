@@ -15,6 +15,7 @@
 #include "ui/about/frm_about.h"
 #include "ui/about/frm_version.h"
 #include "ui/help.h"
+#include "ui/access/password_menus.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
@@ -64,8 +65,6 @@ int main(int argc, char** argv) {
                 if (frmMain.Hooks().*hook) (frmMain.Hooks().*hook)();
             };
         };
-        h.passwordEntry = same(&ui::MainWindowHooks::passwordEntry);
-        h.passwordSetup = same(&ui::MainWindowHooks::passwordSetup);
         // The setup window opens over the report window it was asked from.
         h.loadSetupForm = [&frmMain, &reportWindow] { ui::LoadSetupForm(frmMain, reportWindow.Loaded()); };
         h.help = same(&ui::MainWindowHooks::help);
@@ -75,6 +74,7 @@ int main(int argc, char** argv) {
         h.endProgram = [] { Ui().RequestClose(); };
         h.icon = [&frmMain] { return frmMain.windowIcon(); };
     }
+    ui::BindPasswordWindows(frmMain, reportWindow);
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
     // The icon start-up settled on (VelmoraII.ico or the built-in one) for every later window.

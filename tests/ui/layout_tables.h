@@ -7,6 +7,8 @@
 
 #include "ui/about/frm_about_layout.h"
 #include "ui/about/frm_version_layout.h"
+#include "ui/access/frm_password_layout.h"
+#include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/report/frm_calendar_layout.h"
@@ -23,8 +25,14 @@ struct NamedLayout {
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
-        {"frmMain", kFrmMainLayout},     {"frmReport", kFrmReportLayout},   {"frmCalendar", kFrmCalendarLayout},
-        {"frmSetup", kFrmSetupLayout},   {"frmTime", kFrmTimeLayout},       {"frmAbout", kFrmAboutLayout},
+        {"frmMain", kFrmMainLayout},
+        {"frmReport", kFrmReportLayout},
+        {"frmCalendar", kFrmCalendarLayout},
+        {"frmSetup", kFrmSetupLayout},
+        {"frmTime", kFrmTimeLayout},
+        {"frmPassword", kFrmPasswordLayout},
+        {"frmPasswordSetup", kFrmPasswordSetupLayout},
+        {"frmAbout", kFrmAboutLayout},
         {"frmVersion", kFrmVersionLayout},
     };
 }
