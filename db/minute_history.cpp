@@ -108,15 +108,17 @@ std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, dou
     std::vector<MinuteValue> values;
     const int64_t first = MinuteNumber(startTime);
     const int64_t last = MinuteNumber(stopTime);
-    Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(startTime), false, true, kStoreConnect);
+    // Opened as the store opens it: a store cut short by a crash left its journal
+    // behind, and only an open that may write can roll it back before reading.
+    Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(startTime), false, false, kStoreConnect);
     // A file from before the minute history has no such table: no minutes.
     const bool hasTable = HasTable(db, kMinuteTable);
     if (hasTable) {
         Recordset rs = db.OpenRecordset(OccurrenceQuery(sensor, first, last), dbOpenSnapshot);
         values.reserve(static_cast<size_t>(std::max<int64_t>(last - first + 1, 0)));
         while (!rs.Eof()) {
-            values.push_back(
-                {MinuteNumber(rs.Fields(0).Value().Number()), static_cast<float>(rs.Fields(1).Value().Number())});
+            values.push_back({MinuteNumber(rs.Fields(0).Value().Number()),
+                              static_cast<float>(rs.Fields(1).Value().Number())});
             rs.MoveNext();
         }
         rs.Close();
@@ -128,7 +130,8 @@ std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, dou
 ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until) {
     std::vector<MinuteValue> values;
     Step("OccurrenceExposure", [&] { values = LoadMinuteHistory(sensor, startTime, stopTime); });
-    return ComputeExposure(values, MinuteNumber(startTime), std::min(MinuteNumber(until), MinuteNumber(stopTime)));
+    return ComputeExposure(values, MinuteNumber(startTime),
+                           std::min(MinuteNumber(until), MinuteNumber(stopTime)));
 }
 
 } // namespace velmora

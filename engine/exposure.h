@@ -23,10 +23,10 @@ struct MinuteValue {
 };
 
 struct ExposureFigures {
-    double twa = 0;          // sum of the minute averages / 480
-    int32_t minutes = 0;     // minutes with a stored average
-    double stel = 0;         // highest 15-minute rolling mean (0 when no minute is stored)
-    double stelEnd = 0;      // date value at which that window's last minute is over (0: none)
+    double twa = 0;                  // sum of the minute averages / 480
+    int32_t minutes = 0;             // minutes with a stored average
+    double stel = 0;                 // highest 15-minute rolling mean (0 when no minute is stored)
+    double stelEnd = 0;              // date value at which that window's last minute is over (0: none)
     std::vector<double> twaSoFar;    // per minute from the first to the last: the TWA up to it
     std::vector<double> rollingStel; // per minute from the first to the last: the window ending there
 };

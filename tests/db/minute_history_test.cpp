@@ -61,7 +61,7 @@ TEST_F(MinuteHistoryTest, ADayShiftWithGapsAndARestartInTheMiddle) {
     const double m = 1.0 / 1440;
     StartProgram();
     Run(1, start, stop);
-    StoreMinutes(start, 10, 2, 10);          // 07:00-07:09
+    StoreMinutes(start, 10, 2, 10); // 07:00-07:09
     // 07:10-07:14: the program is not running. It starts again and its shift with it.
     StartProgram();
     Run(1, start, stop);
@@ -100,7 +100,7 @@ TEST_F(MinuteHistoryTest, ANightShiftAcrossTheMonthsEndStaysInTheFileItStartedIn
     StoreMinutes(midnight - 10 * m, 10, 3, 1); // 23:50-23:59
     // From midnight an April shift runs beside it: its own file gets the same minutes.
     Run(1, midnight, midnight + 8.0 / 24);
-    StoreMinutes(midnight, 10, 6, 1);          // 00:00-00:09
+    StoreMinutes(midnight, 10, 6, 1); // 00:00-00:09
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 
     const ExposureFigures f = OccurrenceExposure(1, night, morning, midnight + 10 * m);

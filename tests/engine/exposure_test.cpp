@@ -41,13 +41,13 @@ TEST(Exposure, GapsCountAsZeroInTheTwaAndInEveryWindow) {
         double twaSoFar;
         double rolling;
     } cases[] = {
-        {0, 2.0 / 480, 2.0 / 15},      // the minutes before the start count as zero
-        {9, 20.0 / 480, 20.0 / 15},    //
-        {14, 20.0 / 480, 20.0 / 15},   // the gap adds nothing
-        {19, 40.0 / 480, 30.0 / 15},   // 07:05-07:19: five at 2, five gaps, five at 4
-        {30, 80.0 / 480, 56.0 / 15},   // 07:16-07:30: the gap at 07:30 counts zero
-        {34, 84.0 / 480, 44.0 / 15},   // 07:20-07:34: ten at 4, a gap, four at 1
-        {479, 84.0 / 480, 0.0},        // the shift's last window holds only gaps
+        {0, 2.0 / 480, 2.0 / 15},    // the minutes before the start count as zero
+        {9, 20.0 / 480, 20.0 / 15},  //
+        {14, 20.0 / 480, 20.0 / 15}, // the gap adds nothing
+        {19, 40.0 / 480, 30.0 / 15}, // 07:05-07:19: five at 2, five gaps, five at 4
+        {30, 80.0 / 480, 56.0 / 15}, // 07:16-07:30: the gap at 07:30 counts zero
+        {34, 84.0 / 480, 44.0 / 15}, // 07:20-07:34: ten at 4, a gap, four at 1
+        {479, 84.0 / 480, 0.0},      // the shift's last window holds only gaps
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.minute);
@@ -67,11 +67,9 @@ TEST(Exposure, ARunningOccurrenceCountsUpToItsLastMinuteOnly) {
 
 TEST(Exposure, MinutesOutsideTheOccurrenceAndEarlierCopiesAreIgnored) {
     std::vector<MinuteValue> v = {
-        {k0700 - 1, 100}, // before the start: another shift's minute
-        {k0700, 3},
-        {k0700 + 1, 9},   // stored twice (the clock was set back): the later counts
-        {k0700 + 1, 6},
-        {k0700 + 3, 100}, // after the last minute
+        {k0700 - 1, 100},                   // before the start: another shift's minute
+        {k0700, 3},       {k0700 + 1, 9},   // stored twice (the clock was set back): the later counts
+        {k0700 + 1, 6},   {k0700 + 3, 100}, // after the last minute
     };
     const ExposureFigures f = ComputeExposure(v, k0700, k0700 + 2);
     EXPECT_DOUBLE_EQ(f.twa, 9.0 / 480);
