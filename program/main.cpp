@@ -7,11 +7,15 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "engine/records.h"
+#include "engine/runcontrol.h"
+#include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "support/reporter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
+#include "ui/report/report_window.h"
+#include "ui/setup/frm_setup.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -26,12 +30,34 @@ int main(int argc, char** argv) {
     ui::MainWindowSeams seams(frmMain);
     ui::BindShutDown(frmMain);
     ui::FrmMainOps window(frmMain);
+    frmMain.Hooks().loadSetupForm = [&frmMain] { ui::LoadSetupForm(frmMain); };
+
+    // The one report window: "Reports", the report-only start and the automatic print at
+    // a shift's end. Its menus lead where the main window's do.
+    ui::ReportWindow reportWindow;
+    const auto printing = Seam<ShiftReportPrinter>::Install(&reportWindow);
+    ui::ReportDisplay reportDisplay(reportWindow);
+    frmMain.Hooks().openReport = [&](double date, int16_t shift) { reportWindow.Open(date, shift); };
+    {
+        ui::ReportWindowHooks& h = reportWindow.Hooks();
+        const auto same = [&](std::function<void()> ui::MainWindowHooks::*hook) {
+            return [&frmMain, hook] {
+                if (frmMain.Hooks().*hook) (frmMain.Hooks().*hook)();
+            };
+        };
+        h.passwordEntry = same(&ui::MainWindowHooks::passwordEntry);
+        h.passwordSetup = same(&ui::MainWindowHooks::passwordSetup);
+        // The setup window opens over the report window it was asked from.
+        h.loadSetupForm = [&frmMain, &reportWindow] { ui::LoadSetupForm(frmMain, reportWindow.Loaded()); };
+        h.help = same(&ui::MainWindowHooks::help);
+        h.upgradeInformation = same(&ui::MainWindowHooks::upgradeInformation);
+        h.about = same(&ui::MainWindowHooks::about);
+        // In report-only mode the hidden main window's close ends the program.
+        h.endProgram = [] { Ui().RequestClose(); };
+        h.icon = [&frmMain] { return frmMain.windowIcon(); };
+    }
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
-
-    // Report-only mode shows the report window alone, and there is no report window yet:
-    // a hidden main window with nothing to show would run on unseen for ever.
-    if (ReportOnlyMode) EndProgram();
 
     const int status = QApplication::exec();
     ReleaseProgramObjects();

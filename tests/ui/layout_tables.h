@@ -7,6 +7,10 @@
 
 #include "ui/layout.h"
 #include "ui/main/frm_main_layout.h"
+#include "ui/report/frm_calendar_layout.h"
+#include "ui/report/frm_report_layout.h"
+#include "ui/setup/frm_setup_layout.h"
+#include "ui/setup/frm_time_layout.h"
 
 namespace velmora::ui::test {
 
@@ -17,7 +21,8 @@ struct NamedLayout {
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
-        {"frmMain", kFrmMainLayout},
+        {"frmMain", kFrmMainLayout},   {"frmReport", kFrmReportLayout}, {"frmCalendar", kFrmCalendarLayout},
+        {"frmSetup", kFrmSetupLayout}, {"frmTime", kFrmTimeLayout},
     };
 }
 

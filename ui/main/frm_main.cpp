@@ -28,6 +28,7 @@
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/main/sensor_frame.h"
+#include "ui/menu_items.h"
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
@@ -59,18 +60,6 @@ class MainSurface final : public QWidget {
   private:
     std::function<void()> onMove_;
 };
-
-QAction* NewAction(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-QAction* NewSeparator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
 
 } // namespace
 
