@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "db/store.h"
@@ -30,19 +29,13 @@ const char* const kCreateTable =
     "Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Time, Sensor_No)) WITHOUT ROWID";
 
 // A REAL in SQL text that reads back as the same double (never an integer literal, so
-// the column keeps a REAL like every Single the seam writes).
-void AppendReal(std::string& sql, double value) {
+// the column keeps a REAL like every Single and Date the seam writes).
+std::string RealText(double value) {
     char text[40];
-    const int n = std::snprintf(text, sizeof text, "%.17g", value);
-    sql.append(text, static_cast<size_t>(n));
-    if (std::strpbrk(text, ".en") == nullptr) sql += ".0";
-}
-
-// A date value in SQL text that reads back as the same double.
-std::string DateLiteral(double date) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", date);
-    return text;
+    std::snprintf(text, sizeof text, "%.17g", value);
+    std::string out = text;
+    if (out.find_first_of(".en") == std::string::npos) out += ".0";
+    return out;
 }
 
 // Bounds half a minute outside the first and last minute, so a stored minute start is
@@ -51,8 +44,8 @@ std::string OccurrenceQuery(int16_t sensor, int64_t first, int64_t last) {
     const double half = 0.5 / 1440.0;
     return std::string("SELECT ") + kTimeColumn + ", " + kAverageColumn + " FROM " + kMinuteTable +
            " WHERE " + kSensorColumn + " = " + std::to_string(sensor) + " AND " + kTimeColumn +
-           " >= " + DateLiteral(MinuteDate(first) - half) + " AND " + kTimeColumn + " < " +
-           DateLiteral(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
+           " >= " + RealText(MinuteDate(first) - half) + " AND " + kTimeColumn + " < " +
+           RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
 }
 
 bool HasTable(const Database& db, const char* table) {
@@ -92,9 +85,9 @@ void StoreMinuteHistory(const char* proc, Database& db) {
         sql += any ? ",(" : "(";
         sql += std::to_string(n);
         sql += ',';
-        AppendReal(sql, minute);
+        sql += RealText(minute);
         sql += ',';
-        AppendReal(sql, static_cast<double>(rec->MinuteAvg));
+        sql += RealText(static_cast<double>(rec->MinuteAvg));
         sql += ',';
         sql += std::to_string(static_cast<int>(std::min(rec->SampleCount, 32767.0f)));
         sql += ')';

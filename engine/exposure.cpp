@@ -1,5 +1,7 @@
 #include "engine/exposure.h"
 
+#include <algorithm>
+
 #include "runtime/oledate.h"
 
 namespace velmora {
@@ -17,6 +19,8 @@ double MinuteDate(int64_t minute) {
 ExposureFigures ComputeExposure(const std::vector<MinuteValue>& values, int64_t first, int64_t last) {
     ExposureFigures out;
     if (last < first) return out;
+    // An occurrence is never longer than a day; a bad date must not ask for millions of minutes.
+    last = std::min(last, first + kMaxExposureMinutes - 1);
     const auto count = static_cast<size_t>(last - first + 1);
     // Each minute of the range: its average, or a gap (zero exposure).
     std::vector<double> minute(count, 0.0);

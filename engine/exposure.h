@@ -33,6 +33,8 @@ struct ExposureFigures {
 
 inline constexpr int kTwaMinutes = 480;
 inline constexpr int kStelMinutes = 15;
+// The longest range the figures are computed over (two days); a longer one is cut there.
+inline constexpr int64_t kMaxExposureMinutes = 2 * 1440;
 
 // The whole clock minute a date value lies in (rounded to the second first, so that a
 // minute's start computed as n / 1440 never falls into the minute before).

@@ -91,6 +91,8 @@ TEST(Exposure, OfEqualWindowsTheEarliestIsKeptAndNothingStoredGivesNoWindow) {
     EXPECT_EQ(none.stelEnd, 0);
     EXPECT_EQ(none.minutes, 0);
     EXPECT_TRUE(ComputeExposure(v, k0700 + 1, k0700).twaSoFar.empty());
+    // A start date of 0 (never set) against today: cut to two days, not 54 million minutes.
+    EXPECT_EQ(ComputeExposure(v, 0, k0700).twaSoFar.size(), static_cast<size_t>(kMaxExposureMinutes));
 }
 
 TEST(Exposure, EveryMinuteStartOfAYearMapsBackToItsMinute) {
