@@ -2,10 +2,12 @@
 // it tells the parent through a pipe after each minute how long the store took.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,5 +74,41 @@ struct Reaper {
         }
     }
 };
+
+// Starts a child with `start(readFd)` (returning its pid) that kills itself during a store
+// and waits for its end: the last minute it finished, or -1 when it did not die by SIGKILL.
+template <class Start> int RunUntilItKillsItself(Start start) {
+    int fd = -1;
+    pid_t pid = start(fd);
+    Reaper reaper{pid};
+    if (pid <= 0) return -1;
+    const bool killed = KilledBySigkill(pid);
+    int minute = 0;
+    Progress p{};
+    while (::read(fd, &p, sizeof p) == static_cast<ssize_t>(sizeof p))
+        minute = p.minute;
+    ::close(fd);
+    return killed ? minute : -1;
+}
+
+// Starts a storing child, waits until it finished two minutes and kills it at a random
+// moment inside the next store (as long as the last store took); the minutes it had
+// finished, or -1 when something else went wrong.
+template <class Start> int KillDuringAStore(Start start, std::mt19937& random) {
+    int fd = -1;
+    pid_t pid = start(fd);
+    Reaper reaper{pid};
+    if (pid <= 0) return -1;
+    Progress p{};
+    do {
+        if (::read(fd, &p, sizeof p) != static_cast<ssize_t>(sizeof p)) return -1;
+    } while (p.minute < 2);
+    const auto delay = std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(p.micros, 1))(random);
+    ::usleep(static_cast<useconds_t>(delay));
+    ::kill(pid, SIGKILL);
+    const bool killed = KilledBySigkill(pid);
+    ::close(fd);
+    return killed ? p.minute : -1;
+}
 
 } // namespace velmora::test

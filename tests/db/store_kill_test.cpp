@@ -96,15 +96,7 @@ TEST_F(StoreKillTest, KilledAfterAnyRecordOfTheMinuteLeavesThePreviousMinute) {
     for (int killAt : {1, m / 2, m, m + 1, 3 * m + 7, 4 * m}) {
         SCOPED_TRACE(killAt);
         std::filesystem::remove(GetStoreFile(kDay));
-        int fd = -1;
-        pid_t pid = Start(fd, killAt);
-        test::Reaper reaper{pid};
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(test::KilledBySigkill(pid));
-        test::Progress p{};
-        ASSERT_EQ(::read(fd, &p, sizeof p), static_cast<ssize_t>(sizeof p));
-        EXPECT_EQ(p.minute, 1);
-        ::close(fd);
+        EXPECT_EQ(test::RunUntilItKillsItself([killAt](int& fd) { return Start(fd, killAt); }), 1);
         EXPECT_EQ(CheckWhole(), 1);
     }
 }
@@ -115,21 +107,9 @@ TEST_F(StoreKillTest, KilledAtARandomMomentLeavesOneWholeMinute) {
     for (int trial = 0; trial < 8; ++trial) {
         SCOPED_TRACE(trial);
         std::filesystem::remove(GetStoreFile(kDay));
-        int fd = -1;
-        pid_t pid = Start(fd, 0);
-        test::Reaper reaper{pid};
-        ASSERT_GT(pid, 0);
-        test::Progress p{};
-        do { // wait until two minutes are stored
-            ASSERT_EQ(::read(fd, &p, sizeof p), static_cast<ssize_t>(sizeof p));
-        } while (p.minute < 2);
-        // a moment inside the next store
-        const auto delay = std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(p.micros, 1))(random);
-        ::usleep(static_cast<useconds_t>(delay));
-        ::kill(pid, SIGKILL);
-        ASSERT_TRUE(test::KilledBySigkill(pid));
-        ::close(fd);
-        EXPECT_GE(CheckWhole(), p.minute);
+        const int done = test::KillDuringAStore([](int& fd) { return Start(fd, 0); }, random);
+        ASSERT_GE(done, 2);
+        EXPECT_GE(CheckWhole(), done);
     }
 }
 
