@@ -11,6 +11,7 @@
 #include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "support/reporter.h"
+#include "ui/access/password_menus.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
@@ -45,8 +46,6 @@ int main(int argc, char** argv) {
                 if (frmMain.Hooks().*hook) (frmMain.Hooks().*hook)();
             };
         };
-        h.passwordEntry = same(&ui::MainWindowHooks::passwordEntry);
-        h.passwordSetup = same(&ui::MainWindowHooks::passwordSetup);
         // The setup window opens over the report window it was asked from.
         h.loadSetupForm = [&frmMain, &reportWindow] { ui::LoadSetupForm(frmMain, reportWindow.Loaded()); };
         h.help = same(&ui::MainWindowHooks::help);
@@ -56,6 +55,7 @@ int main(int argc, char** argv) {
         h.endProgram = [] { Ui().RequestClose(); };
         h.icon = [&frmMain] { return frmMain.windowIcon(); };
     }
+    ui::BindPasswordWindows(frmMain, reportWindow);
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
 

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <fstream>
 
 #include "engine/paths.h"
 #include "engine/runcontrol.h"
+#include "tests/db/db_fixture.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/twips.h"
 
@@ -244,7 +246,8 @@ class UrlCatcher : public QObject {
 TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    StatusLogPath = "/tmp/velmora-ui-test/VelmoraII.log";
+    const TempProgramFolder folder;
+    std::ofstream(StatusLogPath) << "09/12/26 17:27:24 - frmMain.Load, Line: 0, Error: 13-Type mismatch\r\n";
     frm->ShowHiddenHelpItems();
     QAction* log = Action("mnuHelpViewStatusLog");
     QAction* messages = Action("mnuHelpShowStatusMessages");
@@ -253,7 +256,7 @@ TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     log->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1u);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), "/tmp/velmora-ui-test/VelmoraII.log");
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), folder.path() + "/VelmoraII.log");
     EXPECT_FALSE(log->isVisible());
 
     messages->trigger();
@@ -262,6 +265,19 @@ TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     messages->trigger();
     EXPECT_FALSE(messages->isChecked());
     EXPECT_FALSE(messages->isVisible());
+}
+
+TEST_F(MainMenuTest, ViewStatusLogSaysSoWhenThereIsNoLog) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const TempProgramFolder folder; // holds no log yet
+    frm->ShowHiddenHelpItems();
+    Action("mnuHelpViewStatusLog")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(catcher.urls.empty());
+    EXPECT_EQ(reporter.texts,
+              std::vector<std::string>{"frmMain.mnuStatLog.Click, Line: 0, Error: 53-File not found"});
+    EXPECT_FALSE(Action("mnuHelpViewStatusLog")->isVisible());
 }
 
 TEST_F(MainMenuTest, ReportsOpensTheSelectedShiftUnderTheHourglass) {

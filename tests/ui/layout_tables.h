@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "ui/access/frm_password_layout.h"
+#include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/report/frm_calendar_layout.h"
@@ -23,6 +25,8 @@ inline std::vector<NamedLayout> AllLayouts() {
     return {
         {"frmMain", kFrmMainLayout},   {"frmReport", kFrmReportLayout}, {"frmCalendar", kFrmCalendarLayout},
         {"frmSetup", kFrmSetupLayout}, {"frmTime", kFrmTimeLayout},
+        {"frmPassword", kFrmPasswordLayout},
+        {"frmPasswordSetup", kFrmPasswordSetupLayout},
     };
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -211,9 +212,14 @@ void FrmMain::BuildMenus() {
     mnuHelpViewStatusLog_->setVisible(false);
     connect(mnuHelpViewStatusLog_, &QAction::triggered, this, [this] {
         const char* tag = "frmMain.mnuStatLog.Click";
-        // The desktop's viewer for the file; the program does not wait for it.
-        Step(tag,
-             [&] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(StatusLogPath))); });
+        // The desktop's viewer for the file; the program does not wait for it. Nothing
+        // would be seen when the log or the viewer is missing: the status log says why.
+        Step(tag, [&] {
+            const QString path = QString::fromStdString(StatusLogPath);
+            if (!QFileInfo::exists(path)) throw VbError(kErrFileNotFound);
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                throw VbError(kErrFileNotFound, "No viewer for text files");
+        });
         Step(tag, [&] { mnuHelpViewStatusLog_->setVisible(false); });
     });
     mnuHelpShowStatusMessages_ =

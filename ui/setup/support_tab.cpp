@@ -1,5 +1,7 @@
 #include "ui/setup/support_tab.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -53,8 +55,13 @@ std::array<QWidget*, 11> SupportTab::Group() const {
 
 void SupportTab::Load() {
     for (size_t i = 0; i < boxes_.size(); ++i) {
-        Step("frmSetup_Form_Load",
-             [&] { boxes_[i]->setText(QString::fromStdString(GeneralSetup.*kFields[i].setting)); });
+        Step("frmSetup_Form_Load", [&] {
+            const QString stored = QString::fromStdString(GeneralSetup.*kFields[i].setting);
+            // Typing stops at 50 characters, but a longer text already stored (written by an
+            // older version or by hand) is shown and saved back whole, never cut by a Save.
+            boxes_[i]->setMaxLength(std::max(kMaxSupportText, static_cast<int>(stored.size())));
+            boxes_[i]->setText(stored);
+        });
     }
 }
 

@@ -38,6 +38,19 @@ TEST_F(SupportTabTest, SaveStoresTheTextsAsTypedAndRenamesTheMainWindowAtOnce) {
     EXPECT_EQ(GeneralSetup.SupportEmail, std::string(50, 'w'));
 }
 
+TEST_F(SupportTabTest, ALongerStoredTextIsNotCutByASaveOfTheTab) {
+    const std::string longContact(60, 'c');
+    GeneralSetup.SupportContact = longContact;
+    CurrentPasswordLevel = 2;
+    Open();
+    EXPECT_EQ(Text("txtSupportContact").toStdString(), longContact);
+    Get<QLineEdit>("txtUserName")->setText("Plant C");
+    Press(0, "Save");
+    Reload();
+    EXPECT_EQ(GeneralSetup.SupportContact, longContact);
+    EXPECT_EQ(GeneralSetup.ClientName, "Plant C");
+}
+
 TEST_F(SupportTabTest, TheSupportMessageShowsWhatWasSaved) {
     Open();
     for (const auto& [box, text] :
