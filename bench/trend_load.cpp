@@ -71,5 +71,33 @@ void BM_TrendLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_TrendLoad)->Arg(1)->Arg(128)->Unit(benchmark::kMillisecond);
 
+// What the minute rows add to a minute's store: one open of a month file, the rows of
+// every sensor, the commit. BM_StoreOpen is the open and commit alone.
+void BM_MinuteHistoryStore(benchmark::State& state) {
+    const int sensors = static_cast<int>(state.range(0));
+    const std::string folder = bench::NewBenchProgramFolder("velmora_minutes");
+    test::RecordingReporter reporter;
+    test::FakeClock clock;
+    MaxSensorNumber = static_cast<int16_t>(sensors);
+    RedimSensors();
+    for (int n = 1; n <= sensors; ++n) {
+        Sensors[n].Enabled = 1;
+        Sensors[n].SampleCount = 12;
+    }
+    const std::string file = bench::MakeStoreMonth(2004, 3, 1, 1);
+    int64_t minute = MinuteNumber(MakeDate(2004, 3, 1, 7, 0, 0));
+    for (auto _ : state) {
+        for (int n = 1; n <= sensors; ++n)
+            Sensors[n].MinuteAvg = 0.5f + static_cast<float>((minute + n) % 97) * 0.01f;
+        clock.Set(MinuteDate(++minute) + 5.0 / 86400);
+        Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
+        StoreMinuteHistory("BM_MinuteHistoryStore", db);
+        db.Close();
+    }
+    if (!reporter.texts.empty()) state.SkipWithError(reporter.texts.front().c_str());
+    bench::RemoveBenchProgramFolder(folder);
+}
+BENCHMARK(BM_MinuteHistoryStore)->Arg(1024)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace velmora

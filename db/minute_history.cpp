@@ -1,9 +1,10 @@
 #include "db/minute_history.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "db/store.h"
 #include "engine/records.h"
@@ -28,13 +29,20 @@ const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS Minute_Data (Sensor_No SMALLINT, Minute_Time DATE_BLOB, "
     "Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Time, Sensor_No)) WITHOUT ROWID";
 
-// A REAL in SQL text that reads back as the same double (never an integer literal, so
-// the column keeps a REAL like every Single and Date the seam writes).
-std::string RealText(double value) {
+// A REAL in SQL text that reads back as the same double (the shortest such text, and
+// never an integer literal, so the column keeps a REAL like every Single and Date the
+// seam writes).
+void AppendReal(std::string& sql, double value) {
     char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    std::string out = text;
-    if (out.find_first_of(".en") == std::string::npos) out += ".0";
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    const std::string_view written(text, ec == std::errc() ? static_cast<size_t>(end - text) : 0);
+    sql += written;
+    if (written.find_first_of(".e") == std::string_view::npos) sql += ".0";
+}
+
+std::string RealText(double value) {
+    std::string out;
+    AppendReal(out, value);
     return out;
 }
 
@@ -75,6 +83,8 @@ void StoreMinuteHistory(const char* proc, Database& db) {
     // again (the clock set back) replaces its earlier row.
     std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn + ", " +
                       kTimeColumn + ", " + kAverageColumn + ", " + kSamplesColumn + ") VALUES ";
+    sql.reserve(sql.size() + 40 * static_cast<size_t>(std::max<int16_t>(MaxSensorNumber, 0)));
+    const std::string minuteText = RealText(minute);
     bool any = false;
     const int16_t last = MaxSensorNumber;
     for (int16_t n = 1; n <= last && n > 0; ++n) {
@@ -85,9 +95,9 @@ void StoreMinuteHistory(const char* proc, Database& db) {
         sql += any ? ",(" : "(";
         sql += std::to_string(n);
         sql += ',';
-        sql += RealText(minute);
+        sql += minuteText;
         sql += ',';
-        sql += RealText(static_cast<double>(rec->MinuteAvg));
+        AppendReal(sql, static_cast<double>(rec->MinuteAvg));
         sql += ',';
         sql += std::to_string(static_cast<int>(std::min(rec->SampleCount, 32767.0f)));
         sql += ')';
