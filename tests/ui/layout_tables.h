@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "ui/about/frm_about_layout.h"
+#include "ui/about/frm_version_layout.h"
 #include "ui/access/frm_password_layout.h"
 #include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
@@ -23,10 +25,15 @@ struct NamedLayout {
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
-        {"frmMain", kFrmMainLayout},   {"frmReport", kFrmReportLayout}, {"frmCalendar", kFrmCalendarLayout},
-        {"frmSetup", kFrmSetupLayout}, {"frmTime", kFrmTimeLayout},
+        {"frmMain", kFrmMainLayout},
+        {"frmReport", kFrmReportLayout},
+        {"frmCalendar", kFrmCalendarLayout},
+        {"frmSetup", kFrmSetupLayout},
+        {"frmTime", kFrmTimeLayout},
         {"frmPassword", kFrmPasswordLayout},
         {"frmPasswordSetup", kFrmPasswordSetupLayout},
+        {"frmAbout", kFrmAboutLayout},
+        {"frmVersion", kFrmVersionLayout},
     };
 }
 

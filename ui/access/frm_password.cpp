@@ -53,6 +53,7 @@ FrmPassword::FrmPassword(QWidget* owner, PasswordWindowHooks hooks)
     bar->setNativeMenuBar(false);
     mnuHelpHelp_ = bar->addAction(QStringLiteral("&Help"));
     mnuHelpHelp_->setObjectName(QStringLiteral("mnuHelpHelp"));
+    mnuHelpHelp_->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mnuHelpHelp_, &QAction::triggered, this, [this] {
         Step("frmPassword.mnuHelpHelp.Click", [&] {
             if (hooks_.help) hooks_.help();

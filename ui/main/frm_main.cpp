@@ -188,6 +188,7 @@ void FrmMain::BuildMenus() {
     mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpHelp_ = NewAction(mnuHelp_, "mnuHelpHelp", QStringLiteral("&Help"));
+    mnuHelpHelp_->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mnuHelpHelp_, &QAction::triggered, this, [this] {
         Step("frmMain.mnuHelpHelp.Click", [&] {
             if (hooks_.help) hooks_.help();

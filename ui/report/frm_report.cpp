@@ -28,6 +28,7 @@
 #include "ui/layout.h"
 #include "ui/menu_items.h"
 #include "ui/panel3d.h"
+#include "ui/pictures.h"
 #include "ui/report/frm_calendar.h"
 #include "ui/report/frm_report_layout.h"
 #include "ui/report/report_date.h"
@@ -108,6 +109,7 @@ FrmReport::FrmReport(const ReportWindowHooks& hooks, std::function<void()> close
         if (hooks_.icon) setWindowIcon(hooks_.icon());
     });
     Step(load, [&] {
+        SetLogo(BuiltInLogo()); // until a velmoraii.jpg in the program folder replaces it
         if (const std::string logo = FindFileAnyCase(ProgramFolder(), "velmoraii.jpg"); !logo.empty()) {
             QPixmap picture;
             if (picture.load(QString::fromStdString(logo))) SetLogo(picture);
@@ -229,8 +231,9 @@ void FrmReport::BuildMenus() {
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    connect(NewAction(help, "mnuHelpHelp", QStringLiteral("&Help")), &QAction::triggered, this,
-            hook("frmReport.mnuHelpHelp.Click", &ReportWindowHooks::help));
+    QAction* helpHelp = NewAction(help, "mnuHelpHelp", QStringLiteral("&Help"));
+    helpHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(helpHelp, &QAction::triggered, this, hook("frmReport.mnuHelpHelp.Click", &ReportWindowHooks::help));
     NewSeparator(help, "mnuHelpLine1");
     connect(NewAction(help, "mnuHelpSupport", QStringLiteral("&Obtaining Technical Support")),
             &QAction::triggered, this, [this] {
