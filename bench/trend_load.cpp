@@ -26,13 +26,32 @@ double FileMiB(const std::string& file) {
     return ec ? 0 : static_cast<double>(size) / (1024.0 * 1024.0);
 }
 
-void BM_TrendLoad(benchmark::State& state) {
-    const int sensors = static_cast<int>(state.range(0));
-    const std::string folder = bench::NewBenchProgramFolder("velmora_trend");
+// A folder of its own with sensors 1..sensors enabled, each with readings in every minute.
+struct MinuteSite {
+    explicit MinuteSite(int sensors) : folder(bench::NewBenchProgramFolder("velmora_minutes")) {
+        MaxSensorNumber = static_cast<int16_t>(sensors);
+        RedimSensors();
+        for (int n = 1; n <= sensors; ++n) {
+            Sensors[n].Enabled = 1;
+            Sensors[n].SampleCount = 12;
+        }
+    }
+    ~MinuteSite() { bench::RemoveBenchProgramFolder(folder); }
+    // Minute `minute`'s averages, stored at the first scan of the minute after it.
+    void Minute(int64_t minute) {
+        for (int n = 1; n <= MaxSensorNumber; ++n)
+            Sensors[n].MinuteAvg = 0.5f + static_cast<float>((minute + n) % 97) * 0.01f;
+        clock.Set(MinuteDate(minute + 1) + 5.0 / 86400);
+    }
+
+    const std::string folder;
     test::RecordingReporter reporter;
     test::FakeClock clock;
-    MaxSensorNumber = static_cast<int16_t>(sensors);
-    RedimSensors();
+};
+
+void BM_TrendLoad(benchmark::State& state) {
+    const int sensors = static_cast<int>(state.range(0));
+    MinuteSite site(sensors);
     const std::string file = bench::MakeStoreMonth(2004, 3, kDays, sensors);
     const double withoutMinutes = FileMiB(file);
 
@@ -42,14 +61,7 @@ void BM_TrendLoad(benchmark::State& state) {
     for (int day = 0; day < kDays; ++day) {
         Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
         for (int m = 0; m < 1440; ++m) {
-            const int64_t minute = MinuteNumber(month) + day * 1440 + m;
-            for (int n = 1; n <= sensors; ++n) {
-                SensorRec& r = Sensors[n];
-                r.Enabled = 1;
-                r.SampleCount = 12;
-                r.MinuteAvg = 0.5f + static_cast<float>((minute + n) % 97) * 0.01f;
-            }
-            clock.Set(MinuteDate(minute + 1) + 5.0 / 86400);
+            site.Minute(MinuteNumber(month) + day * 1440 + m);
             StoreMinuteHistory("BM_TrendLoad", db);
         }
         db.Close();
@@ -66,36 +78,23 @@ void BM_TrendLoad(benchmark::State& state) {
     }
     if (figures.minutes != 481) state.SkipWithError("the occurrence did not read 481 minutes");
     if (!(figures.twa > 0) || !(figures.stel > 0)) state.SkipWithError("no figures");
-    if (!reporter.texts.empty()) state.SkipWithError(reporter.texts.front().c_str());
-    bench::RemoveBenchProgramFolder(folder);
+    if (!site.reporter.texts.empty()) state.SkipWithError(site.reporter.texts.front().c_str());
 }
 BENCHMARK(BM_TrendLoad)->Arg(1)->Arg(128)->Unit(benchmark::kMillisecond);
 
 // What the minute rows add to a minute's store: one open of a month file, the rows of
 // every sensor, the commit. BM_StoreOpen is the open and commit alone.
 void BM_MinuteHistoryStore(benchmark::State& state) {
-    const int sensors = static_cast<int>(state.range(0));
-    const std::string folder = bench::NewBenchProgramFolder("velmora_minutes");
-    test::RecordingReporter reporter;
-    test::FakeClock clock;
-    MaxSensorNumber = static_cast<int16_t>(sensors);
-    RedimSensors();
-    for (int n = 1; n <= sensors; ++n) {
-        Sensors[n].Enabled = 1;
-        Sensors[n].SampleCount = 12;
-    }
+    MinuteSite site(static_cast<int>(state.range(0)));
     const std::string file = bench::MakeStoreMonth(2004, 3, 1, 1);
     int64_t minute = MinuteNumber(MakeDate(2004, 3, 1, 7, 0, 0));
     for (auto _ : state) {
-        for (int n = 1; n <= sensors; ++n)
-            Sensors[n].MinuteAvg = 0.5f + static_cast<float>((minute + n) % 97) * 0.01f;
-        clock.Set(MinuteDate(++minute) + 5.0 / 86400);
+        site.Minute(minute++);
         Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
         StoreMinuteHistory("BM_MinuteHistoryStore", db);
         db.Close();
     }
-    if (!reporter.texts.empty()) state.SkipWithError(reporter.texts.front().c_str());
-    bench::RemoveBenchProgramFolder(folder);
+    if (!site.reporter.texts.empty()) state.SkipWithError(site.reporter.texts.front().c_str());
 }
 BENCHMARK(BM_MinuteHistoryStore)->Arg(1024)->Unit(benchmark::kMillisecond);
 
