@@ -4,6 +4,7 @@
 
 #include "db/config_db.h"
 #include "db/dao.h"
+#include "db/minute_history.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
 #include "engine/paths.h"
@@ -148,6 +149,8 @@ void Shift_StoreData() {
         if (!Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); })) continue;
         for (int16_t s : shifts)
             StoreOccurrence(N, db, s);
+        // Through the same open: the minute's rows and records commit together.
+        StoreMinuteHistory(N, db);
         Step(N, [&] { db.Close(); });
     }
     ws.Close();
