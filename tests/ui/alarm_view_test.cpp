@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QLabel>
 #include <QMenu>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,41 @@ TEST_F(AlarmViewTest, SensorLinesAndFigureCellsShowTheirStateInColourAndWords) {
     frm->UpdateSensorFrame();
     EXPECT_EQ(List()->item(2)->background().style(), Qt::NoBrush);
     EXPECT_FALSE(back(7).isValid());
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
+    MakeSensors({{1, "H2S Digester"}}, 1);
+    SizeLimits();
+    SensorLimits[1].Ceiling = 10;
+    Sensors[1].Current = 12;
+    Alarms_Scan();
+    frm->UpdateSensorFrame();
+    auto* field = Find<QLabel>("lblAlarmStatus");
+    ASSERT_NE(field, nullptr);
+    auto* bar = Find<QWidget>("pnlBar");
+    EXPECT_EQ(field->parentWidget(), bar);
+    EXPECT_EQ(field->geometry(), bar->rect());
+    const QString full = QString::fromStdString(AlarmStatusText());
+    ASSERT_TRUE(full.startsWith("ALARM: 1/ H2S Digester")) << full.toStdString();
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), full);
+    EXPECT_TRUE(full.startsWith(field->text().chopped(1))); // the text or its start, cut to fit
+
+    // Latched while the reading falls back; the operator's acknowledgement clears it.
+    Sensors[1].Current = 1;
+    Alarms_Scan();
+    frm->UpdateSensorFrame();
+    EXPECT_TRUE(field->isVisible());
+    CurrentPasswordLevel = 2;
+    Action("mnuOptionsAcknowledge")->trigger();
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), "");
 }
 
 } // namespace

@@ -337,6 +337,7 @@ void FrmMain::UpdateSensorFrame() {
     if (t.barCaption) Step(tag, [&] { pnlBar_->SetCaption(QString::fromStdString(*t.barCaption)); });
     if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
     Step(tag, [&] { ShowAlarmStates(*lstSensor_, m, n, s); });
+    ShowAlarmStatus(*pnlBar_);
 }
 
 void FrmMain::RenderDisplay() {
