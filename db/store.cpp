@@ -132,7 +132,7 @@ void Shift_StoreData() {
     ws.Close();
 }
 
-void GetLastStoreData(int16_t shift) {
+bool GetLastStoreData(int16_t shift) {
     const char* const N = "GetLastStoreData";
     CheckTableStoreData(shift);
     const int16_t s = shift;
@@ -144,7 +144,7 @@ void GetLastStoreData(int16_t shift) {
     Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); });
     if (!Step(N, [&] { rs = db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset); })) {
         if (db) Step(N, [&] { db.Close(); });
-        return;
+        return false;
     }
     bool any = false;
     Step(N, [&] { any = rs.RecordCount() != 0; });
@@ -192,6 +192,7 @@ void GetLastStoreData(int16_t shift) {
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
+    return true;
 }
 
 } // namespace velmora
