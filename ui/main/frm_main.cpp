@@ -175,6 +175,12 @@ void FrmMain::BuildControls() {
     pnlBar_ = statusPanel("pnlBar", 1980, 3570);
     pnlBar_->SetBold(true);
     pnlDateTime_ = statusPanel("pnlDateTime", 5625, 1860);
+    // The operator must see that records are being lost: it covers the shift hours,
+    // the least urgent field of the status bar, until a store succeeds again.
+    pnlStoreAlarm_ = statusPanel("pnlStoreAlarm", 1980, 3570);
+    pnlStoreAlarm_->SetBold(true);
+    pnlStoreAlarm_->SetForeColor(kColourRed);
+    pnlStoreAlarm_->hide();
 
     tmrGeneral_ = new QTimer(this);
     tmrGeneral_->setObjectName(QStringLiteral("tmrGeneral"));
@@ -377,6 +383,11 @@ void FrmMain::RenderDisplay() {
     }
     pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
     pnlDateTime_->SetCaption(QString::fromStdString(Display.pnlDateTime));
+    const QString alarm = QString::fromStdString(Display.StoreAlarm);
+    pnlStoreAlarm_->SetCaption(alarm);
+    pnlStoreAlarm_->setAccessibleName(alarm);
+    pnlStoreAlarm_->setHidden(alarm.isEmpty());
+    if (!alarm.isEmpty()) pnlStoreAlarm_->raise();
     setWindowTitle(QString::fromStdString(Display.MainCaption.empty() ? std::string(kDesignCaption)
                                                                       : Display.MainCaption));
     mnuOptionsPasswordsSetup_->setVisible(Display.PasswordSetupMenuVisible);
