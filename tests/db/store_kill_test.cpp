@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "db/dao.h"
+#include "db/dao_testing.h"
 #include "db/store.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"
