@@ -311,8 +311,11 @@ void OnStart3_GetSensorSetup() {
     Database db;
     Recordset rs;
     Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
+    // Only rows that can be a sensor count: one row numbered 40000 or -3 must not size
+    // the records beyond what a number can hold, or leave every other sensor unloaded.
     Step(N, [&] {
-        rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable,
+        rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable +
+                                  " WHERE [Number] BETWEEN 1 AND 32767",
                               dbOpenDynaset);
     });
     Step(N, [&] { MaxSensorNumber = CheckInteger(rs.Fields("Max_Number").Value()); });
@@ -325,8 +328,16 @@ void OnStart3_GetSensorSetup() {
         bool atEnd = true;
         if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
         int16_t n = 0;
-        Step(N, [&] { n = CheckInteger(rs.Fields(kNumberColumn).Value()); });
-        ReadRecordFields(N, rs, SensorFields(), n);
+        Step(N, [&] {
+            const Variant number = rs.Fields(kNumberColumn).Value();
+            // A number beyond 16 bits is out of range without the overflow report on top.
+            const bool fits = !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
+            const int16_t k = fits ? CheckInteger(number) : int16_t{0};
+            if (k < 1 || k > MaxSensorNumber)
+                throw VbError(kErrSubscript, "Sensor row numbered " + VariantText(number) + " skipped");
+            n = k;
+        });
+        if (n != 0) ReadRecordFields(N, rs, SensorFields(), n);
         if (!Step(N, [&] { rs.MoveNext(); })) break;
     }
     Step(N, [&] { rs.Close(); });

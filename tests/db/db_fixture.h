@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/display.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 
@@ -39,8 +40,14 @@ class TempProgramFolder {
 
 class DbTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetRecords(); }
-    void TearDown() override { ResetRecords(); }
+    void SetUp() override {
+        ResetRecords();
+        Display = DisplayModel{};
+    }
+    void TearDown() override {
+        ResetRecords();
+        Display = DisplayModel{};
+    }
     TempProgramFolder folder;
 };
 
