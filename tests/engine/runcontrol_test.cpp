@@ -73,6 +73,17 @@ class RunControl : public ::testing::Test {
             zero = zero && r.Stel[s][k] == 0 && r.StelTime[s][k] == 0;
         return zero;
     }
+    // Shift 1 from 07:00 to 15:00, printed at its end, started at 10:00 on 5 March, with
+    // figures of 5 for every sensor.
+    void RunningDayShift(int16_t sensors) {
+        AddSensors(sensors);
+        GeneralSetup.AutoPrint = 1;
+        SetShift(1, "07:00", "15:00");
+        clock.Set(2004, 3, 5, 10, 0);
+        Shift_CheckRun();
+        for (long n = 1; n <= sensors; ++n)
+            Fill(n, 1, 5.0f);
+    }
     static std::array<bool, 4> Inset() {
         std::array<bool, 4> inset{};
         for (long i = 0; i < 4; ++i)
@@ -274,13 +285,7 @@ TEST_F(RunControl, SelectionKeepsTheUsersShiftUntilItIsUnconfigured) {
 }
 
 TEST_F(RunControl, ShiftUnconfiguredWhileRunningEndsOnlyWhenConfiguredOutsideItsWindow) {
-    AddSensors(2);
-    GeneralSetup.AutoPrint = 1;
-    SetShift(1, "07:00", "15:00");
-    clock.Set(2004, 3, 5, 10, 0);
-    Shift_CheckRun();
-    Fill(1, 1, 5.0f);
-    Fill(2, 1, 5.0f);
+    RunningDayShift(2);
 
     SetShift(1, "00:00", "00:00");
     clock.Set(2004, 3, 5, 10, 1);
@@ -366,12 +371,7 @@ TEST_F(RunControl, ClockJumpsEndTheOccurrenceOnlyWhenTheMinuteLeavesIt) {
         SCOPED_TRACE(c.what);
         ResetRecords();
         events = RecordingEvents{};
-        AddSensors(1);
-        GeneralSetup.AutoPrint = 1;
-        SetShift(1, "07:00", "15:00");
-        clock.Set(2004, 3, 5, 10, 0);
-        Shift_CheckRun();
-        Fill(1, 1, 5);
+        RunningDayShift(1);
 
         clock.Set(c.to);
         Shift_CheckRun();
