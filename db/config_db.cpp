@@ -331,7 +331,8 @@ void OnStart3_GetSensorSetup() {
         Step(N, [&] {
             const Variant number = rs.Fields(kNumberColumn).Value();
             // A number beyond 16 bits is out of range without the overflow report on top.
-            const bool fits = !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
+            const bool fits =
+                !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
             const int16_t k = fits ? CheckInteger(number) : int16_t{0};
             if (k < 1 || k > MaxSensorNumber)
                 throw VbError(kErrSubscript, "Sensor row numbered " + VariantText(number) + " skipped");

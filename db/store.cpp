@@ -99,7 +99,6 @@ void StoreOccurrence(const char* N, Database& db, int16_t s) {
     Step(N, [&] { rs.Close(); });
 }
 
-
 // Reported for each minute a running occurrence is kept out of the store.
 constexpr int32_t kErrRestorePending = 3260;
 
@@ -172,7 +171,8 @@ Database OpenStoreFile(const std::string& file, SetAside& setAside) {
     return ws.OpenDatabase(file, false, false, kStoreConnect);
 }
 
-void ReportSetAside(const char* proc, const std::string& file, const SetAside& setAside, const std::string& goesOn) {
+void ReportSetAside(const char* proc, const std::string& file, const SetAside& setAside,
+                    const std::string& goesOn) {
     Reporter().Report(ErrorText(proc, setAside.why.Number(),
                                 setAside.why.Description() + " The file " + file + " was set aside as " +
                                     setAside.as + " and a new one created; " + goesOn + "."));
@@ -277,7 +277,8 @@ void Shift_StoreData() {
             }
             allStored = allStored && failures.count == 0;
         }
-        if (!setAside.as.empty()) ReportSetAside(N, file, setAside, "the running shifts go on from their figures");
+        if (!setAside.as.empty())
+            ReportSetAside(N, file, setAside, "the running shifts go on from their figures");
     }
     ws.Close();
     NoteStoreOutcome(N, allStored);
@@ -293,8 +294,8 @@ bool GetLastStoreData(int16_t shift) {
     // even when the file cannot be created yet (the store will try again each minute).
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
-    const bool surelyMissing = !exists && (!ec || ec == std::errc::no_such_file_or_directory ||
-                                           ec == std::errc::not_a_directory);
+    const bool surelyMissing =
+        !exists && (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory);
     Database db;
     SetAside setAside;
     if (!Step(N, [&] { db = OpenStoreFile(file, setAside); })) return surelyMissing;
@@ -340,8 +341,8 @@ bool GetLastStoreData(int16_t shift) {
                 CreateStoreFile(file);
             });
             ReportSetAside(N, file, setAside,
-                           read > 0 ? "shift " + std::to_string(s) + " goes on from the " + std::to_string(read) +
-                                          " records that could still be read"
+                           read > 0 ? "shift " + std::to_string(s) + " goes on from the " +
+                                          std::to_string(read) + " records that could still be read"
                                     : "shift " + std::to_string(s) + " goes on from zero");
         }
     }

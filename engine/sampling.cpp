@@ -2,8 +2,8 @@
 // minute average and into the minimum and maximum of every running shift.
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <random>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/records.h"
@@ -64,7 +64,8 @@ void NoteReadFailure(SensorRec& r, long n, int32_t number, const std::string& wh
     if (r.ReadFailing) return;
     r.ReadFailing = true;
     Step(kInput, [&] {
-        Reporter().Report(ErrorText(kInput, number, "Sensor " + std::to_string(n) + " gives no reading: " + why));
+        Reporter().Report(
+            ErrorText(kInput, number, "Sensor " + std::to_string(n) + " gives no reading: " + why));
     });
 }
 
@@ -90,7 +91,9 @@ bool TakeReading(SensorRec& r, long n) {
     r.Current = value;
     if (r.ReadFailing) {
         r.ReadFailing = false;
-        Step(kInput, [&] { Reporter().Report(std::string(kInput) + ", Sensor " + std::to_string(n) + " reads again"); });
+        Step(kInput, [&] {
+            Reporter().Report(std::string(kInput) + ", Sensor " + std::to_string(n) + " reads again");
+        });
     }
     return true;
 }

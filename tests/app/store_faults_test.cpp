@@ -116,7 +116,7 @@ TEST_F(StoreFaults, FaultsWhileAShiftRunsNeverSetTheRecordBack) {
     struct Case {
         const char* what;
         std::function<void()> fault; // done after the first minutes
-        bool alarm;                              // storing stops while the fault lasts
+        bool alarm;                  // storing stops while the fault lasts
         std::function<void()> lift;  // undoes it, when it can be undone
     };
     const auto replaceWith = [](std::string content) {

@@ -359,10 +359,10 @@ TEST_F(ConfigDbTest, ARowNumberedOutOfRangeIsReportedOnceAndSkipped) {
                   SQLITE_OK);
 
         OnStart3_GetSensorSetup();
-        EXPECT_EQ(reporter.texts,
-                  std::vector<std::string>{std::string("OnStart3_GetSensorSetup, Line: 0, Error: 9-Sensor row "
-                                                       "numbered ") +
-                                           c.shown + " skipped"});
+        EXPECT_EQ(reporter.texts, std::vector<std::string>{
+                                      std::string("OnStart3_GetSensorSetup, Line: 0, Error: 9-Sensor row "
+                                                  "numbered ") +
+                                      c.shown + " skipped"});
         EXPECT_EQ(MaxSensorNumber, 2);
         EXPECT_EQ(Sensors[1].Name, "A");
         EXPECT_EQ(Sensors[2].Name, "B");

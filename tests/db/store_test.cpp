@@ -302,8 +302,9 @@ TEST_F(StoreTest, AnUnusableFileIsSetAsideAndANewOneStoresTheSameMinute) {
     Shift_StoreData();
     const std::string asideName = "Vl2004_03.mdb.damaged-20040305-091200";
     EXPECT_EQ(reporter.texts, (std::vector<std::string>{
-                                  "Shift_StoreData, Line: 0, Error: 3031-Not a valid password. The file " + file +
-                                  " was set aside as " + file + ".damaged-20040305-091200 and a new one created; "
+                                  "Shift_StoreData, Line: 0, Error: 3031-Not a valid password. The file " +
+                                  file + " was set aside as " + file +
+                                  ".damaged-20040305-091200 and a new one created; "
                                   "the running shifts go on from their figures."}));
     EXPECT_EQ(FolderContent(folder.path() + "/Velmora")[asideName], theirs); // kept as it was
     EXPECT_TRUE(Display.StoreAlarm.empty());
@@ -313,7 +314,8 @@ TEST_F(StoreTest, AnUnusableFileIsSetAsideAndANewOneStoresTheSameMinute) {
     reporter.texts.clear();
     Shift_StoreData();
     ASSERT_EQ(reporter.texts.size(), 1u);
-    EXPECT_EQ(reporter.texts[0].rfind("Shift_StoreData, Line: 0, Error: 3343-Unrecognized database format", 0), 0u);
+    EXPECT_EQ(
+        reporter.texts[0].rfind("Shift_StoreData, Line: 0, Error: 3343-Unrecognized database format", 0), 0u);
     auto content = FolderContent(folder.path() + "/Velmora");
     EXPECT_EQ(content[asideName], theirs);
     EXPECT_EQ(content[asideName + "-2"], std::string(4000, '\x5a'));

@@ -86,7 +86,7 @@ TEST_F(CalcsTest, NewStelTakesItsRankInTheList) {
 TEST_F(CalcsTest, OnlyRunningShiftsOfEnabledSensorsAdvance) {
     MakeSensors(4);
     Sensors[2].Enabled = 0;
-    Sensors[3].ValueTag = 0; // enabled but without input: decays towards 0
+    Sensors[3].ValueTag = 0;       // enabled but without input: decays towards 0
     Sensors[4].ReadFailing = true; // no reading in the whole minute: no minute to count
     Sensors[4].SampleCount = 0;
     Shifts[1].Running = 0;

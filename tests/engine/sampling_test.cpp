@@ -264,7 +264,8 @@ TEST_F(SamplingTest, ReadingsThatCannotBeTakenNeverEnterTheFigures) {
     const Case cases[] = {
         {"failing library", 0, true,
          "Sensors_Input, Line: 0, Error: 453-Sensor 1 gives no reading: Specified DLL function not found"},
-        {"not a number", kNaN, false, "Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: not a number"},
+        {"not a number", kNaN, false,
+         "Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: not a number"},
         {"infinite", -kInf, false, "Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: infinite"},
     };
     for (const Case& c : cases) {
@@ -339,9 +340,10 @@ TEST_F(SamplingTest, MissingLibraryAndMissingRecordsAreReported) {
     MaxSensorNumber = 3; // beyond the records
     SetReading(1, 8);
     Sensors_Input();
-    EXPECT_EQ(reporter.texts, (std::vector<std::string>{"Sensors_Input, Sensor 1 reads again",
-                                                        "Sensors_Input, Line: 0, Error: 9-Subscript out of range",
-                                                        "Sensors_Input, Line: 0, Error: 9-Subscript out of range"}));
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{"Sensors_Input, Sensor 1 reads again",
+                                        "Sensors_Input, Line: 0, Error: 9-Subscript out of range",
+                                        "Sensors_Input, Line: 0, Error: 9-Subscript out of range"}));
     EXPECT_EQ(Sensors[1].Current, 8.0f);
 }
 
