@@ -29,6 +29,9 @@ struct DisplayModel {
                                      {true, kColourRed, kBevelRaised, 3870, 1095},
                                      {true, kColourRed, kBevelRaised, 5040, 1095},
                                      {true, kColourRed, kBevelRaised, 6210, 1095}}};
+    // The operator picked the inset panel's shift. Until then the selection follows the
+    // running shift (Shift_CheckRun).
+    bool ShiftChosen = false;
     std::string pnlScanTime;
     std::string pnlDateTime;
     // Set by SetPassword from the password level and the client name.

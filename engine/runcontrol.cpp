@@ -156,12 +156,23 @@ void Shift_CheckRun() {
         });
     }
 
-    // The user's choice is the inset panel; a hidden panel cannot keep the selection.
+    // The operator's choice is the inset panel; a hidden panel cannot keep the selection.
+    // Until the operator has chosen, the selection follows the running shift, so the
+    // first screen shows live figures; between shifts it stays where it was.
     int16_t selected = 0;
     Step(kName, [&] {
         for (int16_t s = 1; s <= 4 && selected == 0; ++s) {
             const ShiftPanel& panel = Display.pnlShift[s - 1];
             if (panel.Visible && panel.BevelOuter == kBevelInset) selected = s;
+        }
+        if (selected == 0) Display.ShiftChosen = false;
+        if (!Display.ShiftChosen) {
+            for (int16_t s = 1; s <= 4; ++s) {
+                if (Shifts[s].Running == 1) {
+                    selected = s;
+                    break;
+                }
+            }
         }
         for (int16_t s = 1; s <= 4 && selected == 0; ++s) {
             if (Shifts[s].Configured == 1) selected = s;

@@ -329,6 +329,34 @@ TEST_F(StoreTest, AnUnusableFileIsSetAsideAndANewOneStoresTheSameMinute) {
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
+// With a file where the store folder belongs nothing opens or can be created; each
+// procedure says so once and skips the steps that need the file instead of reporting
+// each of them as an object not set.
+TEST_F(StoreTest, AStoreThatCannotBeOpenedIsReportedOncePerProcedure) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, start + 1.0 / 3);
+    Run(2, start, start + 1.0 / 3); // two occurrences in the one file
+    std::filesystem::remove_all(folder.path() + "/Velmora");
+    std::ofstream(folder.path() + "/Velmora") << "not a folder";
+    const struct {
+        const char* name;
+        void (*run)();
+        size_t reports; // the store adds its "Records not stored since" line
+    } procedures[] = {
+        {"Shift_StoreData", [] { Shift_StoreData(); }, 2},
+        {"GetLastStoreData", [] { GetLastStoreData(1); }, 1},
+        {"CheckTableStoreData", [] { CheckTableStoreData(1); }, 1},
+    };
+    for (const auto& p : procedures) {
+        reporter.texts.clear();
+        p.run();
+        for (const std::string& t : reporter.texts)
+            EXPECT_EQ(t.find("Error: 91-"), std::string::npos) << t;
+        EXPECT_EQ(reporter.texts.size(), p.reports) << p.name;
+    }
+}
+
 TEST_F(StoreTest, AnExistingFileWithoutTheTableGetsIt) {
     Sensors125();
     const double start = MakeDate(2004, 3, 5, 7, 0, 0);

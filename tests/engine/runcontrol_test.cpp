@@ -271,6 +271,7 @@ TEST_F(RunControl, SelectionKeepsTheUsersShiftUntilItIsUnconfigured) {
 
     Display.pnlShift[1].BevelOuter = kBevelRaised; // the user clicks shift 3
     Display.pnlShift[2].BevelOuter = kBevelInset;
+    Display.ShiftChosen = true;
     Shift_CheckRun();
     EXPECT_EQ(Inset(), (std::array<bool, 4>{false, false, true, false}));
 
@@ -282,6 +283,44 @@ TEST_F(RunControl, SelectionKeepsTheUsersShiftUntilItIsUnconfigured) {
     Shift_CheckRun();
     EXPECT_EQ(Inset(), (std::array<bool, 4>{true, false, false, false}));
     EXPECT_FALSE(Display.pnlShift[2].Visible);
+}
+
+TEST_F(RunControl, UntilTheUserChoosesTheSelectionFollowsTheRunningShift) {
+    SetShift(1, "06:00", "13:59");
+    SetShift(2, "14:00", "21:59");
+    SetShift(3, "22:00", "05:59");
+    struct Step {
+        int hour;
+        std::array<bool, 4> inset;
+        const char* why;
+    };
+    const Step steps[] = {
+        {3, {false, false, true, false}, "start-up in the night shift: the night shift, not the first"},
+        {10, {true, false, false, false}, "the next shift runs: the selection moves with it"},
+        {15, {false, true, false, false}, "and again"},
+    };
+    for (const Step& s : steps) {
+        clock.Set(2004, 3, 5, s.hour, 0);
+        Shift_CheckRun();
+        EXPECT_EQ(Inset(), s.inset) << s.why;
+    }
+
+    // Between shifts the selection stays; with none running and none selected, the first.
+    SetShift(3, "00:00", "00:00");
+    clock.Set(2004, 3, 5, 23, 0);
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{false, true, false, false}));
+    Display = DisplayModel{};
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{true, false, false, false}));
+
+    // The user's choice holds while another shift runs.
+    Display.pnlShift[0].BevelOuter = kBevelRaised;
+    Display.pnlShift[1].BevelOuter = kBevelInset;
+    Display.ShiftChosen = true;
+    clock.Set(2004, 3, 5, 10, 0);
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{false, true, false, false}));
 }
 
 TEST_F(RunControl, ShiftUnconfiguredWhileRunningEndsOnlyWhenConfiguredOutsideItsWindow) {

@@ -402,6 +402,7 @@ void FrmMain::OnShiftPanelClick(int index) {
     for (int k = 0; k < 4; ++k) {
         Step(tag, [&] { Display.pnlShift[k].BevelOuter = k == index ? kBevelInset : kBevelRaised; });
     }
+    Display.ShiftChosen = true;
     Step(tag, [&] { RenderDisplay(); });
     Step(tag, [&] { UpdateSensorFrame(); });
 }
