@@ -116,6 +116,8 @@ class FailureCount final : public ErrorReporter {
         ++count;
         next_.Report(text);
     }
+    void Flush(bool all) override { next_.Flush(all); }
+    void Note(const std::string& text) override { next_.Note(text); }
     int count = 0;
 
   private:
@@ -183,14 +185,14 @@ void NoteStoreOutcome(const char* proc, bool stored) {
     std::string& alarm = Display.StoreAlarm;
     if (stored) {
         if (alarm.empty()) return;
-        Step(proc, [&] { Reporter().Report(std::string(proc) + ", records stored again after: " + alarm); });
+        Step(proc, [&] { Reporter().Note(std::string(proc) + ", records stored again after: " + alarm); });
         alarm.clear();
         return;
     }
     if (!alarm.empty()) return;
     Step(proc, [&] {
         alarm = "Records not stored since " + FormatDate(Now(), "hh:mm");
-        Reporter().Report(std::string(proc) + ", " + alarm);
+        Reporter().Note(std::string(proc) + ", " + alarm);
     });
 }
 

@@ -92,7 +92,7 @@ bool TakeReading(SensorRec& r, long n) {
     if (r.ReadFailing) {
         r.ReadFailing = false;
         Step(kInput, [&] {
-            Reporter().Report(std::string(kInput) + ", Sensor " + std::to_string(n) + " reads again");
+            Reporter().Note(std::string(kInput) + ", Sensor " + std::to_string(n) + " reads again");
         });
     }
     return true;
