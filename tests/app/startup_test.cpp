@@ -60,17 +60,10 @@ class RecordingWindow final : public MainWindowOps {
 class Startup : public test::HostSite {
   protected:
     Startup() {
-        ResetRecords();
         WriteWinIniForHost();
         WriteFile(host + "/pvlink.so", "the host's library\n");
     }
-    ~Startup() override {
-        ReleaseProgramObjects();
-        ResetRecords();
-        ReportOnlyMode = false;
-        ShowErrorMessages = 0;
-        CurrentPasswordLevel = 0;
-    }
+    ~Startup() override { ReleaseProgramObjects(); }
 
     // The sequence stopped before the configuration: nothing of the program's files was made.
     void ExpectStoppedBeforeTheSettings() {
@@ -266,7 +259,7 @@ class PanelSnapshots final : public DisplaySeam {
     void UpdateSensorFrame() override {
         int16_t s = 0;
         for (int16_t k = 1; k <= 4 && s == 0; ++k)
-            if (Shifts[k].Configured == 1 && Display.pnlShift[k - 1].BevelOuter == kBevelInset) s = k;
+            if (Shifts[k].Configured == 1 && Display.pnlShift[k - 1].Selected) s = k;
         shown.push_back({s, s == 0 ? int16_t{0} : Shifts[s].Running, MaxSensorNumber >= 1 ? Sensors[1].Current : 0});
     }
     std::vector<Shown> shown;

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/display.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora::test {
 
+// Points the program folder and its paths here; the test's ProgramStateReset takes
+// them back.
 class TempProgramFolder {
   public:
     TempProgramFolder() {
@@ -27,8 +29,6 @@ class TempProgramFolder {
         SetProgramPaths();
     }
     ~TempProgramFolder() {
-        SetProgramFolder("");
-        SetProgramPaths();
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -40,14 +40,7 @@ class TempProgramFolder {
 
 class DbTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-    }
-    void TearDown() override {
-        ResetRecords();
-        Display = DisplayModel{};
-    }
+    ProgramStateReset state; // first made, last gone: the folder's paths go with it
     TempProgramFolder folder;
 };
 

@@ -8,6 +8,7 @@
 #include "support/paths.h"
 #include "support/reporter.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 #include "tests/support/scratch.h"
 
 namespace velmora {
@@ -35,10 +36,7 @@ void PrintTo(const ReporterCase& c, std::ostream* os) {
 
 class StatusLogReporterTest : public ::testing::TestWithParam<ReporterCase> {
   protected:
-    ~StatusLogReporterTest() override {
-        ShowErrorMessages = 0;
-        StatusLogPath.clear();
-    }
+    test::ProgramStateReset state;
 };
 
 TEST_P(StatusLogReporterTest, LogsAlwaysAndAsksOnlyWhenMessagesAreShown) {
@@ -76,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, StatusLogReporterTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StatusLogReporter, UnwritableLogStillShowsTheBox) {
+    test::ProgramStateReset state;
     ScratchDir dir;
     FakeClock clock;
     ScriptedUi ui;
@@ -86,8 +85,6 @@ TEST(StatusLogReporter, UnwritableLogStillShowsTheBox) {
     EXPECT_NO_THROW(reporter.Report(kReport));
     EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(StatusLogPath));
-    ShowErrorMessages = 0;
-    StatusLogPath.clear();
 }
 
 // The log lines without their time stamps.
