@@ -5,6 +5,7 @@
 
 #include "app/password.h"
 #include "db/store.h"
+#include "engine/alarms.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/records.h"
@@ -56,6 +57,7 @@ void CheckPasswordTimeOut() {
 
 void MinuteSequence() {
     Step(kTick, [] { Shift_Calcs(); });
+    Step(kTick, [] { Alarms_Minute(); });
     Step(kTick, [] { Shift_Outputs(); });
     Step(kTick, [] { Shift_StoreData(); });
     Step(kTick, [] { Shift_CheckRun(); });
@@ -126,6 +128,7 @@ void TmrGeneral_Tick() {
 
     Step(kTick, [] { LastScanTime = Now(); });
     Step(kTick, [] { Sensors_Input(); });
+    Step(kTick, [] { Alarms_Scan(); });
 
     // The minute comes from the clock, so a late or skipped tick still finds it.
     bool newMinute = false;

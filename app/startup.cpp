@@ -6,6 +6,7 @@
 
 #include "app/password.h"
 #include "db/config_db.h"
+#include "db/limits_db.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/records.h"
@@ -101,6 +102,8 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     Step(kLoad, [] { CheckTableShiftSetup(); });
     Step(kLoad, [] { OnStart2_GetGenSetup(); });
     Step(kLoad, [] { OnStart3_GetSensorSetup(); });
+    Step(kLoad, [] { CheckTableSensorLimits(); });
+    Step(kLoad, [] { LoadSensorLimits(); });
 
     if (ReportOnlyMode) {
         Step(kLoad, [&] { window.Hide(); });

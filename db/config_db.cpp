@@ -1,5 +1,6 @@
 #include "db/config_db.h"
 
+#include "db/limits_db.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
 
@@ -402,30 +403,11 @@ void SaveGenSetup() {
 }
 
 void SaveSensorSetup() {
-    const char* const N = "SaveSensorSetup";
     BusyPointer busy;
-    Workspace& ws = DBEngine().Workspaces(0);
-    Database db;
-    Recordset rs;
-    if (!Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); })) return;
-    if (!Step(N, [&] { rs = db.OpenRecordset(kSensorTable); })) {
-        Step(N, [&] { db.Close(); });
-        return;
-    }
-    Step(N, [&] {
-        if (rs.RecordCount() != 0) rs.MoveFirst();
-    });
-    const int16_t last = MaxSensorNumber;
-    for (int16_t n = 1; n <= last && n > 0; ++n) {
-        EditOrAddNew(N, rs);
-        WriteRecordFields(N, rs, SensorFields(), n);
-        UpdateAndMoveOn(N, rs);
-        if (n == INT16_MAX) break;
-    }
-    DeleteRemaining(N, rs);
-    Step(N, [&] { rs.Close(); });
-    Step(N, [&] { db.Close(); });
-    ws.Close();
+    // The limits' rows follow the sensors: a sensor deleted and added again starts without
+    // the limits of the one it replaces.
+    if (SaveNumberedRecords("SaveSensorSetup", kSensorTable, SensorFields(), MaxSensorNumber, [](Database&) {}))
+        SaveSensorLimits();
 }
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 
 #include "db/config_db.h"
 #include "db/dao.h"
+#include "db/minute_history.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
 #include "engine/display.h"
@@ -275,6 +276,8 @@ void Shift_StoreData() {
             if (Step(N, [&] { db = OpenStoreFile(file, setAside); })) {
                 for (int16_t s : shifts)
                     StoreOccurrence(N, db, s);
+                // Through the same open: the minute's rows and records commit together.
+                StoreMinuteHistory(N, db);
                 Step(N, [&] { db.Close(); });
             }
             allStored = allStored && failures.count == 0;

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <string_view>
 
+#include "app/acknowledge.h"
 #include "app/password.h"
 #include "app/scan_cycle.h"
 #include "engine/display.h"
@@ -26,6 +27,7 @@
 #include "runtime/clock.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
+#include "ui/main/alarm_view.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/main/sensor_frame.h"
@@ -189,6 +191,8 @@ void FrmMain::BuildMenus() {
             if (hooks_.loadSetupForm) hooks_.loadSetupForm();
         });
     });
+    QAction* acknowledge = NewAction(mnuOptions_, "mnuOptionsAcknowledge", QStringLiteral("&Acknowledge Alarms"));
+    connect(acknowledge, &QAction::triggered, this, [] { AcknowledgeAlarms(); });
 
     mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
@@ -337,6 +341,7 @@ void FrmMain::UpdateSensorFrame() {
     }
     if (t.barCaption) Step(tag, [&] { pnlBar_->SetCaption(QString::fromStdString(*t.barCaption)); });
     if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
+    Step(tag, [&] { ShowAlarmStates(*lstSensor_, m, n, s); });
 }
 
 void FrmMain::RenderDisplay() {
