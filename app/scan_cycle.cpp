@@ -66,8 +66,9 @@ void MinuteSequence() {
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         Step(kTick, [&] {
             SensorRec& r = Sensors[n];
-            r.MinuteAvg = r.Current;
-            r.SampleCount = 1;
+            // A sensor without a reading opens the minute without a sample.
+            r.MinuteAvg = r.ReadFailing ? 0.0f : r.Current;
+            r.SampleCount = r.ReadFailing ? 0.0f : 1.0f;
         });
     }
 }

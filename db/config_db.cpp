@@ -315,8 +315,11 @@ void OnStart3_GetSensorSetup() {
     Recordset rs;
     // A step that needs the file or a record set runs only once that has opened.
     const bool open = Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
+    // Only rows that can be a sensor count: one row numbered 40000 or -3 must not size
+    // the records beyond what a number can hold, or leave every other sensor unloaded.
     if (open && Step(N, [&] {
-            rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable,
+            rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable +
+                                      " WHERE [Number] BETWEEN 1 AND 32767",
                                   dbOpenDynaset);
         }))
         Step(N, [&] { MaxSensorNumber = CheckInteger(rs.Fields("Max_Number").Value()); });
@@ -326,7 +329,26 @@ void OnStart3_GetSensorSetup() {
         Step(N, [&] { db.Close(); });
         return;
     }
-    ReadNumberedRecords(N, rs, SensorFields(), kNumberColumn, [](int16_t) { return true; });
+    Step(N, [&] {
+        if (rs.RecordCount() != 0) rs.MoveFirst();
+    });
+    for (;;) {
+        bool atEnd = true;
+        if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
+        int16_t n = 0;
+        Step(N, [&] {
+            const Variant number = rs.Fields(kNumberColumn).Value();
+            // A number beyond 16 bits is out of range without the overflow report on top.
+            const bool fits =
+                !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
+            const int16_t k = fits ? CheckInteger(number) : int16_t{0};
+            if (k < 1 || k > MaxSensorNumber)
+                throw VbError(kErrSubscript, "Sensor row numbered " + VariantText(number) + " skipped");
+            n = k;
+        });
+        if (n != 0) ReadRecordFields(N, rs, SensorFields(), n);
+        if (!Step(N, [&] { rs.MoveNext(); })) break;
+    }
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();

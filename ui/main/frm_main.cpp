@@ -138,6 +138,11 @@ void FrmMain::BuildControls() {
     pnlDateTime_ = built.Get<Panel3D>("pnlDateTime");
     for (Panel3D* p : {pnlScanTime_, pnlBar_, pnlDateTime_})
         p->SetBevelOuter(Panel3D::Inset);
+    // The operator must see that records are being lost: this covers the shift hours,
+    // the least urgent field of the status bar, until a store succeeds again.
+    pnlStoreAlarm_ = built.Get<Panel3D>("pnlStoreAlarm");
+    pnlStoreAlarm_->SetBevelOuter(Panel3D::Inset);
+    pnlStoreAlarm_->SetForeColor(kColourRed);
 
     tmrGeneral_ = new QTimer(this);
     tmrGeneral_->setObjectName(QStringLiteral("tmrGeneral"));
@@ -359,6 +364,11 @@ void FrmMain::RenderDisplay() {
     }
     pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
     pnlDateTime_->SetCaption(QString::fromStdString(Display.pnlDateTime));
+    const QString alarm = QString::fromStdString(Display.StoreAlarm);
+    pnlStoreAlarm_->SetCaption(alarm);
+    pnlStoreAlarm_->setAccessibleName(alarm);
+    pnlStoreAlarm_->setHidden(alarm.isEmpty());
+    if (!alarm.isEmpty()) pnlStoreAlarm_->raise();
     setWindowTitle(QString::fromStdString(Display.MainCaption.empty() ? std::string(kDesignCaption)
                                                                       : Display.MainCaption));
     mnuOptionsPasswordsSetup_->setVisible(Display.PasswordSetupMenuVisible);
