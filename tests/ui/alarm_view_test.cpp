@@ -127,26 +127,33 @@ TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
     Sensors[1].Current = 12;
     Alarms_Scan();
     frm->UpdateSensorFrame();
-    auto* field = Find<QLabel>("lblAlarmStatus");
-    ASSERT_NE(field, nullptr);
-    auto* bar = Find<QWidget>("pnlBar");
-    EXPECT_EQ(field->parentWidget(), bar);
-    EXPECT_EQ(field->geometry(), bar->rect());
-    const QString full = QString::fromStdString(AlarmStatusText());
-    ASSERT_TRUE(full.startsWith("ALARM: 1/ H2S Digester")) << full.toStdString();
+    ui::Panel3D* field = Panel("pnlStoreAlarm");
+    const QString gas = QString::fromStdString(AlarmStatusText());
+    ASSERT_TRUE(gas.startsWith("ALARM: 1/ H2S Digester")) << gas.toStdString();
     EXPECT_TRUE(field->isVisible());
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), full);
-    EXPECT_TRUE(full.startsWith(field->text().chopped(1))); // the text or its start, cut to fit
+    EXPECT_EQ(field->geometry(), Panel("pnlBar")->geometry());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), gas);
+    // The whole text, or its start cut to the panel's width.
+    EXPECT_TRUE(field->Caption() == gas || gas.startsWith(field->Caption().chopped(1)))
+        << field->Caption().toStdString();
 
-    // Latched while the reading falls back; the operator's acknowledgement clears it.
+    // With records not being stored either, both texts are read, the gas alarm first.
+    Display.StoreAlarm = "Records not stored since 07:12";
+    DisplayOut().Changed();
+    EXPECT_EQ(field->accessibleName(), gas + "  Records not stored since 07:12");
+
+    // Latched while the reading falls back; the operator's acknowledgement clears it and
+    // leaves the store alarm alone.
     Sensors[1].Current = 1;
     Alarms_Scan();
     frm->UpdateSensorFrame();
-    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->accessibleName().startsWith(gas));
     CurrentPasswordLevel = 2;
     Action("mnuOptionsAcknowledge")->trigger();
+    EXPECT_EQ(field->accessibleName(), "Records not stored since 07:12");
+    Display.StoreAlarm.clear();
+    DisplayOut().Changed();
     EXPECT_FALSE(field->isVisible());
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), "");
 }
 
 } // namespace

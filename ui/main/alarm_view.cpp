@@ -1,6 +1,5 @@
 #include "ui/main/alarm_view.h"
 
-#include <QLabel>
 #include <QListWidget>
 
 #include "engine/alarms.h"
@@ -59,9 +58,9 @@ void ShowAlarmStates(QListWidget& list, DetailsModel& grid, int16_t sensor, int1
     auto cell = [&](int row, AlarmFigure figure, int8_t s) {
         Step(kName, [&] {
             if (grid.MaxRows() < row || grid.MaxCols() < 2) return;
-            const AlarmLevel level = sensor > 0 && (figure == AlarmFigure::Ceiling || s > 0)
-                                         ? FigureLevelNow(sensor, figure, s)
-                                         : AlarmLevel::Normal;
+            const AlarmLevel level =
+                sensor > 0 && (figure == AlarmFigure::Ceiling || s > 0) ? FigureLevelNow(sensor, figure, s)
+                                                                          : AlarmLevel::Normal;
             grid.SetCellBackColor(row, 2, BackOf(level), NoteOf(level));
         });
     };
@@ -69,30 +68,6 @@ void ShowAlarmStates(QListWidget& list, DetailsModel& grid, int16_t sensor, int1
     cell(kCurrentRow, AlarmFigure::Ceiling, 0);
     cell(kAv8HrRow, AlarmFigure::Av8Hr, s);
     cell(kStelRow, AlarmFigure::Stel, s);
-}
-
-void ShowAlarmStatus(QWidget& bar) {
-    Step("ShowAlarmStatus", [&] {
-        auto* field = bar.findChild<QLabel*>(QStringLiteral("lblAlarmStatus"), Qt::FindDirectChildrenOnly);
-        if (!field) {
-            field = new QLabel(&bar);
-            field->setObjectName(QStringLiteral("lblAlarmStatus"));
-            field->setAutoFillBackground(true);
-            QPalette p = field->palette();
-            p.setColor(QPalette::Window, kAlarmBack);
-            p.setColor(QPalette::WindowText, Qt::black);
-            field->setPalette(p);
-            field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            field->setContentsMargins(3, 0, 3, 0);
-            field->hide();
-        }
-        const QString text = QString::fromStdString(AlarmStatusText());
-        field->setGeometry(bar.rect());
-        field->setAccessibleName(text);
-        field->setToolTip(text);
-        field->setText(field->fontMetrics().elidedText(text, Qt::ElideRight, field->contentsRect().width()));
-        field->setVisible(!text.isEmpty());
-    });
 }
 
 } // namespace velmora::ui

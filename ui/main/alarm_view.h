@@ -1,6 +1,6 @@
 // The alarm states on the main window: the sensor list's lines and the detail grid's figure
-// cells take an amber (warning) or red (alarm) background. Colour is never the only sign: each coloured line
-// and cell says its state in its tooltip and accessible description.
+// cells take an amber (warning) or red (alarm) background. Colour is never the only sign: each coloured line and cell says its state in its
+// tooltip and accessible description.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <QString>
 
 class QListWidget;
-class QWidget;
 
 namespace velmora::ui {
 
@@ -21,10 +20,5 @@ inline const QColor kAlarmBack{255, 96, 96};   // red, light enough for black te
 // Sensor n's line is row n - 1 of the list; the grid shows sensor `sensor` and shift
 // `shift` (0 = none: only the current value's cell can be coloured).
 void ShowAlarmStates(QListWidget& list, DetailsModel& grid, int16_t sensor, int16_t shift);
-
-// The sensors in alarm as a red field "lblAlarmStatus" laid over the status bar panel `bar`
-// (its shift hours give way while an alarm is on): the text cut to fit, the whole text as
-// its accessible name and tooltip; hidden when no sensor is in alarm.
-void ShowAlarmStatus(QWidget& bar);
 
 } // namespace velmora::ui
