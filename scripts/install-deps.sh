@@ -9,11 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-<<<<<<< HEAD
-  desktop-file-utils dpkg-dev
-=======
-  poppler-utils
->>>>>>> main
+  desktop-file-utils dpkg-dev poppler-utils
 )
 
 missing=()
