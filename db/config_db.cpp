@@ -179,10 +179,10 @@ void CheckTableGeneralInformation() {
     Recordset rs;
     Step(N, [&] { rs = db.OpenRecordset(kGeneralInformationTable); });
     if (created) {
-        for (const auto& [item, value] : NewTableRows()) {
+        for (const auto& row : NewTableRows()) {
             Step(N, [&] { rs.AddNew(); });
-            Step(N, [&] { rs.Fields("Item") = item; });
-            Step(N, [&] { rs.Fields("Value") = value; });
+            Step(N, [&] { rs.Fields("Item") = row.first; });
+            Step(N, [&] { rs.Fields("Value") = row.second; });
             Step(N, [&] { rs.Update(); });
         }
     }

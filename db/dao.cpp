@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -406,6 +407,10 @@ struct Connection {
     std::map<std::string, sqlite3_stmt*> stmts;
     std::map<std::string, std::vector<Column>> columns; // by folded table name
     uint64_t writes = 0;                                // counts the writes made through this connection
+    // Set by a failure of the file itself (full, read-only, locked, unreadable) or one that
+    // took the transaction with it: the call then commits nothing, or the file would keep
+    // part of its work (some records of a minute new, the rest old). Close raises it.
+    mutable std::optional<VbError> lost;
 
     ~Connection() {
         try {
@@ -415,6 +420,34 @@ struct Connection {
     }
 
     [[noreturn]] void Fail(int rc) const {
+        try {
+            Raise(rc);
+        } catch (const VbError& e) {
+            if (db && !lost && (FileFault(rc) || (writes > 0 && sqlite3_get_autocommit(db)))) lost = e;
+            throw;
+        }
+    }
+
+    static bool FileFault(int rc) {
+        switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    [[noreturn]] void Raise(int rc) const {
         const int primary = rc & 0xff;
         const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         switch (primary) {
@@ -432,6 +465,9 @@ struct Connection {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw VbError(3260, "Couldn't update; currently locked.");
+        case SQLITE_CANTOPEN: // the file exists: the file, its folder or its journal is not ours to write
+        case SQLITE_PERM:
+            throw VbError(kErrPermissionDenied);
         default:
             break;
         }
@@ -486,6 +522,12 @@ struct Connection {
     void Close() {
         if (!db) return;
         FinalizeAll();
+        if (lost) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+            db = nullptr;
+            throw *lost;
+        }
         int rc = SQLITE_OK;
         if (!sqlite3_get_autocommit(db)) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -588,7 +630,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(c->db);
         c->db = nullptr;
-        throw VbError(rc, sqlite3_errstr(rc));
+        c->Fail(rc);
     }
     sqlite3_extended_result_codes(c->db, 0);
     sqlite3_busy_timeout(c->db, 5000);
@@ -609,7 +651,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
         sqlite3_close_v2(c->db);
         c->db = nullptr;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw ClassifyKeyedFailure(path, key);
-        throw VbError(rc, sqlite3_errstr(rc));
+        c->Fail(rc);
     }
     // A file cut short reads as far as it goes; its size tells.
     struct stat now {};

@@ -122,7 +122,8 @@ void Shift_StoreData() {
             it->second.push_back(s);
     }
     Workspace& ws = DBEngine().Workspaces(0);
-    for (const auto& [file, shifts] : files) {
+    for (const auto& [path, shifts] : files) {
+        const std::string& file = path; // a lambda may not name a structured binding (clang 14)
         Database db;
         Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); });
         for (int16_t s : shifts)

@@ -129,8 +129,8 @@ int StoreReader(const uint8_t* data, size_t size) {
     const std::string file = GetStoreFile(kStart);
     bool ownTable = false;
     switch (in.Pick(4)) {
-    case 0: // any bytes, after the template's salt or not
-        WriteFile(file, (in.Bool() ? t.bytes.substr(0, 16) : std::string()) + in.Rest());
+    case 0: // any bytes; mostly after the template's salt, as a new salt costs a key derivation
+        WriteFile(file, (in.Pick(8) != 0 ? t.bytes.substr(0, 16) : std::string()) + in.Rest());
         break;
     case 1: { // the program's file with some bytes changed, or cut short
         std::string bytes = t.bytes;
