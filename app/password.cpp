@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/clock.h"
 #include "engine/display.h"
-#include "engine/errors.h"
 #include "engine/records.h"
 #include "engine/ui_seam.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

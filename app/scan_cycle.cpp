@@ -5,15 +5,15 @@
 
 #include "app/password.h"
 #include "db/store.h"
-#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/engine.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
 #include "engine/runcontrol.h"
 #include "engine/taglib.h"
 #include "engine/ui_seam.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 

@@ -4,13 +4,8 @@
 
 namespace velmora {
 
-void StoreShiftEvents::RestoreShift(int16_t shift) {
+void StoreShiftRestorer::RestoreShift(int16_t shift) {
     GetLastStoreData(shift);
-}
-
-void UseStoreShiftEvents() {
-    static StoreShiftEvents events;
-    SetShiftEvents(&events);
 }
 
 } // namespace velmora

@@ -6,10 +6,10 @@
 
 #include "app/password.h"
 #include "app/startup.h"
-#include "engine/errors.h"
 #include "engine/records.h"
 #include "engine/taglib.h"
 #include "engine/ui_seam.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

@@ -13,9 +13,9 @@
 
 #include "db/dao.h"
 #include "db/store.h"
-#include "engine/oledate.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 namespace {

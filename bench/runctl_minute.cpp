@@ -12,11 +12,11 @@
 #include "bench/simulated_host.h"
 #include "db/store.h"
 #include "engine/display.h"
-#include "engine/oledate.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/runcontrol.h"
 #include "engine/texts.h"
+#include "runtime/oledate.h"
 #include "tests/fakes/fakes.h"
 
 namespace velmora::bench {
@@ -27,13 +27,15 @@ constexpr const char* kShiftTimes[5][2] = {
 
 class CountingReporter final : public ErrorReporter {
   public:
-    CountingReporter() { SetErrorReporter(this); }
-    ~CountingReporter() override { SetErrorReporter(nullptr); }
+    CountingReporter() : guard_(Seam<ErrorReporter>::Install(this)) {}
     void Report(const std::string& text) override {
         if (count++ == 0) first = text;
     }
     int count = 0;
     std::string first;
+
+  private:
+    Seam<ErrorReporter>::Guard guard_;
 };
 
 void SetUpSite(PvLink& tags, int sensors) {
@@ -80,7 +82,8 @@ void BM_MinuteSequence(benchmark::State& state) {
     const UseHostTags use(host->Library());
     CountingReporter reporter;
     test::FakeClock clock(MakeDate(2004, 3, 31, 9, 0, 0));
-    UseStoreShiftEvents();
+    StoreShiftRestorer restorer;
+    const auto restoring = Seam<ShiftRestorer>::Install(&restorer);
     SetUpSite(host->Library(), static_cast<int>(state.range(0)));
     FillMonth();
 
@@ -110,7 +113,6 @@ void BM_MinuteSequence(benchmark::State& state) {
     }
     if (reporter.count != 0) state.SkipWithError(reporter.first.c_str());
 
-    SetShiftEvents(nullptr);
     SetProgramFolder("");
     SetProgramPaths();
     std::error_code ignored;

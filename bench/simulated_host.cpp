@@ -48,13 +48,7 @@ SimulatedHost::~SimulatedHost() {
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
 }
 
-UseHostTags::UseHostTags(PvLink& library) {
-    SetTagLibrary(&library);
-}
-
-UseHostTags::~UseHostTags() {
-    SetTagLibrary(nullptr);
-}
+UseHostTags::UseHostTags(PvLink& library) : guard_(Seam<TagLibrary>::Install(&library)) {}
 
 void SetUpBenchSensors(PvLink& tags, int sensors) {
     ResetRecords();

@@ -38,9 +38,9 @@ void SetUpBenchSensors(PvLink& tags, int sensors);
 class UseHostTags {
   public:
     explicit UseHostTags(PvLink& library);
-    ~UseHostTags();
-    UseHostTags(const UseHostTags&) = delete;
-    UseHostTags& operator=(const UseHostTags&) = delete;
+
+  private:
+    Seam<TagLibrary>::Guard guard_;
 };
 
 } // namespace velmora::bench

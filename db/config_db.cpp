@@ -1,16 +1,17 @@
 #include "db/config_db.h"
 
+#include "db/record_fields.h"
 #include "db/table_check.h"
 
 #include <optional>
 #include <vector>
 
-#include "engine/convert.h"
-#include "engine/errors.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "engine/ui_seam.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 
@@ -31,85 +32,150 @@ const char* const kSupportDefaults[9] = {
     "support@velmoraii.example",          // e-mail
 };
 
-const char* const kSupportItems[9] = {"Support Company",  "Support Contact",  "Support Address1",
-                                      "Support Address2", "Support Address3", "Support Address4",
-                                      "Support Phone",    "Support Fax",      "Support Email"};
+// One row of General_Information: its Item, its value in a new table, and the setting
+// it holds. The setting's kind decides how the value is written as text and read back.
+struct SettingRow {
+    enum class Kind {
+        Text,   // as read
+        Strict, // the whole text must be a number
+        Number, // the leading number of the text, 0 when there is none
+        Time,   // "hh:mm"
+    };
+    std::string item;                   // as every save writes it
+    std::string newItem;                // as a new table has it
+    std::optional<std::string> initial; // the value in a new table; none: no row until the first save
+    Kind kind;
+    std::string* text = nullptr; // Text
+    int16_t* number = nullptr;   // Strict, Number
+    double* time = nullptr;      // Time
+    void (*then)() = nullptr;    // run once the setting is loaded
 
-std::string Num(int16_t v) {
-    return std::to_string(v);
+    SettingRow CreatedAs(std::string created) && {
+        newItem = std::move(created);
+        return std::move(*this);
+    }
+    SettingRow Then(void (*f)()) && {
+        then = f;
+        return std::move(*this);
+    }
+
+    // The value a save writes.
+    std::string Saved() const {
+        switch (kind) {
+        case Kind::Text:
+            return *text;
+        case Kind::Strict:
+        case Kind::Number:
+            return std::to_string(*number);
+        case Kind::Time:
+            return ConvertTimeToText(*time);
+        }
+        return "";
+    }
+
+    // Takes the value read (a failed conversion raises).
+    void Load(const std::string& value) const {
+        switch (kind) {
+        case Kind::Text:
+            *text = value;
+            break;
+        case Kind::Strict:
+            *number = CInt(StrictNumber(value));
+            break;
+        case Kind::Number:
+            *number = CInt(LeadingNumber(value));
+            break;
+        case Kind::Time:
+            *time = ConvertTextToTime(value);
+            break;
+        }
+        if (then) then();
+    }
+};
+
+SettingRow Text(const char* item, std::string& field, std::optional<std::string> initial) {
+    return {item, item, std::move(initial), SettingRow::Kind::Text, &field};
+}
+SettingRow Number(const char* item, int16_t& field, std::optional<std::string> initial,
+                  SettingRow::Kind kind = SettingRow::Kind::Number) {
+    SettingRow row{item, item, std::move(initial), kind};
+    row.number = &field;
+    return row;
+}
+SettingRow Time(std::string item, double& field) {
+    SettingRow row{item, item, "00:00", SettingRow::Kind::Time};
+    row.time = &field;
+    return row;
 }
 
-// Item and value of rows 1 to 33 from the current settings. Row 21's item differs
-// between a new table ("Decimal PLaces") and a save ("Decimal Places").
-std::vector<std::pair<std::string, std::string>> SettingRows(bool forSave) {
-    const GeneralSetupRec& g = GeneralSetup;
-    std::vector<std::pair<std::string, std::string>> rows;
-    const std::string support[9] = {g.SupportCompany,  g.SupportContact,  g.SupportAddress1,
-                                    g.SupportAddress2, g.SupportAddress3, g.SupportAddress4,
-                                    g.SupportPhone,    g.SupportFax,      g.SupportEmail};
-    for (int i = 0; i < 9; ++i)
-        rows.emplace_back(kSupportItems[i], support[i]);
-    rows.emplace_back("Password Enabled", Num(g.PasswordEnabled));
-    rows.emplace_back("Password Level 1", g.PasswordLevel1);
-    rows.emplace_back("Password Level 2", g.PasswordLevel2);
-    rows.emplace_back("Password Level 3", g.PasswordLevel3);
-    rows.emplace_back("Password Time Out Enabled", Num(g.PasswordTimeOutEnabled));
-    rows.emplace_back("Password Time Out Minutes", Num(g.PasswordTimeOutMinutes));
-    rows.emplace_back("Client Name", g.ClientName);
-    rows.emplace_back("Scan Rate", Num(g.ScanRate));
-    rows.emplace_back("Close With Scada", Num(g.CloseWithScada));
-    rows.emplace_back("Confirm To Close", Num(g.ConfirmToClose));
-    rows.emplace_back("Freeze Animation", Num(g.FreezeAnimation));
-    rows.emplace_back(forSave ? "Decimal Places" : "Decimal PLaces", Num(g.DecimalPlaces));
-    rows.emplace_back("Units", g.Units);
+// The rows of General_Information in their order; the load reads them by position.
+std::vector<SettingRow> SettingRows() {
+    GeneralSetupRec& g = GeneralSetup;
+    std::vector<SettingRow> rows = {
+        Text("Support Company", g.SupportCompany, kSupportDefaults[0]),
+        Text("Support Contact", g.SupportContact, kSupportDefaults[1]),
+        Text("Support Address1", g.SupportAddress1, kSupportDefaults[2]),
+        Text("Support Address2", g.SupportAddress2, kSupportDefaults[3]),
+        Text("Support Address3", g.SupportAddress3, kSupportDefaults[4]),
+        Text("Support Address4", g.SupportAddress4, kSupportDefaults[5]),
+        Text("Support Phone", g.SupportPhone, kSupportDefaults[6]),
+        Text("Support Fax", g.SupportFax, kSupportDefaults[7]),
+        Text("Support Email", g.SupportEmail, kSupportDefaults[8]),
+        Number("Password Enabled", g.PasswordEnabled, "0", SettingRow::Kind::Strict),
+        Text("Password Level 1", g.PasswordLevel1, "gomex1"),
+        Text("Password Level 2", g.PasswordLevel2, "gomex2"),
+        Text("Password Level 3", g.PasswordLevel3, "gomex3"),
+        Number("Password Time Out Enabled", g.PasswordTimeOutEnabled, "0"),
+        Number("Password Time Out Minutes", g.PasswordTimeOutMinutes, "5"),
+        Text("Client Name", g.ClientName, "XYZ Corporation"),
+        Number("Scan Rate", g.ScanRate, "5"),
+        Number("Close With Scada", g.CloseWithScada, "0"),
+        Number("Confirm To Close", g.ConfirmToClose, "1"),
+        Number("Freeze Animation", g.FreezeAnimation, "0"),
+        // A new table has this Item with a capital L; the load goes by position, so both work.
+        Number("Decimal Places", g.DecimalPlaces, "2").CreatedAs("Decimal PLaces").Then(SetPlaces),
+        Text("Units", g.Units, "ppb"),
+    };
     for (int s = 1; s <= 4; ++s) {
-        rows.emplace_back("Shift_" + std::to_string(s) + "_Start", ConvertTimeToText(Shifts[s].Start));
-        rows.emplace_back("Shift_" + std::to_string(s) + "_Stop", ConvertTimeToText(Shifts[s].Stop));
+        rows.push_back(Time("Shift_" + std::to_string(s) + "_Start", Shifts[s].Start));
+        rows.push_back(Time("Shift_" + std::to_string(s) + "_Stop", Shifts[s].Stop));
     }
-    rows.emplace_back("Report Path", g.ReportPath);
-    rows.emplace_back("Auto Print", Num(g.AutoPrint));
-    rows.emplace_back("DemoMode", Num(g.DemoMode));
+    rows.push_back(Text("Report Path", g.ReportPath, ProgramFolder() + "/Velmora"));
+    // At start-up, when a new table is made, AutoPrint still holds 0.
+    rows.push_back(Number("Auto Print", g.AutoPrint, std::to_string(g.AutoPrint)));
+    rows.push_back(Number("DemoMode", g.DemoMode, std::nullopt));
     return rows;
 }
 
-// The rows of a new table: the defaults, except row 32, which takes the current AutoPrint.
-std::vector<std::pair<std::string, std::string>> NewTableRows() {
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (int i = 0; i < 9; ++i)
-        rows.emplace_back(kSupportItems[i], kSupportDefaults[i]);
-    rows.emplace_back("Password Enabled", "0");
-    rows.emplace_back("Password Level 1", "gomex1");
-    rows.emplace_back("Password Level 2", "gomex2");
-    rows.emplace_back("Password Level 3", "gomex3");
-    rows.emplace_back("Password Time Out Enabled", "0");
-    rows.emplace_back("Password Time Out Minutes", "5");
-    rows.emplace_back("Client Name", "XYZ Corporation");
-    rows.emplace_back("Scan Rate", "5");
-    rows.emplace_back("Close With Scada", "0");
-    rows.emplace_back("Confirm To Close", "1");
-    rows.emplace_back("Freeze Animation", "0");
-    rows.emplace_back("Decimal PLaces", "2");
-    rows.emplace_back("Units", "ppb");
-    for (int s = 1; s <= 4; ++s) {
-        rows.emplace_back("Shift_" + std::to_string(s) + "_Start", "00:00");
-        rows.emplace_back("Shift_" + std::to_string(s) + "_Stop", "00:00");
-    }
-    rows.emplace_back("Report Path", ProgramFolder() + "/Velmora");
-    rows.emplace_back("Auto Print", Num(GeneralSetup.AutoPrint));
-    return rows;
+using SensorField = RecordField<int16_t>;
+
+constexpr const char* kNumberColumn = "Number";
+
+template <int s> int32_t& AvTag(const int16_t& n) {
+    return Sensors[n].AvTag[s];
+}
+template <int s> int32_t& StelTag(const int16_t& n) {
+    return Sensors[n].StelTag[s];
 }
 
-std::vector<FieldDef> SensorFields() {
-    std::vector<FieldDef> f = {{"Number", dbInteger},
-                               {"Name", dbText},
-                               {"Enabled", dbInteger},
-                               {"Value_Tag", dbInteger},
-                               {"Demo_Tag", dbInteger}};
-    for (int s = 1; s <= 4; ++s) {
-        f.emplace_back("Shift_" + std::to_string(s) + "_Av_Tag", dbInteger);
-        f.emplace_back("Shift_" + std::to_string(s) + "_Stel_Tag", dbInteger);
-    }
-    return f;
+// The columns of Sensor in their order; row n holds Sensors[n], its Number the key.
+const std::vector<SensorField>& SensorFields() {
+    static const std::vector<SensorField> fields = {
+        {kNumberColumn, dbInteger, SensorField::Key([](const int16_t& n) { return Variant(n); })},
+        {"Name", dbText, [](const int16_t& n) -> std::string& { return Sensors[n].Name; }},
+        {"Enabled", dbInteger, [](const int16_t& n) -> int16_t& { return Sensors[n].Enabled; }},
+        {"Value_Tag", dbInteger, [](const int16_t& n) -> int32_t& { return Sensors[n].ValueTag; }},
+        {"Demo_Tag", dbInteger, [](const int16_t& n) -> int32_t& { return Sensors[n].DemoTag; }},
+        {"Shift_1_Av_Tag", dbInteger, &AvTag<1>},
+        {"Shift_1_Stel_Tag", dbInteger, &StelTag<1>},
+        {"Shift_2_Av_Tag", dbInteger, &AvTag<2>},
+        {"Shift_2_Stel_Tag", dbInteger, &StelTag<2>},
+        {"Shift_3_Av_Tag", dbInteger, &AvTag<3>},
+        {"Shift_3_Stel_Tag", dbInteger, &StelTag<3>},
+        {"Shift_4_Av_Tag", dbInteger, &AvTag<4>},
+        {"Shift_4_Stel_Tag", dbInteger, &StelTag<4>},
+    };
+    return fields;
 }
 
 } // namespace
@@ -179,10 +245,11 @@ void CheckTableGeneralInformation() {
     Recordset rs;
     Step(N, [&] { rs = db.OpenRecordset(kGeneralInformationTable); });
     if (created) {
-        for (const auto& row : NewTableRows()) {
+        for (const SettingRow& row : SettingRows()) {
+            if (!row.initial) continue;
             Step(N, [&] { rs.AddNew(); });
-            Step(N, [&] { rs.Fields("Item") = row.first; });
-            Step(N, [&] { rs.Fields("Value") = row.second; });
+            Step(N, [&] { rs.Fields("Item") = row.newItem; });
+            Step(N, [&] { rs.Fields("Value") = *row.initial; });
             Step(N, [&] { rs.Update(); });
         }
     }
@@ -196,7 +263,7 @@ void CheckTableShiftSetup() {
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
     Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
-    EnsureTable(N, db, kSensorTable, SensorFields());
+    EnsureTable(N, db, kSensorTable, FieldDefsOf(SensorFields()));
     Recordset rs;
     Step(N, [&] { rs = db.OpenRecordset(kSensorTable); });
     Step(N, [&] { rs.Close(); });
@@ -222,38 +289,8 @@ void OnStart2_GetGenSetup() {
             rs.MoveNext();
             return v;
         };
-        auto number = [&]() -> int16_t { return CInt(LeadingNumber(next())); };
-        GeneralSetupRec& g = GeneralSetup;
-        g.SupportCompany = next();
-        g.SupportContact = next();
-        g.SupportAddress1 = next();
-        g.SupportAddress2 = next();
-        g.SupportAddress3 = next();
-        g.SupportAddress4 = next();
-        g.SupportPhone = next();
-        g.SupportFax = next();
-        g.SupportEmail = next();
-        g.PasswordEnabled = CInt(StrictNumber(next()));
-        g.PasswordLevel1 = next();
-        g.PasswordLevel2 = next();
-        g.PasswordLevel3 = next();
-        g.PasswordTimeOutEnabled = number();
-        g.PasswordTimeOutMinutes = number();
-        g.ClientName = next();
-        g.ScanRate = number();
-        g.CloseWithScada = number();
-        g.ConfirmToClose = number();
-        g.FreezeAnimation = number();
-        g.DecimalPlaces = number();
-        SetPlaces();
-        g.Units = next();
-        for (int s = 1; s <= 4; ++s) {
-            Shifts[s].Start = ConvertTextToTime(next());
-            Shifts[s].Stop = ConvertTextToTime(next());
-        }
-        g.ReportPath = next();
-        g.AutoPrint = number();
-        g.DemoMode = number();
+        for (const SettingRow& row : SettingRows())
+            row.Load(next());
         rs.Close();
         db.Close();
         ws.Close();
@@ -288,34 +325,8 @@ void OnStart3_GetSensorSetup() {
         bool atEnd = true;
         if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
         int16_t n = 0;
-        Step(N, [&] { n = CheckInteger(rs.Fields("Number").Value()); });
-        Step(N, [&] {
-            std::string v = CheckString(rs.Fields("Name").Value());
-            Sensors[n].Name = std::move(v);
-        });
-        Step(N, [&] {
-            const int16_t v = CheckInteger(rs.Fields("Enabled").Value());
-            Sensors[n].Enabled = v;
-        });
-        Step(N, [&] {
-            const int32_t v = CheckLong(rs.Fields("Value_Tag").Value());
-            Sensors[n].ValueTag = v;
-        });
-        Step(N, [&] {
-            const int32_t v = CheckLong(rs.Fields("Demo_Tag").Value());
-            Sensors[n].DemoTag = v;
-        });
-        for (int s = 1; s <= 4; ++s) {
-            const std::string prefix = "Shift_" + std::to_string(s);
-            Step(N, [&] {
-                const int32_t v = CheckLong(rs.Fields(prefix + "_Av_Tag").Value());
-                Sensors[n].AvTag[s] = v;
-            });
-            Step(N, [&] {
-                const int32_t v = CheckLong(rs.Fields(prefix + "_Stel_Tag").Value());
-                Sensors[n].StelTag[s] = v;
-            });
-        }
+        Step(N, [&] { n = CheckInteger(rs.Fields(kNumberColumn).Value()); });
+        ReadRecordFields(N, rs, SensorFields(), n);
         if (!Step(N, [&] { rs.MoveNext(); })) break;
     }
     Step(N, [&] { rs.Close(); });
@@ -353,12 +364,16 @@ void SaveGenSetup() {
         Step(N, [&] { rs.Fields("Value") = CheckStringToSave(value); });
         UpdateAndMoveOn(N, rs);
     };
-    const auto rows = SettingRows(true);
+    // The values are all taken before the first row is written.
+    const std::vector<SettingRow> rows = SettingRows();
+    std::vector<std::string> values;
+    for (const SettingRow& row : rows)
+        values.push_back(row.Saved());
     for (size_t i = 0; i < 30; ++i)
-        writeRow(rows[i].first, rows[i].second);
+        writeRow(rows[i].item, values[i]);
     DeleteRemaining(N, rs);
     for (size_t i = 30; i < rows.size(); ++i)
-        writeRow(rows[i].first, rows[i].second);
+        writeRow(rows[i].item, values[i]);
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
@@ -378,16 +393,7 @@ void SaveSensorSetup() {
     const int16_t last = MaxSensorNumber;
     for (int16_t n = 1; n <= last && n > 0; ++n) {
         EditOrAddNew(N, rs);
-        Step(N, [&] { rs.Fields("Number") = n; });
-        Step(N, [&] { rs.Fields("Enabled") = Sensors[n].Enabled; });
-        Step(N, [&] { rs.Fields("Name") = CheckStringToSave(Sensors[n].Name); });
-        Step(N, [&] { rs.Fields("Value_Tag") = Sensors[n].ValueTag; });
-        Step(N, [&] { rs.Fields("Demo_Tag") = Sensors[n].DemoTag; });
-        for (int s = 1; s <= 4; ++s) {
-            const std::string prefix = "Shift_" + std::to_string(s);
-            Step(N, [&] { rs.Fields(prefix + "_Av_Tag") = Sensors[n].AvTag[s]; });
-            Step(N, [&] { rs.Fields(prefix + "_Stel_Tag") = Sensors[n].StelTag[s]; });
-        }
+        WriteRecordFields(N, rs, SensorFields(), n);
         UpdateAndMoveOn(N, rs);
         if (n == INT16_MAX) break;
     }

@@ -11,14 +11,16 @@
 //    derivation runs once per file and run; later opens use the derived raw key.
 //  - Failures raise VbError with the platform's numbers: 3024 missing file, 3031 wrong
 //    password, 3343 damaged file, 3021 no current record, 3265 unknown field or table,
-//    6 overflow, 13 type mismatch, 91 an object that is not set.
+//    3260 a file another program keeps locked, 6 overflow, 13 type mismatch, 91 an
+//    object that is not set.
+//  - An open that may write takes the file's write lock at once; a lock another program
+//    holds is waited for up to about three seconds before the file is reported locked.
 //  - A field read of an empty value is Null, distinct from 0 and "".
 //  - SQL texts may use [bracket] names and the date functions Year, Month, Day, Hour and
 //    Minute over date values.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,17 +251,5 @@ DBEngineObject& DBEngine();
 // Whether the linked library encrypts (answers PRAGMA cipher_version). Checked once;
 // without it no file with a password is created or opened.
 bool CipherAvailable();
-
-namespace dao_testing {
-// Pretend the library has no encryption (restored with false).
-void PretendNoCipher(bool on);
-// Called after every successful Update (nullptr removes it); lets a test stop a process
-// at a chosen point of a store.
-void SetAfterUpdateHook(std::function<void()> hook);
-// How many times a password was run through the key derivation in this process.
-int64_t KeyDerivations();
-// Forget the derived keys (as at program start).
-void ClearKeyCache();
-} // namespace dao_testing
 
 } // namespace velmora

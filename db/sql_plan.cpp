@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "engine/oledate.h"
+#include "runtime/oledate.h"
 
 namespace velmora::sqlplan {
 

@@ -4,28 +4,62 @@
 
 #include "db/config_db.h"
 #include "db/dao.h"
+#include "db/record_fields.h"
 #include "db/table_check.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 
 namespace {
 
-const std::vector<FieldDef>& StoreFields() {
-    static const std::vector<FieldDef> fields = {
-        {"Shift_No", dbInteger}, {"Start_Time", dbDate}, {"Stop_Time", dbDate},      {"Sensor_No", dbInteger},
-        {"Sensor_Name", dbText}, {"Min", dbSingle},      {"Min_Time", dbDate},       {"Max", dbSingle},
-        {"Max_Time", dbDate},    {"8_Hr_Av", dbSingle},  {"Current_Stel", dbSingle}, {"Stel_1", dbSingle},
-        {"Stel_1_Time", dbDate}, {"Stel_2", dbSingle},   {"Stel_2_Time", dbDate},    {"Stel_3", dbSingle},
-        {"Stel_3_Time", dbDate}, {"Stel_4", dbSingle},   {"Stel_4_Time", dbDate}};
-    return fields;
+// The record of sensor n in shift s's occurrence.
+struct StoreAt {
+    int16_t s;
+    int16_t n;
+};
+using StoreField = RecordField<StoreAt>;
+
+constexpr const char* kSensorNoColumn = "Sensor_No";
+
+template <int k> float& Stel(const StoreAt& a) {
+    return Sensors[a.n].Stel[a.s][k];
+}
+template <int k> double& StelTime(const StoreAt& a) {
+    return Sensors[a.n].StelTime[a.s][k];
 }
 
-const char* const kStelNames[5] = {"Current_Stel", "Stel_1", "Stel_2", "Stel_3", "Stel_4"};
-const char* const kStelTimeNames[5] = {"", "Stel_1_Time", "Stel_2_Time", "Stel_3_Time", "Stel_4_Time"};
+// The columns of Store_Data in their order: written by the per-minute store, read back
+// (all but the keys) at a shift start.
+const std::vector<StoreField>& StoreFields() {
+    static const std::vector<StoreField> fields = {
+        {"Shift_No", dbInteger, StoreField::Key([](const StoreAt& a) { return Variant(a.s); })},
+        {"Start_Time", dbDate,
+         StoreField::Key([](const StoreAt& a) { return Variant::Date(Shifts[a.s].StartTime); })},
+        {"Stop_Time", dbDate,
+         StoreField::Key([](const StoreAt& a) { return Variant::Date(Shifts[a.s].StopTime); })},
+        {kSensorNoColumn, dbInteger, StoreField::Key([](const StoreAt& a) { return Variant(a.n); })},
+        {"Sensor_Name", dbText,
+         StoreField::Key([](const StoreAt& a) { return Variant(CheckStringToSave(Sensors[a.n].Name)); })},
+        {"Min", dbSingle, [](const StoreAt& a) -> float& { return Sensors[a.n].Min[a.s]; }},
+        {"Min_Time", dbDate, [](const StoreAt& a) -> double& { return Sensors[a.n].MinTime[a.s]; }},
+        {"Max", dbSingle, [](const StoreAt& a) -> float& { return Sensors[a.n].Max[a.s]; }},
+        {"Max_Time", dbDate, [](const StoreAt& a) -> double& { return Sensors[a.n].MaxTime[a.s]; }},
+        {"8_Hr_Av", dbSingle, [](const StoreAt& a) -> float& { return Sensors[a.n].Av8Hr[a.s]; }},
+        {"Current_Stel", dbSingle, &Stel<0>},
+        {"Stel_1", dbSingle, &Stel<1>},
+        {"Stel_1_Time", dbDate, &StelTime<1>},
+        {"Stel_2", dbSingle, &Stel<2>},
+        {"Stel_2_Time", dbDate, &StelTime<2>},
+        {"Stel_3", dbSingle, &Stel<3>},
+        {"Stel_3_Time", dbDate, &StelTime<3>},
+        {"Stel_4", dbSingle, &Stel<4>},
+        {"Stel_4_Time", dbDate, &StelTime<4>},
+    };
+    return fields;
+}
 
 // Rewrites the records of one running occurrence: record n is sensor n; records past
 // MaxSensorNumber are deleted.
@@ -38,21 +72,7 @@ void StoreOccurrence(const char* N, const Database& db, int16_t s) {
     const int16_t last = MaxSensorNumber;
     for (int16_t n = 1; n <= last && n > 0; ++n) {
         EditOrAddNew(N, rs);
-        Step(N, [&] { rs.Fields("Shift_No") = s; });
-        Step(N, [&] { rs.Fields("Start_Time") = Variant::Date(Shifts[s].StartTime); });
-        Step(N, [&] { rs.Fields("Stop_Time") = Variant::Date(Shifts[s].StopTime); });
-        Step(N, [&] { rs.Fields("Sensor_No") = n; });
-        Step(N, [&] { rs.Fields("Sensor_Name") = CheckStringToSave(Sensors[n].Name); });
-        Step(N, [&] { rs.Fields("Min") = Sensors[n].Min[s]; });
-        Step(N, [&] { rs.Fields("Min_Time") = Variant::Date(Sensors[n].MinTime[s]); });
-        Step(N, [&] { rs.Fields("Max") = Sensors[n].Max[s]; });
-        Step(N, [&] { rs.Fields("Max_Time") = Variant::Date(Sensors[n].MaxTime[s]); });
-        Step(N, [&] { rs.Fields("8_Hr_Av") = Sensors[n].Av8Hr[s]; });
-        for (int k = 0; k <= 4; ++k) {
-            Step(N, [&] { rs.Fields(kStelNames[k]) = Sensors[n].Stel[s][k]; });
-            if (k > 0)
-                Step(N, [&] { rs.Fields(kStelTimeNames[k]) = Variant::Date(Sensors[n].StelTime[s][k]); });
-        }
+        WriteRecordFields(N, rs, StoreFields(), StoreAt{s, n});
         UpdateAndMoveOn(N, rs);
         if (n == INT16_MAX) break;
     }
@@ -94,7 +114,7 @@ void CheckTableStoreData(int16_t shift) {
     Step(N, [&] { db = ws.CreateDatabase(file, kStoreConnect, dbEncrypt); });
     Step(N, [&] { db.Close(); });
     Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); });
-    EnsureTable(N, db, kStoreTable, StoreFields());
+    EnsureTable(N, db, kStoreTable, FieldDefsOf(StoreFields()));
     Recordset rs;
     Step(N, [&] { rs = db.OpenRecordset(kStoreTable); });
     Step(N, [&] { rs.Close(); });
@@ -155,38 +175,8 @@ void GetLastStoreData(int16_t shift) {
             bool atEnd = true;
             if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
             int16_t n = 0;
-            Step(N, [&] { n = CheckInteger(rs.Fields("Sensor_No").Value()); });
-            Step(N, [&] {
-                const float v = CheckSingle(rs.Fields("Min").Value());
-                Sensors[n].Min[s] = v;
-            });
-            Step(N, [&] {
-                const double v = CheckDate(rs.Fields("Min_Time").Value());
-                Sensors[n].MinTime[s] = v;
-            });
-            Step(N, [&] {
-                const float v = CheckSingle(rs.Fields("Max").Value());
-                Sensors[n].Max[s] = v;
-            });
-            Step(N, [&] {
-                const double v = CheckDate(rs.Fields("Max_Time").Value());
-                Sensors[n].MaxTime[s] = v;
-            });
-            Step(N, [&] {
-                const float v = CheckSingle(rs.Fields("8_Hr_Av").Value());
-                Sensors[n].Av8Hr[s] = v;
-            });
-            for (int k = 0; k <= 4; ++k) {
-                Step(N, [&] {
-                    const float v = CheckSingle(rs.Fields(kStelNames[k]).Value());
-                    Sensors[n].Stel[s][k] = v;
-                });
-                if (k > 0)
-                    Step(N, [&] {
-                        const double v = CheckDate(rs.Fields(kStelTimeNames[k]).Value());
-                        Sensors[n].StelTime[s][k] = v;
-                    });
-            }
+            Step(N, [&] { n = CheckInteger(rs.Fields(kSensorNoColumn).Value()); });
+            ReadRecordFields(N, rs, StoreFields(), StoreAt{s, n});
             if (!Step(N, [&] { rs.MoveNext(); })) break;
         }
     }

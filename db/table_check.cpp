@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 // Once a minute: the 8-hour average and the STEL of every running shift advance by the
 // minute just ended, and the STEL enters the shift's list of its four highest values.
 #include "engine/engine.h"
-#include "engine/errors.h"
 #include "engine/records.h"
 #include "engine/scan_time.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

@@ -10,15 +10,11 @@ class Headless final : public DisplaySeam {
     void Changed() override {}
     void UpdateSensorFrame() override {}
 };
-Headless g_headless;
-DisplaySeam* g_display = nullptr;
 } // namespace
 
-void SetDisplay(DisplaySeam* display) {
-    g_display = display;
-}
-DisplaySeam& DisplayOut() {
-    return g_display ? *g_display : g_headless;
+template <> DisplaySeam& Seam<DisplaySeam>::Default() {
+    static Headless display;
+    return display;
 }
 
 } // namespace velmora

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/checked.h"
+#include "runtime/checked.h"
+#include "runtime/seam.h"
 
 namespace velmora {
 
@@ -46,7 +47,10 @@ class DisplaySeam {
     virtual void UpdateSensorFrame() = 0; // rebuild the detail panel from the records
 };
 
-void SetDisplay(DisplaySeam* display); // nullptr: headless, nothing rendered
-DisplaySeam& DisplayOut();
+// The headless default renders nothing.
+template <> DisplaySeam& Seam<DisplaySeam>::Default();
+inline DisplaySeam& DisplayOut() {
+    return Seam<DisplaySeam>::Get();
+}
 
 } // namespace velmora

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/seam.h"
+
 namespace velmora {
 
 void Sensors_Input();           // one reading per enabled sensor, minute average, shift min/max
@@ -11,6 +13,11 @@ void Shift_Calcs();             // once a minute: 8-hour average, STEL and its r
 void Shift_Outputs();           // once a minute: averages and STELs to the output tags
 
 // The pseudo-random source of the demo walk, uniform over [0, 1); tests may replace it.
-void SetDemoRandom(double (*next)());
+class DemoRandom {
+  public:
+    virtual ~DemoRandom() = default;
+    virtual double Next() = 0;
+};
+template <> DemoRandom& Seam<DemoRandom>::Default();
 
 } // namespace velmora

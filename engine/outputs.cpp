@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "engine/errors.h"
 #include "engine/records.h"
 #include "engine/taglib.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

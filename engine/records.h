@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/checked.h"
+#include "runtime/checked.h"
 
 namespace velmora {
 

@@ -1,19 +1,25 @@
 #include "engine/runcontrol.h"
 
-#include "engine/clock.h"
 #include "engine/display.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 
 namespace {
 constexpr const char* kName = "Shift_CheckRun";
 
-ShiftEvents g_defaultEvents;
-ShiftEvents* g_events = nullptr;
+class NoRestore final : public ShiftRestorer {
+  public:
+    void RestoreShift(int16_t) override {}
+};
+class NoPrinter final : public ShiftReportPrinter {
+  public:
+    void PrintShiftReport(int16_t, double) override {}
+};
 
 constexpr PanelLayout kLayouts[4] = {
     {{2700, 0, 0, 0}, 4605},
@@ -50,7 +56,7 @@ void StartOccurrence(int16_t s, int64_t clock) {
                 shift.StartTime = shift.StartTime - 1;
         }
     });
-    Step(kName, [&] { ShiftEventsOut().RestoreShift(s); });
+    Step(kName, [&] { Seam<ShiftRestorer>::Get().RestoreShift(s); });
 }
 
 void EndOccurrence(int16_t s) {
@@ -66,7 +72,7 @@ void EndOccurrence(int16_t s) {
         } else {
             day = DateOnly(Seconds(shift.Start) > Seconds(shift.Stop) ? Now() - 1 : Now());
         }
-        ShiftEventsOut().PrintShiftReport(s, day);
+        Seam<ShiftReportPrinter>::Get().PrintShiftReport(s, day);
     });
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         Step(kName, [&] {
@@ -85,21 +91,13 @@ void EndOccurrence(int16_t s) {
 }
 } // namespace
 
-void ShiftEvents::RestoreShift(int16_t) {}
-void ShiftEvents::PrintShiftReport(int16_t shift, double reportDay) {
-    PrintRequests().push_back({shift, reportDay});
+template <> ShiftRestorer& Seam<ShiftRestorer>::Default() {
+    static NoRestore restorer;
+    return restorer;
 }
-
-void SetShiftEvents(ShiftEvents* events) {
-    g_events = events;
-}
-ShiftEvents& ShiftEventsOut() {
-    return g_events ? *g_events : g_defaultEvents;
-}
-
-std::vector<PrintRequest>& PrintRequests() {
-    static std::vector<PrintRequest> requests;
-    return requests;
+template <> ShiftReportPrinter& Seam<ShiftReportPrinter>::Default() {
+    static NoPrinter printer;
+    return printer;
 }
 
 const PanelLayout& ShiftPanelLayout(int configuredShifts) {

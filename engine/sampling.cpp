@@ -4,10 +4,10 @@
 #include <random>
 
 #include "engine/engine.h"
-#include "engine/errors.h"
 #include "engine/records.h"
 #include "engine/scan_time.h"
 #include "engine/taglib.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 
@@ -19,17 +19,18 @@ constexpr const char* kDemo = "DemoInput";
 // Seeded once at program start, so no scan ever pays for (or allocates in) the seeding.
 std::mt19937 g_engine{std::random_device{}()};
 
-double DefaultRandom() {
-    // 53 random bits scaled into [0, 1): never 1, whatever the library's distributions do.
-    const auto hi = static_cast<uint64_t>(g_engine() >> 5);
-    const auto lo = static_cast<uint64_t>(g_engine() >> 6);
-    return static_cast<double>((hi << 26) | lo) * (1.0 / 9007199254740992.0);
-}
-
-double (*g_random)() = DefaultRandom;
+class EngineRandom final : public DemoRandom {
+  public:
+    double Next() override {
+        // 53 random bits scaled into [0, 1): never 1, whatever the library's distributions do.
+        const auto hi = static_cast<uint64_t>(g_engine() >> 5);
+        const auto lo = static_cast<uint64_t>(g_engine() >> 6);
+        return static_cast<double>((hi << 26) | lo) * (1.0 / 9007199254740992.0);
+    }
+};
 
 double Rnd() {
-    return g_random();
+    return Seam<DemoRandom>::Get().Next();
 }
 
 bool ValidInputTag(int32_t tag) {
@@ -55,8 +56,9 @@ void ClearSensor(SensorRec& sensor) {
 
 } // namespace
 
-void SetDemoRandom(double (*next)()) {
-    g_random = next ? next : DefaultRandom;
+template <> DemoRandom& Seam<DemoRandom>::Default() {
+    static EngineRandom random;
+    return random;
 }
 
 void DemoInput(int16_t sensor) {

@@ -4,7 +4,7 @@
 // over a thousand sensors does not read the clock eight thousand times.
 #pragma once
 
-#include "engine/clock.h"
+#include "runtime/clock.h"
 
 namespace velmora {
 

@@ -1,20 +1,28 @@
 #include "engine/taglib.h"
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 
 namespace {
-TagLibrary* g_tags = nullptr;
-}
+class MissingTagLibrary final : public TagLibrary {
+  public:
+    float GetTagReading(int32_t) override { Missing(); }
+    int32_t SetTagReading(int32_t, float) override { Missing(); }
+    int32_t SetTagOutputValue(int32_t, float, int32_t, int32_t) override { Missing(); }
+    int32_t ReadInputModule() override { Missing(); }
+    int32_t IsAutoloaderRunning() override { Missing(); }
+    int32_t DisplayTagNumberDlg(intptr_t, int32_t, int32_t, const char*) override { Missing(); }
+    int32_t GetTagName(int32_t, int32_t, char*, int32_t) override { Missing(); }
 
-void SetTagLibrary(TagLibrary* library) {
-    g_tags = library;
-}
+  private:
+    [[noreturn]] static void Missing() { throw VbError(kErrDllNotFound, "File not found: pvlink.so"); }
+};
+} // namespace
 
-TagLibrary& Tags() {
-    if (!g_tags) throw VbError(kErrDllNotFound, "File not found: pvlink.so");
-    return *g_tags;
+template <> TagLibrary& Seam<TagLibrary>::Default() {
+    static MissingTagLibrary library;
+    return library;
 }
 
 } // namespace velmora

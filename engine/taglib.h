@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/seam.h"
+
 namespace velmora {
 
 class TagLibrary {
@@ -23,9 +25,11 @@ class TagLibrary {
     virtual int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) = 0;
 };
 
-// Installs the process-wide library (nullptr: none). Tags() raises error 48
-// ("Error in loading DLL") when no library is installed.
-void SetTagLibrary(TagLibrary* library);
-TagLibrary& Tags();
+// The default stands for a library that is not there: every call raises the error of a
+// missing library file.
+template <> TagLibrary& Seam<TagLibrary>::Default();
+inline TagLibrary& Tags() {
+    return Seam<TagLibrary>::Get();
+}
 
 } // namespace velmora

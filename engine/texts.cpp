@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/clock.h"
-#include "engine/convert.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
+#include "runtime/clock.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 

@@ -11,15 +11,11 @@ class HeadlessUi final : public UiSeam {
     void SetBusy(bool) override {}
     void RequestClose() override {}
 };
-HeadlessUi g_headless;
-UiSeam* g_ui = nullptr;
 } // namespace
 
-void SetUi(UiSeam* ui) {
-    g_ui = ui;
-}
-UiSeam& Ui() {
-    return g_ui ? *g_ui : g_headless;
+template <> UiSeam& Seam<UiSeam>::Default() {
+    static HeadlessUi ui;
+    return ui;
 }
 
 } // namespace velmora

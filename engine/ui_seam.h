@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "runtime/seam.h"
+
 namespace velmora {
 
 enum class MsgButtons { OK, OKCancel, YesNo };
@@ -24,10 +26,11 @@ class UiSeam {
     virtual void RequestClose() = 0;     // ask the main window to close
 };
 
-// Installs the process-wide seam (nullptr: a headless default that answers OK / Yes,
-// ignores the pointer and records nothing).
-void SetUi(UiSeam* ui);
-UiSeam& Ui();
+// The headless default answers OK / Yes, ignores the pointer and records nothing.
+template <> UiSeam& Seam<UiSeam>::Default();
+inline UiSeam& Ui() {
+    return Seam<UiSeam>::Get();
+}
 
 // Sets the hourglass for the lifetime of the object, also on the error path.
 class BusyPointer {

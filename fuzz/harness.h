@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora::fuzz {
 
@@ -12,8 +12,7 @@ namespace velmora::fuzz {
 // for its lifetime.
 class QuietReporter final : public ErrorReporter {
   public:
-    QuietReporter() { SetErrorReporter(this); }
-    ~QuietReporter() override { SetErrorReporter(nullptr); }
+    QuietReporter() : guard_(Seam<ErrorReporter>::Install(this)) {}
     QuietReporter(const QuietReporter&) = delete;
     QuietReporter& operator=(const QuietReporter&) = delete;
     void Report(const std::string& text) override {
@@ -22,6 +21,9 @@ class QuietReporter final : public ErrorReporter {
     }
     int count = 0;
     std::string last;
+
+  private:
+    Seam<ErrorReporter>::Guard guard_;
 };
 
 // A folder of its own for this process, with the store folder "Velmora" in it; the

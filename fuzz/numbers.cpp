@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/convert.h"
-#include "engine/errors.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
 #include "fuzz/bytes.h"
 #include "fuzz/targets.h"
 

@@ -9,7 +9,7 @@
 #include "db/dao.h"
 #include "db/kdf.h"
 #include "db/store.h"
-#include "engine/oledate.h"
+#include "runtime/oledate.h"
 #include "engine/records.h"
 #include "fuzz/harness.h"
 #include "fuzz/sqlite_writer.h"

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/errors.h"
 #include "host/pvlink_library.h"
+#include "runtime/errors.h"
 #include "support/clsapi.h"
 #include "support/clsdir.h"
 #include "support/logs.h"
@@ -19,23 +19,12 @@ namespace {
 
 constexpr const char* kClass = "clsTess";
 
-TagLibraryFactory& Factory() {
-    static TagLibraryFactory factory;
-    return factory;
-}
-
-std::unique_ptr<TagLibrary> MakeTagLibrary(const std::string& path) {
-    if (const TagLibraryFactory& factory = Factory()) return factory(path);
-    return std::make_unique<PvLink>(path);
-}
-
-TagLibrary* CurrentTagLibrary() {
-    try {
-        return &Tags();
-    } catch (...) {
-        return nullptr;
+class HostLibraryFactory final : public TagLibraryFactory {
+  public:
+    std::unique_ptr<TagLibrary> Make(const std::string& path) override {
+        return std::make_unique<PvLink>(path);
     }
-}
+};
 
 // Starts a program of the host folder minimised, without waiting for it: the host's
 // programs work in the background and take "-minimized" for that. A program that is
@@ -49,8 +38,9 @@ void StartProgram(const std::string& file) {
 
 } // namespace
 
-void SetTagLibraryFactory(TagLibraryFactory factory) {
-    Factory() = std::move(factory);
+template <> TagLibraryFactory& Seam<TagLibraryFactory>::Default() {
+    static HostLibraryFactory factory;
+    return factory;
 }
 
 clsTess::clsTess() {
@@ -60,7 +50,7 @@ clsTess::clsTess() {
 clsTess::~clsTess() {
     ClassStep(kClass, "Terminate", [&] { UnloadTess(); });
     ClassStep(kClass, "Terminate", [&] {
-        if (library_ && CurrentTagLibrary() == library_.get()) SetTagLibrary(previousLibrary_);
+        installed_.reset();
         library_.reset();
     });
 }
@@ -112,11 +102,10 @@ void clsTess::UpdateTessData() {
 
 void clsTess::AttachTagLibrary(const std::string& path) {
     if (library_) return;
-    std::unique_ptr<TagLibrary> library = MakeTagLibrary(path);
+    std::unique_ptr<TagLibrary> library = Seam<TagLibraryFactory>::Get().Make(path);
     if (!library) return;
-    previousLibrary_ = CurrentTagLibrary();
     library_ = std::move(library);
-    SetTagLibrary(library_.get());
+    installed_.emplace(Seam<TagLibrary>::Install(library_.get()));
 }
 
 } // namespace velmora

@@ -5,19 +5,22 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/taglib.h"
 
 namespace velmora {
 
-// Makes the tag library object over the library file at `path`. The program uses the
+// Makes the tag library object over the library file at `path`. The default is the
 // host's own library (PvLink); tests put a fake behind it.
-using TagLibraryFactory = std::function<std::unique_ptr<TagLibrary>(const std::string& path)>;
-// Installs the factory every host object uses (an empty one restores the host's library).
-void SetTagLibraryFactory(TagLibraryFactory factory);
+class TagLibraryFactory {
+  public:
+    virtual ~TagLibraryFactory() = default;
+    virtual std::unique_ptr<TagLibrary> Make(const std::string& path) = 0;
+};
+template <> TagLibraryFactory& Seam<TagLibraryFactory>::Default();
 
 class clsTess {
   public:
@@ -65,7 +68,7 @@ class clsTess {
     std::string tessStoreDir_;
     int32_t handle_ = 0;
     std::unique_ptr<TagLibrary> library_;
-    TagLibrary* previousLibrary_ = nullptr; // what Tags() was before ours, put back at release
+    std::optional<Seam<TagLibrary>::Guard> installed_; // puts back what Tags() was before ours
 };
 
 } // namespace velmora

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/errors.h"
 #include "engine/ui_seam.h"
 #include "host/clstess.h"
+#include "runtime/errors.h"
 #include "support/clsapi.h"
 #include "support/clsdir.h"
 #include "support/utils.h"

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

@@ -35,7 +35,12 @@ for f in pvlink.so tessctl pvwatch harvex; do
 done
 [ -f "$host/harvex.profile" ] || install -m 644 hostsim/harvex/demo.profile "$host/harvex.profile"
 [ -f "$host/demo_readings.csv" ] || install -m 644 hostsim/harvex/demo_readings.csv "$host/demo_readings.csv"
-"$build/velmora_demo_config" "$program"
+# The configuration (new, or the one kept) says what each host tag it uses is; the host's
+# tags take those names, so the tag monitor and the host's tag dialog read like a site.
+"$build/velmora_demo_config" "$program" --tag-names |
+  while IFS=$'\t' read -r tag name; do
+    "$host/tessctl" --host "$host" name "$tag" "$name" || echo "Note: host tag $tag keeps its old name"
+  done
 
 config=${XDG_CONFIG_HOME:-$HOME/.config}
 ini="$config/win.ini"

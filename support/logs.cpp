@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/clock.h"
-#include "engine/oledate.h"
+#include "runtime/clock.h"
+#include "runtime/oledate.h"
 #include "support/paths.h"
 #include "support/utils.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

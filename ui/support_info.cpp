@@ -1,7 +1,7 @@
 #include "ui/support_info.h"
 
-#include "engine/errors.h"
 #include "engine/records.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

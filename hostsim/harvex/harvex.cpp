@@ -18,6 +18,9 @@
 // loop. t counts the seconds since the start (--at sets the first update's t, so --once
 // can write any moment of the series). A bad line is reported on stderr and skipped.
 //
+// While the host's autoloader is stopped the collector feeds nothing; it goes on when the
+// autoloader runs again.
+//
 // Only one collector feeds a store folder at a time: each holds an exclusive flock on
 // "harvex.lock" there, and one that finds it taken ends at once (status 0), since the
 // program starts a collector on every start of its own.
@@ -38,6 +41,7 @@
 #include <unistd.h>
 
 #include "hostsim/harvex/feeds.h"
+#include "live_table.h"
 #include "profile.h"
 #include "tag_table.h"
 
@@ -46,7 +50,8 @@ namespace {
 constexpr const char* kUsage =
     R"(usage: harvex [--host DIR] [--profile FILE] [--interval-ms N] [--once [--at SECONDS]]
 Feeds input tags of the host's tag table from a profile, once a second, until it is
-ended by SIGTERM, SIGINT or SIGHUP.
+ended by SIGTERM, SIGINT or SIGHUP. Nothing is fed while the host's autoloader is
+stopped (tessctl autoloader off); feeding goes on when it runs again.
   --host DIR        the host folder (see Folders below)
   --profile FILE    the profile to feed from; default "harvex.profile" in the host folder
   --interval-ms N   one update every N milliseconds instead of every 1000
@@ -150,6 +155,25 @@ bool WaitForStop(const sigset_t& stops, std::chrono::steady_clock::time_point de
     }
 }
 
+enum class FeedState { Feeding, HostStopped, NoTable };
+
+// Each change of state is told once, on the stream its kind belongs on.
+void Tell(FeedState state, const std::string& problem) {
+    switch (state) {
+    case FeedState::Feeding:
+        std::printf("harvex: feeding again\n");
+        break;
+    case FeedState::HostStopped:
+        std::printf("harvex: the host's autoloader is stopped; feeding paused until it runs again\n");
+        break;
+    case FeedState::NoTable:
+        std::fprintf(stderr, "harvex: %s; waiting for a usable table (tessctl reset writes one)\n",
+                     problem.c_str());
+        break;
+    }
+    std::fflush(stdout);
+}
+
 int Run(const Options& options) {
     std::string error;
     const auto folders = hostsim::ResolveHostFolders(options.hostGiven ? &options.host : nullptr, error);
@@ -192,11 +216,16 @@ int Run(const Options& options) {
         return kBadInput;
     }
 
-    auto table = hostsim::TagTable::Open(folders->store, error);
-    if (!table) {
+    auto opened = hostsim::TagTable::Open(folders->store, error);
+    if (!opened) {
         std::fprintf(stderr, "harvex: %s\n", error.c_str());
         return kFailed;
     }
+    // Looked at on every update: a new table put in place (tessctl reset) is fed from then
+    // on, a damaged one is waited out, and when the host's folder is gone the collector
+    // ends with its host instead of running on for nobody.
+    hostsim::LiveTagTable live(folders->store, std::chrono::steady_clock::duration::zero(),
+                               std::move(opened));
     if (!options.once) {
         std::printf("harvex: feeding %zu tag%s of %s from %s every %ld ms\n", profile->feeds.size(),
                     profile->feeds.size() == 1 ? "" : "s", folders->store.c_str(), profilePath.c_str(),
@@ -209,25 +238,31 @@ int Run(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
     const std::chrono::milliseconds interval(options.intervalMs);
     auto deadline = start;
+    FeedState state = FeedState::Feeding;
     for (bool first = true;; first = false) {
         const double seconds =
             first ? options.at
                   : options.at +
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!table->IsFileOf(folders->store)) {
-            // A new table was put in place (tessctl reset), or the host's folder is gone:
-            // feed the table that is there now, or end with the host.
-            table = hostsim::TagTable::Open(folders->store, error);
-            if (!table) {
-                std::fprintf(stderr, "harvex: %s; ending\n", error.c_str());
-                return kFailed;
-            }
+        hostsim::TagTable* table = live.Get();
+        if (!table && live.FolderGone()) {
+            std::fprintf(stderr, "harvex: %s; ending\n", live.Problem().c_str());
+            return kFailed;
         }
-        for (const auto& f : profile->feeds)
-            table->SetValue(hostsim::Kind::Input, f.tag - 1, f.feed->ValueAt(seconds));
+        // The instruments report to a running host only: while its autoloader is stopped
+        // nothing is fed.
+        const FeedState now = !table                       ? FeedState::NoTable
+                              : table->AutoloaderRunning() ? FeedState::Feeding
+                                                           : FeedState::HostStopped;
+        if (now != state) Tell(now, live.Problem());
+        state = now;
+        if (now == FeedState::Feeding) {
+            for (const auto& f : profile->feeds)
+                table->SetValue(hostsim::Kind::Input, f.tag - 1, f.feed->ValueAt(seconds));
+        }
         if (options.once) break;
-        const auto now = std::chrono::steady_clock::now();
-        while (deadline <= now)
+        const auto after = std::chrono::steady_clock::now();
+        while (deadline <= after)
             deadline += interval;
         if (WaitForStop(stops, deadline)) break;
     }

@@ -1,17 +1,16 @@
 // The host's tag library. Every process that loads it shares one tag table, the file in
-// the host's store folder. The table is mapped at the first call; when that fails (no
-// folder, a damaged file) the reason goes to stderr once and this copy of the library acts
-// as an empty table until it is unloaded.
+// the host's store folder, mapped at the first call. The library follows the file: a
+// table the host puts in place (tessctl reset) is taken up within a second, and a table
+// that is cut short or damaged makes the calls fail, never the process (see
+// live_table.h and bus_trap.h). Each change of that state is told once on stderr.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 
-#include <dlfcn.h>
-
-#include "profile.h"
+#include "hostsim/pvlink/host_tags.h"
+#include "hostsim/pvlink/tag_dialog.h"
 #include "tag_table.h"
 
 #define PVLINK_API extern "C" __attribute__((visibility("default")))
@@ -20,85 +19,76 @@ namespace {
 
 using hostsim::Kind;
 using hostsim::TagTable;
-
-// The folder this library was loaded from is the host folder. The address asked about is
-// one of this copy's own, so another pvlink.so in the process cannot answer instead.
-std::string HostFolder() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&HostFolder), &info) == 0 || !info.dli_fname) return {};
-    const std::string file = info.dli_fname;
-    const auto slash = file.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : file.substr(0, slash);
-}
-
-std::unique_ptr<TagTable> OpenTable() noexcept {
-    try {
-        std::string error;
-        auto table = TagTable::Open(hostsim::StoreFolderFor(HostFolder()), error);
-        if (!table) std::fprintf(stderr, "pvlink: no tag table: %s\n", error.c_str());
-        return table;
-    } catch (...) {
-        std::fprintf(stderr, "pvlink: no tag table\n");
-        return nullptr;
-    }
-}
-
-// Without a table the library acts as an empty one: reads give 0, writes fail.
-TagTable* Table() noexcept {
-    static const std::unique_ptr<TagTable> table = OpenTable();
-    return table.get();
-}
+using hostsim::pvlink::HostTags;
 
 constexpr int32_t kOk = 0;
 constexpr int32_t kFailed = -1;
 
+// use(TagTable&) under the library's lock; `failed` when there is no usable table, or
+// anything goes wrong on the way.
+template <class Use, class Result> Result WithTable(Use&& use, Result failed) noexcept {
+    try {
+        return HostTags::Instance().WithTable(use, failed);
+    } catch (...) {
+        return failed;
+    }
+}
+
 } // namespace
 
+// A reading has no failure value: without a usable table it is 0.
 PVLINK_API float GetTagReading(int32_t inputIndex) noexcept {
-    TagTable* t = Table();
-    return t ? t->Value(Kind::Input, inputIndex) : 0.0f;
+    return WithTable([&](TagTable& t) { return t.Value(Kind::Input, inputIndex); }, 0.0f);
 }
 
 PVLINK_API int32_t SetTagReading(int32_t inputIndex, float value) noexcept {
-    TagTable* t = Table();
-    return t && t->SetValue(Kind::Input, inputIndex, value) ? kOk : kFailed;
+    return WithTable([&](TagTable& t) { return t.SetValue(Kind::Input, inputIndex, value) ? kOk : kFailed; },
+                     kFailed);
 }
 
 PVLINK_API int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t, int32_t) noexcept {
-    TagTable* t = Table();
-    return t && t->SetValue(Kind::Output, outputIndex, value) ? kOk : kFailed;
+    return WithTable(
+        [&](TagTable& t) { return t.SetValue(Kind::Output, outputIndex, value) ? kOk : kFailed; }, kFailed);
 }
 
-// The table is always current, so there is nothing to fetch; fails when there is no table.
+// The table is always current, so there is nothing to fetch; the library looks at the
+// table file at once, so a table the host has just put in place is used from here on.
+// Fails when there is no usable table.
 PVLINK_API int32_t ReadInputModule() noexcept {
-    return Table() ? kOk : kFailed;
+    try {
+        HostTags::Instance().CheckSoon();
+    } catch (...) {
+        return kFailed;
+    }
+    return WithTable([](TagTable&) { return kOk; }, kFailed);
 }
 
-// No table: no host, so nothing is running.
+// No usable table: no host, so nothing is running.
 PVLINK_API int32_t IsAutoloaderRunning() noexcept {
-    TagTable* t = Table();
-    return t && t->AutoloaderRunning() ? 1 : 0;
+    return WithTable([](TagTable& t) { return t.AutoloaderRunning() ? 1 : 0; }, 0);
 }
 
-// The simulated host has no dialog: the user keeps the current number.
-PVLINK_API int32_t DisplayTagNumberDlg(intptr_t, int32_t, int32_t currentNumber, const char*) noexcept {
-    return currentNumber;
+// The host's tag dialog (tag_dialog.h); the current number when it cannot be shown.
+PVLINK_API int32_t DisplayTagNumberDlg(intptr_t ownerWindow, int32_t kind, int32_t currentNumber,
+                                       const char* title) noexcept {
+    try {
+        return hostsim::pvlink::ShowTagNumberDialog(ownerWindow, kind, currentNumber, title);
+    } catch (...) {
+        return currentNumber;
+    }
 }
 
 // The name's first bufferSize bytes, the rest of the buffer NULs. A name as long as the
-// buffer fills it without a terminating NUL, as a fixed-length text does.
+// buffer fills it without a terminating NUL, as a fixed-length text does. Fails, with the
+// buffer all NULs, for a tag out of range or when there is no usable table.
 PVLINK_API int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) noexcept {
     if (!buffer || bufferSize <= 0) return kFailed;
     std::memset(buffer, 0, static_cast<size_t>(bufferSize));
     if ((kind != 0 && kind != 1) || !TagTable::InRange(static_cast<Kind>(kind), index)) return kFailed;
-    TagTable* t = Table();
-    if (!t) return kOk;
-    try {
-        const std::string name = t->Name(static_cast<Kind>(kind), index);
-        std::memcpy(buffer, name.data(), std::min(name.size(), static_cast<size_t>(bufferSize)));
-        return kOk;
-    } catch (...) {
-        return kFailed;
-    }
+    const auto name = WithTable(
+        [&](TagTable& t) -> std::optional<std::string> { return t.Name(static_cast<Kind>(kind), index); },
+        std::optional<std::string>());
+    if (!name) return kFailed;
+    std::memcpy(buffer, name->data(), std::min(name->size(), static_cast<size_t>(bufferSize)));
+    return kOk;
 }

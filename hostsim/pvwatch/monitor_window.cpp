@@ -20,8 +20,9 @@
 namespace hostsim {
 
 MonitorWindow::MonitorWindow(std::unique_ptr<TagTable> table, const std::string& store, QWidget* parent)
-    : QMainWindow(parent), table_(std::move(table)), store_(store), model_(new TagListModel(*table_, this)),
-      view_(new QTableView), filter_(new QLineEdit), all_(new QCheckBox(tr("All tags"))),
+    : QMainWindow(parent), live_(store, std::chrono::steady_clock::duration::zero(), std::move(table)),
+      model_(new TagListModel(live_.Get(), this)), problem_(new QLabel), view_(new QTableView),
+      filter_(new QLineEdit), all_(new QCheckBox(tr("All tags"))),
       autoloader_(new QCheckBox(tr("Autoloader running"))), timer_(new QTimer(this)) {
     setWindowTitle(tr("Tag monitor"));
 
@@ -45,9 +46,13 @@ MonitorWindow::MonitorWindow(std::unique_ptr<TagTable> table, const std::string&
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->addLayout(bar);
+    layout->addWidget(problem_);
     layout->addWidget(view_);
     setCentralWidget(central);
-    statusBar()->addWidget(new QLabel(tr("Tag table in %1").arg(QString::fromStdString(store_))));
+    problem_->setObjectName("lblProblem");
+    problem_->setWordWrap(true);
+    problem_->hide();
+    statusBar()->addWidget(new QLabel(tr("Tag table in %1").arg(QString::fromStdString(store))));
     resize(520, 480);
 
     connect(filter_, &QLineEdit::textChanged, model_, &TagListModel::SetFilterText);
@@ -63,22 +68,23 @@ MonitorWindow::~MonitorWindow() {
 }
 
 void MonitorWindow::Refresh() {
-    if (!table_->IsFileOf(store_)) {
-        // A new table was put in place (tessctl reset), or the host's folder is gone: show
-        // the table that is there now, or end with the host.
-        std::string error;
-        auto now = TagTable::Open(store_, error);
-        if (!now) {
-            std::fprintf(stderr, "pvwatch: %s; ending\n", error.c_str());
-            timer_->stop();
-            QCoreApplication::exit(1);
-            return;
-        }
-        model_->SetTable(*now);
-        table_ = std::move(now);
+    // A new table put in place (tessctl reset) is shown from now on; a damaged one is
+    // reported until it is reset; when the host's folder is gone the monitor ends with it.
+    TagTable* table = live_.Get();
+    if (!table && live_.FolderGone()) {
+        std::fprintf(stderr, "pvwatch: %s; ending\n", live_.Problem().c_str());
+        timer_->stop();
+        QCoreApplication::exit(1);
+        return;
     }
+    if (table != model_->Table()) model_->SetTable(table);
+    problem_->setText(table ? QString()
+                            : tr("The tag table cannot be used: %1 (tessctl reset writes a new one)")
+                                  .arg(QString::fromStdString(live_.Problem())));
+    problem_->setVisible(!table);
     model_->Refresh();
     const QSignalBlocker quiet(autoloader_);
+    autoloader_->setEnabled(table != nullptr);
     autoloader_->setChecked(model_->AutoloaderRunning());
 }
 

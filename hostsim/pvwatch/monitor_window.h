@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "live_table.h"
+
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QTableView;
 class QTimer;
@@ -15,7 +18,6 @@ class QTimer;
 namespace hostsim {
 
 class TagListModel;
-class TagTable;
 
 class MonitorWindow : public QMainWindow {
     Q_OBJECT
@@ -28,9 +30,9 @@ class MonitorWindow : public QMainWindow {
   private:
     void Refresh();
 
-    std::unique_ptr<TagTable> table_;
-    std::string store_;
+    LiveTagTable live_;
     TagListModel* model_;
+    QLabel* problem_;
     QTableView* view_;
     QLineEdit* filter_;
     QCheckBox* all_;

@@ -3,8 +3,9 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "bus_trap.h"
 
 namespace hostsim {
 
@@ -19,22 +20,15 @@ bool Before(TagRef a, TagRef b) {
     return TagNumber(a) < TagNumber(b);
 }
 
-// The shortest text that reads back as the same float: 20.9, not 20.899999618530273.
-QString ValueText(float value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
-}
-
 } // namespace
 
-TagListModel::TagListModel(TagTable& table, QObject* parent) : QAbstractTableModel(parent), table_(&table) {
+TagListModel::TagListModel(TagTable* table, QObject* parent) : QAbstractTableModel(parent), table_(table) {
     rows_ = Listed(); // after every member it reads is set
 }
 
-void TagListModel::SetTable(TagTable& table) {
+void TagListModel::SetTable(TagTable* table) {
     beginResetModel();
-    table_ = &table;
+    table_ = table;
     rows_ = Listed();
     endResetModel();
 }
@@ -48,7 +42,7 @@ int TagListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TagListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (!index.isValid() || index.row() >= rowCount() || !table_) return {};
     const TagRef tag = TagAt(index.row());
     if (role == Qt::TextAlignmentRole)
         return index.column() == NameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -60,8 +54,9 @@ QVariant TagListModel::data(const QModelIndex& index, int role) const {
     case NameColumn:
         return QString::fromLatin1(table_->Name(tag.kind, tag.index));
     case ValueColumn:
-        return table_->HasValue(tag.kind, tag.index) ? ValueText(table_->Value(tag.kind, tag.index))
-                                                     : QString();
+        return table_->HasValue(tag.kind, tag.index)
+                   ? QString::fromStdString(ShortestText(table_->Value(tag.kind, tag.index)))
+                   : QString();
     default:
         return {};
     }
@@ -96,7 +91,7 @@ bool TagListModel::setData(const QModelIndex& index, const QVariant& value, int 
     const float reading = QLocale::c().toFloat(value.toString().trimmed(), &ok);
     if (!ok || !std::isfinite(reading)) return false;
     const TagRef tag = TagAt(index.row());
-    if (!table_->SetValue(tag.kind, tag.index, reading)) return false;
+    if (!table_ || !table_->SetValue(tag.kind, tag.index, reading)) return false;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -134,6 +129,8 @@ bool TagListModel::Qualifies(TagRef tag) const {
 
 std::vector<TagRef> TagListModel::Listed() const {
     std::vector<TagRef> listed;
+    if (!table_) return listed;
+    const TrapScope trapped; // one handler installation for the whole walk
     for (const Kind kind : {Kind::Input, Kind::Output})
         for (int32_t i = 0; TagTable::InRange(kind, i); ++i)
             if (Qualifies({kind, i})) listed.push_back({kind, i});

@@ -18,12 +18,13 @@ class TagListModel : public QAbstractTableModel {
   public:
     enum Column { NumberColumn, NameColumn, ValueColumn, ColumnCount };
 
-    // The table must outlive the model (or be replaced first). Lists the tags with a value
-    // or a name.
-    explicit TagListModel(TagTable& table, QObject* parent = nullptr);
+    // The table must outlive the model (or be replaced first); nullptr: no table, no rows.
+    // Lists the tags with a value or a name.
+    explicit TagListModel(TagTable* table, QObject* parent = nullptr);
 
-    // Shows another table from now on (the host put a new one in place).
-    void SetTable(TagTable& table);
+    // Shows another table from now on (the host put a new one in place, or there is none).
+    void SetTable(TagTable* table);
+    const TagTable* Table() const { return table_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -49,8 +50,10 @@ class TagListModel : public QAbstractTableModel {
     // The row of a tag number; -1 when it is not listed.
     int RowOf(long tagNumber) const;
 
-    bool AutoloaderRunning() const { return table_->AutoloaderRunning(); }
-    void SetAutoloaderRunning(bool running) { table_->SetAutoloaderRunning(running); }
+    bool AutoloaderRunning() const { return table_ && table_->AutoloaderRunning(); }
+    void SetAutoloaderRunning(bool running) {
+        if (table_) table_->SetAutoloaderRunning(running);
+    }
 
   private:
     std::vector<TagRef> Listed() const;

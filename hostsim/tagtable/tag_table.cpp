@@ -1,8 +1,8 @@
 #include "tag_table.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +11,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "bus_trap.h"
 
 namespace hostsim {
 
@@ -48,6 +50,21 @@ uint32_t Load(const uint32_t& word) {
 }
 void Store(uint32_t& word, uint32_t value) {
     std::atomic_ref<uint32_t>(word).store(value, std::memory_order_release);
+}
+
+bool IsTableHeader(const Header& h) {
+    return h.magic == kMagic && h.version == kVersion && h.inputTags == kInputTags &&
+           h.outputTags == kOutputTags && h.slotSize == sizeof(TagSlot);
+}
+
+// The mapped header's words; false when the file no longer backs them.
+bool CopyHeader(const void* base, Header& copy) {
+    return RunTrapped(base, kFileSize, [&] {
+        const auto* words = static_cast<const uint32_t*>(base);
+        auto* into = reinterpret_cast<uint32_t*>(&copy);
+        for (size_t i = 0; i < sizeof(Header) / sizeof(uint32_t); ++i)
+            into[i] = Load(words[i]);
+    });
 }
 
 std::string Failure(const std::string& what, const std::string& path) {
@@ -144,9 +161,8 @@ std::unique_ptr<TagTable> TagTable::Open(const std::string& folder, std::string&
     if (::fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == kFileSize)
         map = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (map != MAP_FAILED) {
-        const auto* h = static_cast<const Header*>(map);
-        if (h->magic == kMagic && h->version == kVersion && h->inputTags == kInputTags &&
-            h->outputTags == kOutputTags && h->slotSize == sizeof(TagSlot))
+        Header header{};
+        if (CopyHeader(map, header) && IsTableHeader(header))
             return std::unique_ptr<TagTable>(new TagTable(fd, static_cast<unsigned char*>(map)));
         ::munmap(map, kFileSize);
     }
@@ -170,10 +186,17 @@ TagSlot* TagTable::SlotAt(Kind kind, int32_t index) const {
     return reinterpret_cast<TagSlot*>(base_ + sizeof(Header) + slot * sizeof(TagSlot));
 }
 
+template <class Access> bool TagTable::Trapped(Access&& access) const {
+    if (Damaged()) return false;
+    if (RunTrapped(base_, kFileSize, access)) return true;
+    damaged_.store(true, std::memory_order_relaxed);
+    return false;
+}
+
 float TagTable::Value(Kind kind, int32_t index) const {
     const TagSlot* s = SlotAt(kind, index);
-    if (!s) return 0.0f;
-    const uint32_t bits = Load(s->value);
+    uint32_t bits = 0;
+    if (!s || !Trapped([&] { bits = Load(s->value); })) return 0.0f;
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -181,7 +204,8 @@ float TagTable::Value(Kind kind, int32_t index) const {
 
 bool TagTable::HasValue(Kind kind, int32_t index) const {
     const TagSlot* s = SlotAt(kind, index);
-    return s && Load(s->valueSet) != 0;
+    uint32_t set = 0;
+    return s && Trapped([&] { set = Load(s->valueSet); }) && set != 0;
 }
 
 bool TagTable::SetValue(Kind kind, int32_t index, float value) {
@@ -189,31 +213,38 @@ bool TagTable::SetValue(Kind kind, int32_t index, float value) {
     if (!s) return false;
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    Store(s->value, bits);
-    // The value is readable from here on; only the listing waits for the mark.
-    if (Load(s->valueSet) == 0) Store(s->valueSet, 1);
-    return true;
+    return Trapped([&] {
+        Store(s->value, bits);
+        // The value is readable from here on; only the listing waits for the mark.
+        if (Load(s->valueSet) == 0) Store(s->valueSet, 1);
+    });
 }
 
 std::string TagTable::Name(Kind kind, int32_t index) const {
     const TagSlot* s = SlotAt(kind, index);
     if (!s) return {};
-    for (;;) {
-        const uint32_t word = Load(s->name);
-        uint32_t text[8];
-        for (int i = 0; i < 8; ++i)
-            text[i] = __atomic_load_n(&s->text[(word >> 8) & 1][i], __ATOMIC_RELAXED);
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
-        // A writer that reused this buffer meanwhile has published another word first.
-        if (__atomic_load_n(&s->name, __ATOMIC_RELAXED) != word) continue;
-        const size_t length = std::min<size_t>(word & 0xFF, kNameMax);
-        return std::string(reinterpret_cast<const char*>(text), length);
-    }
+    uint32_t word = 0;
+    uint32_t text[8] = {};
+    bool torn = false;
+    do {
+        const bool read = Trapped([&] {
+            word = Load(s->name);
+            for (int i = 0; i < 8; ++i)
+                text[i] = __atomic_load_n(&s->text[(word >> 8) & 1][i], __ATOMIC_RELAXED);
+            __atomic_thread_fence(__ATOMIC_ACQUIRE);
+            // A writer that reused this buffer meanwhile has published another word first.
+            torn = __atomic_load_n(&s->name, __ATOMIC_RELAXED) != word;
+        });
+        if (!read) return {};
+    } while (torn);
+    const size_t length = std::min<size_t>(word & 0xFF, kNameMax);
+    return std::string(reinterpret_cast<const char*>(text), length);
 }
 
 bool TagTable::HasName(Kind kind, int32_t index) const {
     const TagSlot* s = SlotAt(kind, index);
-    return s && (Load(s->name) & kNameSet) != 0;
+    uint32_t word = 0;
+    return s && Trapped([&] { word = Load(s->name); }) && (word & kNameSet) != 0;
 }
 
 bool TagTable::SetName(Kind kind, int32_t index, std::string_view name) {
@@ -225,30 +256,54 @@ bool TagTable::SetName(Kind kind, int32_t index, std::string_view name) {
     // Writers of names take turns (a dead writer's lock goes with it); readers never wait.
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
-    const uint32_t word = Load(s->name);
-    const uint32_t spare = ((word >> 8) & 1) ^ 1;
-    __atomic_thread_fence(__ATOMIC_RELEASE); // a reader that sees these bytes sees the word above
-    for (int i = 0; i < 8; ++i)
-        __atomic_store_n(&s->text[spare][i], text[i], __ATOMIC_RELAXED);
-    const uint32_t generation = ((word >> 16) + 1) & 0xFFFF;
-    Store(s->name, generation << 16 | kNameSet | spare << 8 | static_cast<uint32_t>(name.size()));
+    const bool written = Trapped([&] {
+        const uint32_t word = Load(s->name);
+        const uint32_t spare = ((word >> 8) & 1) ^ 1;
+        __atomic_thread_fence(__ATOMIC_RELEASE); // a reader that sees these bytes sees the word above
+        for (int i = 0; i < 8; ++i)
+            __atomic_store_n(&s->text[spare][i], text[i], __ATOMIC_RELAXED);
+        const uint32_t generation = ((word >> 16) + 1) & 0xFFFF;
+        Store(s->name, generation << 16 | kNameSet | spare << 8 | static_cast<uint32_t>(name.size()));
+    });
     ::flock(fd_, LOCK_UN);
-    return true;
+    return written;
 }
 
 bool TagTable::AutoloaderRunning() const {
-    return Load(reinterpret_cast<const Header*>(base_)->autoloader) != 0;
+    uint32_t running = 0;
+    return Trapped([&] { running = Load(reinterpret_cast<const Header*>(base_)->autoloader); }) &&
+           running != 0;
 }
 
-void TagTable::SetAutoloaderRunning(bool running) {
-    Store(reinterpret_cast<Header*>(base_)->autoloader, running ? 1 : 0);
+bool TagTable::SetAutoloaderRunning(bool running) {
+    return Trapped([&] { Store(reinterpret_cast<Header*>(base_)->autoloader, running ? 1 : 0); });
 }
 
 bool TagTable::IsFileOf(const std::string& folder) const {
+    return IsFileAt(PathIn(folder));
+}
+
+bool TagTable::IsFileAt(const std::string& path) const {
     struct stat mapped {
     }, named{};
-    return ::fstat(fd_, &mapped) == 0 && ::stat(PathIn(folder).c_str(), &named) == 0 &&
-           mapped.st_dev == named.st_dev && mapped.st_ino == named.st_ino;
+    return ::fstat(fd_, &mapped) == 0 && ::stat(path.c_str(), &named) == 0 && mapped.st_dev == named.st_dev &&
+           mapped.st_ino == named.st_ino;
+}
+
+bool TagTable::Intact() const {
+    struct stat st {};
+    Header header{};
+    const bool intact = !Damaged() && ::fstat(fd_, &st) == 0 &&
+                        static_cast<size_t>(st.st_size) == kFileSize && CopyHeader(base_, header) &&
+                        IsTableHeader(header);
+    if (!intact) damaged_.store(true, std::memory_order_relaxed);
+    return intact;
+}
+
+std::string ShortestText(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 } // namespace hostsim

@@ -18,8 +18,13 @@
 // they never see half a name. A slot never straddles a 512-byte boundary, so even a power
 // loss writes a slot's sector whole or not at all. The file itself only ever appears
 // complete: it is written under a temporary name, synced and then linked into place.
+//
+// Another process may still cut the file short or overwrite it (a shell redirection, a
+// copy over it). Every access to the mapping is trapped (bus_trap.h): one that finds its
+// page gone fails instead of ending the process, and marks the table damaged.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,7 +68,8 @@ class TagTable {
     TagTable(const TagTable&) = delete;
     TagTable& operator=(const TagTable&) = delete;
 
-    // Out of range: reads give 0 / "" / false, writes return false and change nothing.
+    // Out of range or damaged: reads give 0 / "" / false, writes return false and change
+    // nothing (a write cut short by the file shrinking under it returns false as well).
     float Value(Kind kind, int32_t index) const;
     bool HasValue(Kind kind, int32_t index) const;
     bool SetValue(Kind kind, int32_t index, float value);
@@ -73,19 +79,34 @@ class TagTable {
     bool SetName(Kind kind, int32_t index, std::string_view name); // false as well when too long
 
     bool AutoloaderRunning() const;
-    void SetAutoloaderRunning(bool running);
+    bool SetAutoloaderRunning(bool running);
 
-    // Whether the table file of `folder` is still the file this object maps: false once it
-    // was removed, or another table was put in its place (Recreate), so a long-running
-    // process knows to open the table anew.
+    // Whether the table file of `folder` (the file at `path`) is still the file this
+    // object maps: false once it was removed, or another table was put in its place
+    // (Recreate), so a long-running process knows to open the table anew.
     bool IsFileOf(const std::string& folder) const;
+    bool IsFileAt(const std::string& path) const;
+
+    // True once an access found part of the file gone, or Intact() found it no longer a
+    // table; every access fails from then on. Open the table anew.
+    bool Damaged() const { return damaged_.load(std::memory_order_relaxed); }
+    // Looks at the file itself: still a table's size, with a table's header. Marks the
+    // table damaged when not.
+    bool Intact() const;
 
   private:
     TagTable(int fd, unsigned char* base) : fd_(fd), base_(base) {}
     TagSlot* SlotAt(Kind kind, int32_t index) const;
+    // Runs `access` on the mapping unless the table is damaged; false (and damaged from
+    // then on) when the file no longer backs what it touched.
+    template <class Access> bool Trapped(Access&& access) const;
 
     int fd_;
     unsigned char* base_;
+    mutable std::atomic<bool> damaged_{false};
 };
+
+// The shortest text that reads back as the same float: 20.9, not 20.899999618530273.
+std::string ShortestText(float value);
 
 } // namespace hostsim

@@ -1,7 +1,6 @@
 // tessctl: sets and shows the host's tags from the command line, on the same table the
 // tag library serves, so a test or an operator can play the host.
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +9,13 @@
 
 #include <unistd.h>
 
+#include "bus_trap.h"
 #include "profile.h"
 #include "tag_table.h"
 
 namespace {
 
+using hostsim::ShortestText;
 using hostsim::TagRef;
 using hostsim::TagTable;
 
@@ -40,12 +41,6 @@ constexpr int kTableFailed = 1;
 struct BadInput {
     std::string message;
 };
-
-std::string ShortestText(float value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
 
 TagRef ParseTag(const std::string& text) {
     char* end = nullptr;
@@ -134,6 +129,7 @@ int Run(const Command& c, const std::string& store) {
                      damaged ? " (tessctl reset writes a new one)" : "");
         return kTableFailed;
     }
+    const hostsim::TrapScope trapped; // one handler installation for all the accesses
     if (c.verb == "set") {
         table->SetValue(c.tag.kind, c.tag.index, c.value);
     } else if (c.verb == "get") {
@@ -151,6 +147,13 @@ int Run(const Command& c, const std::string& store) {
             }
         }
         std::printf("autoloader\t%s\n", table->AutoloaderRunning() ? "on" : "off");
+    }
+    // Another process cut the file short or overwrote it meanwhile.
+    if (table->Damaged() || !table->Intact()) {
+        std::fprintf(stderr,
+                     "tessctl: the tag table %s was damaged meanwhile (tessctl reset writes a new one)\n",
+                     TagTable::PathIn(store).c_str());
+        return kTableFailed;
     }
     return 0;
 }

@@ -31,16 +31,12 @@ class AppFixture : public ::testing::Test {
         SetProgramPaths();
         ResetRecords();
         Display = DisplayModel{};
-        PrintRequests().clear();
         CurrentPasswordLevel = 0;
         LastActivityTime = 0;
         LastPasswordCheck = 0;
-        UseStoreShiftEvents();
         GeneralSetup.ScanRate = 5;
     }
     void TearDown() override {
-        SetShiftEvents(nullptr);
-        PrintRequests().clear();
         SetProgramFolder("");
         SetProgramPaths();
         std::error_code ignored;
@@ -82,9 +78,12 @@ class AppFixture : public ::testing::Test {
     RecordingReporter reporter;
     ScriptedUi ui;
     CountingDisplay display;
+    RecordingPrinter printer;
+    StoreShiftRestorer restorer;
 
   private:
     std::filesystem::path folder_;
+    Seam<ShiftRestorer>::Guard restoring_ = Seam<ShiftRestorer>::Install(&restorer);
 };
 
 // The 8-hour average after `minutes` calculations of a constant minute average, one

@@ -58,7 +58,7 @@ TEST_F(ShiftRun, DayShiftGets481CalculationsAndStoresTheirResult) {
     RunFor(60); // 15:01:30: the last minute is calculated and stored, then the shift ends
     EXPECT_EQ(Shifts[1].Running, 0);
     EXPECT_EQ(Sensors[1].Av8Hr[1], 0);
-    EXPECT_EQ(PrintRequests(), (std::vector<PrintRequest>{{1, DateSerial(2004, 3, 5)}}));
+    EXPECT_EQ(printer.requests, (std::vector<test::RecordingPrinter::Request>{{1, DateSerial(2004, 3, 5)}}));
 
     GetLastStoreData(1); // the occurrence of 07:00 is still the shift's last one
     const SensorRec& r = Sensors[1];
@@ -122,8 +122,8 @@ TEST_F(ShiftRun, OverlappingShiftsKeepTheirOwnRecords) {
     EXPECT_EQ(Shifts[1].Running, 1);
     EXPECT_EQ(Shifts[2].Running, 1);
     RunFor(9 * 60); // 10:12:30: both ended
-    EXPECT_EQ(PrintRequests(),
-              (std::vector<PrintRequest>{{1, DateSerial(2004, 3, 5)}, {2, DateSerial(2004, 3, 5)}}));
+    EXPECT_EQ(printer.requests, (std::vector<test::RecordingPrinter::Request>{{1, DateSerial(2004, 3, 5)},
+                                                                              {2, DateSerial(2004, 3, 5)}}));
 
     GetLastStoreData(1);
     GetLastStoreData(2);
@@ -149,11 +149,11 @@ TEST_F(ShiftRun, DaysOfShiftsAcrossMonthEnd) {
         TmrGeneral_Tick();
     }
     // From 30 March 05:00 to 1 April 05:00: ends at 06:00, 14:00 and 22:00 each day.
-    const std::vector<PrintRequest> expected = {
+    const std::vector<test::RecordingPrinter::Request> expected = {
         {3, DateSerial(2004, 3, 29)}, {1, DateSerial(2004, 3, 30)}, {2, DateSerial(2004, 3, 30)},
         {3, DateSerial(2004, 3, 30)}, {1, DateSerial(2004, 3, 31)}, {2, DateSerial(2004, 3, 31)},
     };
-    EXPECT_EQ(PrintRequests(), expected);
+    EXPECT_EQ(printer.requests, expected);
     EXPECT_EQ(Shifts[3].Running, 1);
     EXPECT_EQ(DateToSeconds(Shifts[3].StartTime), DateToSeconds(MakeDate(2004, 3, 31, 22, 0, 0)));
     const float av = Sensors[1].Av8Hr[3];

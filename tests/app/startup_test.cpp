@@ -9,13 +9,14 @@
 #include "app/password.h"
 #include "app/startup.h"
 #include "engine/display.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
 #include "host/clstess.h"
+#include "runtime/oledate.h"
 #include "support/clsapi.h"
 #include "support/paths.h"
 #include "support/utils.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/host_fakes.h"
 #include "tests/host/clstess_fixture.h"
 
 namespace velmora {
@@ -59,14 +60,11 @@ class Startup : public test::HostSite {
   protected:
     Startup() {
         ResetRecords();
-        SetTagLibraryFactory(
-            [this](const std::string&) { return std::make_unique<test::ForwardingTags>(tags); });
         WriteWinIniForHost();
         WriteFile(host + "/pvlink.so", "the host's library\n");
     }
     ~Startup() override {
         ReleaseProgramObjects();
-        SetTagLibraryFactory(nullptr);
         ResetRecords();
         ReportOnlyMode = false;
         ShowErrorMessages = 0;
@@ -83,6 +81,7 @@ class Startup : public test::HostSite {
 
     test::FakeClock clock{MakeDate(2004, 3, 5, 14, 7, 9)};
     test::FakeTags tags;
+    test::FakeTagLibraryFactory factory{tags}; // the host object loads the test's FakeTags
     test::ScriptedUi ui;
     test::RecordingReporter reporter;
     test::CountingDisplay display;

@@ -4,10 +4,10 @@
 
 #include "db/config_db.h"
 #include "db/dao.h"
-#include "engine/errors.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "runtime/errors.h"
 #include "tests/db/db_fixture.h"
 #include "tests/fakes/fakes.h"
 

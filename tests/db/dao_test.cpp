@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "db/dao.h"
+#include "db/dao_testing.h"
 #include "db/sql_plan.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
 
 namespace velmora {
@@ -490,6 +494,64 @@ TEST_F(DaoTest, OpenToCloseIsOneTransaction) {
     { AddRows(*std::make_unique<Database>(ws.OpenDatabase(Path("t.mdb"))), {3}); }
     RawDb other(Path("t.mdb"));
     EXPECT_EQ(other.Scalar("SELECT group_concat(I) FROM T"), "1,2,3");
+}
+
+// Another program holding the file's lock: a short hold is waited out and the call goes
+// on; a hold past the bound is reported as the file being locked, after the wait.
+TEST_F(DaoTest, LockHeldElsewhereIsWaitedForUpToABound) {
+    using namespace std::chrono;
+    MakeTypedTable(Path("t.mdb"), "").Close();
+    Workspace& ws = DBEngine().Workspaces(0);
+    {
+        std::promise<int> holding;
+        int committed = -1;
+        std::thread holder([&] {
+            RawDb other(Path("t.mdb"));
+            sqlite3_busy_timeout(other.get(), 10000);
+            int rc = other.Exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK) rc = other.Exec("INSERT INTO T (I) VALUES (1)");
+            holding.set_value(rc);
+            if (rc != SQLITE_OK) return;
+            std::this_thread::sleep_for(500ms);
+            committed = other.Exec("COMMIT");
+        });
+        const int held = holding.get_future().get();
+        const auto start = steady_clock::now();
+        const int32_t err = ErrorOf([&] {
+            Database db = ws.OpenDatabase(Path("t.mdb"));
+            AddRows(db, {2});
+            db.Close();
+        });
+        const auto waited = steady_clock::now() - start;
+        holder.join();
+        ASSERT_EQ(held, SQLITE_OK);
+        EXPECT_EQ(committed, SQLITE_OK);
+        EXPECT_EQ(err, 0);
+        EXPECT_GE(waited, 400ms) << "the open waits for the other writer";
+        RawDb check(Path("t.mdb"));
+        EXPECT_EQ(check.Scalar("SELECT group_concat(I) FROM T"), "1,2");
+    }
+    // Past the bound (shortened here), for a write lock and for a lock that keeps readers out.
+    struct WaitBound {
+        milliseconds previous = dao_testing::SetLockWait(200ms);
+        ~WaitBound() { dao_testing::SetLockWait(previous); }
+    } bound;
+    for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(begin);
+        RawDb other(Path("t.mdb"));
+        ASSERT_EQ(other.Exec(begin), SQLITE_OK);
+        ASSERT_EQ(other.Exec("INSERT INTO T (I) VALUES (3)"), SQLITE_OK);
+        std::string text;
+        const auto start = steady_clock::now();
+        EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(Path("t.mdb")).Close(); }, &text), 3260);
+        EXPECT_EQ(text, "Couldn't update; currently locked.");
+        EXPECT_GE(steady_clock::now() - start, 150ms);
+        other.Exec("ROLLBACK");
+    }
+    // The lock gone, the file opens at once and holds what it held.
+    Database db = ws.OpenDatabase(Path("t.mdb"));
+    Recordset rs = db.OpenRecordset("T");
+    EXPECT_EQ(ReadI(rs), (std::vector<int>{1, 2}));
 }
 
 TEST(Variant, TextOfValues) {

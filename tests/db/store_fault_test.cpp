@@ -11,7 +11,7 @@
 #include "db/dao.h"
 #include "db/kdf.h"
 #include "db/store.h"
-#include "engine/oledate.h"
+#include "runtime/oledate.h"
 #include "engine/records.h"
 #include "tests/db/db_fixture.h"
 #include "tests/db/faulty_files.h"

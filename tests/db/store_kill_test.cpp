@@ -10,9 +10,10 @@
 #include <unistd.h>
 
 #include "db/dao.h"
+#include "db/dao_testing.h"
 #include "db/store.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
+#include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
 
 namespace velmora {

@@ -10,9 +10,9 @@
 #include "db/config_db.h"
 #include "db/dao.h"
 #include "db/store.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
 #include "tests/fakes/fakes.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -12,12 +13,27 @@
 
 namespace velmora::test {
 
+// Puts a plain function behind the demo walk's random source until the next call
+// (nullptr: the engine's own source again).
+inline void UseDemoRandom(double (*next)()) {
+    class FunctionRandom final : public DemoRandom {
+      public:
+        double Next() override { return next_(); }
+        double (*next_)() = nullptr;
+    };
+    static FunctionRandom random;
+    static std::optional<Seam<DemoRandom>::Guard> guard;
+    guard.reset();
+    random.next_ = next;
+    if (next) guard.emplace(Seam<DemoRandom>::Install(&random));
+}
+
 class EngineTest : public ::testing::Test {
   protected:
     EngineTest() { ResetRecords(); }
     ~EngineTest() override {
         ResetRecords();
-        SetDemoRandom(nullptr);
+        UseDemoRandom(nullptr);
     }
 
     // Sensors 1..count, enabled, each reading its own input tag (sensor n -> tag n).

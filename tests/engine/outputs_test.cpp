@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <utility>
 #include <vector>
 
@@ -79,12 +81,12 @@ TEST_F(OutputsTest, FailuresAreReportedAndTheOtherOutputsStillGo) {
                                   2, "Shift_Outputs, Line: 0, Error: 453-Specified DLL function not found"));
 
     reporter.texts.clear();
-    SetTagLibrary(nullptr);
+    std::optional missing(Seam<TagLibrary>::Install(nullptr));
     Shift_Outputs();
     ASSERT_EQ(reporter.texts.size(), 2u);
     EXPECT_EQ(reporter.texts[1].rfind("Shift_Outputs, Line: 0, Error: 48-", 0), 0u);
 
-    SetTagLibrary(&tags);
+    missing.reset();
     tags.fail = false;
     reporter.texts.clear();
     MaxSensorNumber = 4; // beyond the records: reported for each shift, the rest still sent

@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "engine/display.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
 #include "engine/runcontrol.h"
 #include "engine/texts.h"
+#include "runtime/oledate.h"
 #include "tests/fakes/fakes.h"
 
 namespace velmora {
 namespace {
 
 // Records the edges as the run control reports them, with what the records held then.
-class RecordingEvents final : public ShiftEvents {
+class RecordingEvents final : public ShiftRestorer, public ShiftReportPrinter {
   public:
     struct Restore {
         int16_t shift;
@@ -28,8 +28,9 @@ class RecordingEvents final : public ShiftEvents {
     void PrintShiftReport(int16_t shift, double reportDay) override {
         // The print must see the final figures, before they are cleared.
         if (MaxSensorNumber >= 1) av8HrAtPrint.push_back(Sensors[1].Av8Hr[shift]);
-        ShiftEvents::PrintShiftReport(shift, reportDay);
+        prints.push_back({shift, reportDay});
     }
+    std::vector<test::RecordingPrinter::Request> prints;
     std::vector<Restore> restores;
     std::vector<float> av8HrAtPrint;
     bool failRestore = false;
@@ -40,12 +41,6 @@ class RunControl : public ::testing::Test {
     void SetUp() override {
         ResetRecords();
         Display = DisplayModel{};
-        PrintRequests().clear();
-        SetShiftEvents(&events);
-    }
-    void TearDown() override {
-        SetShiftEvents(nullptr);
-        PrintRequests().clear();
     }
     static void SetShift(int s, const char* start, const char* stop) {
         Shifts[s].Start = ConvertTextToTime(start);
@@ -87,6 +82,8 @@ class RunControl : public ::testing::Test {
     test::RecordingReporter reporter;
     test::CountingDisplay display;
     RecordingEvents events;
+    Seam<ShiftRestorer>::Guard restoring_ = Seam<ShiftRestorer>::Install(&events);
+    Seam<ShiftReportPrinter>::Guard printing_ = Seam<ShiftReportPrinter>::Install(&events);
 };
 
 TEST_F(RunControl, RunningIncludesBothBoundMinutes) {
@@ -153,13 +150,13 @@ TEST_F(RunControl, EndOfNightShiftPrintsThePreviousDayThenClearsThatShiftOnly) {
 
     clock.Set(2004, 3, 6, 6, 0);
     Shift_CheckRun();
-    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_TRUE(events.prints.empty());
     EXPECT_FALSE(Cleared(1, 1));
 
     clock.Set(2004, 3, 6, 6, 1);
     Shift_CheckRun();
-    ASSERT_EQ(PrintRequests().size(), 1u);
-    EXPECT_EQ(PrintRequests()[0], (PrintRequest{1, DateSerial(2004, 3, 5)}));
+    ASSERT_EQ(events.prints.size(), 1u);
+    EXPECT_EQ(events.prints[0], (test::RecordingPrinter::Request{1, DateSerial(2004, 3, 5)}));
     ASSERT_EQ(events.av8HrAtPrint.size(), 1u);
     EXPECT_EQ(events.av8HrAtPrint[0], 7.5f);
     for (long n = 1; n <= 3; ++n) {
@@ -173,7 +170,7 @@ TEST_F(RunControl, EndOfNightShiftPrintsThePreviousDayThenClearsThatShiftOnly) {
     // The next minutes change nothing: the end actions ran once.
     clock.Set(2004, 3, 6, 6, 2);
     Shift_CheckRun();
-    EXPECT_EQ(PrintRequests().size(), 1u);
+    EXPECT_EQ(events.prints.size(), 1u);
     EXPECT_TRUE(reporter.texts.empty());
 }
 
@@ -185,7 +182,7 @@ TEST_F(RunControl, EndWithoutAutomaticPrintOnlyClears) {
     Fill(1, 1, 2.0f);
     clock.Set(2004, 3, 5, 15, 1);
     Shift_CheckRun();
-    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_TRUE(events.prints.empty());
     EXPECT_TRUE(Cleared(1, 1));
 }
 
@@ -198,8 +195,8 @@ TEST_F(RunControl, ShiftEndingAt2359PrintsTheDayItRan) {
     Shift_CheckRun();
     clock.Set(2004, 4, 1, 0, 0);
     Shift_CheckRun();
-    ASSERT_EQ(PrintRequests().size(), 1u);
-    EXPECT_EQ(PrintRequests()[0], (PrintRequest{3, DateSerial(2004, 3, 31)}));
+    ASSERT_EQ(events.prints.size(), 1u);
+    EXPECT_EQ(events.prints[0], (test::RecordingPrinter::Request{3, DateSerial(2004, 3, 31)}));
     EXPECT_TRUE(reporter.texts.empty());
 }
 
@@ -247,7 +244,7 @@ TEST_F(RunControl, NoConfiguredShiftHidesThePanelsAndActsOnNoEdge) {
     EXPECT_EQ(Display.pnlShift[1].BevelOuter, kBevelInset); // left as it was
     EXPECT_EQ(Display.pnlShift[2].Left, 5040);
     EXPECT_EQ(Shifts[2].WasRunning, 1);
-    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_TRUE(events.prints.empty());
     EXPECT_FALSE(Cleared(1, 2));
 }
 
@@ -289,15 +286,15 @@ TEST_F(RunControl, ShiftUnconfiguredWhileRunningEndsOnlyWhenConfiguredOutsideIts
     EXPECT_EQ(Shifts[1].Configured, 0);
     EXPECT_EQ(Shifts[1].Running, 0);
     EXPECT_EQ(Shifts[1].WasRunning, 1);
-    EXPECT_TRUE(PrintRequests().empty());
+    EXPECT_TRUE(events.prints.empty());
     EXPECT_FALSE(Cleared(1, 1));
 
     SetShift(1, "07:00", "15:00"); // configured again, now outside its window
     clock.Set(2004, 3, 5, 16, 0);
     Shift_CheckRun();
     EXPECT_EQ(Shifts[1].WasRunning, 0);
-    ASSERT_EQ(PrintRequests().size(), 1u);
-    EXPECT_EQ(PrintRequests()[0], (PrintRequest{1, DateSerial(2004, 3, 5)}));
+    ASSERT_EQ(events.prints.size(), 1u);
+    EXPECT_EQ(events.prints[0], (test::RecordingPrinter::Request{1, DateSerial(2004, 3, 5)}));
     EXPECT_TRUE(Cleared(1, 1));
     EXPECT_TRUE(Cleared(2, 1));
 }
@@ -319,8 +316,9 @@ TEST_F(RunControl, FailingRestoreIsReportedAndTheShiftStillRuns) {
     EXPECT_EQ(events.restores.size(), 2u); // not retried every minute
 }
 
-TEST_F(RunControl, DefaultEdgesRecordThePrintAndRestoreNothing) {
-    SetShiftEvents(nullptr);
+TEST_F(RunControl, WithoutAStoreAStartingShiftBeginsFromZero) {
+    const auto noStore = Seam<ShiftRestorer>::Install(nullptr);
+    test::RecordingPrinter printer;
     AddSensors(1);
     GeneralSetup.AutoPrint = 1;
     SetShift(4, "07:00", "15:00");
@@ -329,7 +327,7 @@ TEST_F(RunControl, DefaultEdgesRecordThePrintAndRestoreNothing) {
     EXPECT_TRUE(Cleared(1, 4));
     clock.Set(2004, 3, 5, 15, 1);
     Shift_CheckRun();
-    EXPECT_EQ(PrintRequests(), (std::vector<PrintRequest>{{4, DateSerial(2004, 3, 5)}}));
+    EXPECT_EQ(printer.requests, (std::vector<test::RecordingPrinter::Request>{{4, DateSerial(2004, 3, 5)}}));
 }
 
 } // namespace

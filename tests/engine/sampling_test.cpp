@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +23,7 @@ double Scripted() {
 void Script(std::vector<double> values) {
     g_script = std::move(values);
     g_next = 0;
-    SetDemoRandom(Scripted);
+    UseDemoRandom(Scripted);
 }
 
 // A small deterministic generator for long walks.
@@ -185,7 +187,7 @@ TEST_F(SamplingTest, DemoWalkTurnsAtItsBounds) {
     MakeSensors(1);
     Sensors[1].DemoTag = 2001;
     GeneralSetup.DemoMode = 1;
-    SetDemoRandom(Lcg);
+    UseDemoRandom(Lcg);
 
     Sensors_Input();
     float previous = Sensors[1].Current;
@@ -237,7 +239,7 @@ TEST_F(SamplingTest, DemoValuesGoOnlyToValidOutputTags) {
     Sensors[5].DemoTag = 2002;
     Sensors[5].ValueTag = 0; // no input tag: no demo value at all
     GeneralSetup.DemoMode = 1;
-    SetDemoRandom(Lcg);
+    UseDemoRandom(Lcg);
     Sensors_Input();
     ASSERT_EQ(tags.output.size(), 2u);
     EXPECT_EQ(tags.output.at(0), Sensors[2].Current);
@@ -261,7 +263,7 @@ TEST_F(SamplingTest, LibraryFailuresAreReportedAndEverySensorStillRuns) {
     reporter.texts.clear();
     GeneralSetup.DemoMode = 1;
     Sensors[1].DemoTag = 2001;
-    SetDemoRandom(Lcg);
+    UseDemoRandom(Lcg);
     Sensors_Input();
     ASSERT_EQ(reporter.texts.size(), 1u);
     EXPECT_EQ(reporter.texts[0], "DemoInput, Line: 0, Error: 453-Specified DLL function not found");
@@ -270,12 +272,12 @@ TEST_F(SamplingTest, LibraryFailuresAreReportedAndEverySensorStillRuns) {
 
 TEST_F(SamplingTest, MissingLibraryAndMissingRecordsAreReported) {
     MakeSensors(1);
-    SetTagLibrary(nullptr);
+    std::optional missing(Seam<TagLibrary>::Install(nullptr));
     Sensors_Input();
     ASSERT_EQ(reporter.texts.size(), 1u);
     EXPECT_EQ(reporter.texts[0].rfind("Sensors_Input, Line: 0, Error: 48-", 0), 0u);
 
-    SetTagLibrary(&tags);
+    missing.reset();
     reporter.texts.clear();
     MaxSensorNumber = 3; // beyond the records
     SetReading(1, 8);

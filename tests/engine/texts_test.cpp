@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/convert.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "runtime/convert.h"
 #include "tests/fakes/fakes.h"
 
 namespace velmora {

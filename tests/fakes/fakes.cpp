@@ -5,30 +5,15 @@
 
 namespace velmora::test {
 
-FakeClock::FakeClock(double now) : now_(now) {
-    SetClock(this);
-}
-FakeClock::~FakeClock() {
-    SetClock(nullptr);
-}
+FakeClock::FakeClock(double now) : now_(now), guard_(Seam<Clock>::Install(this)) {}
 
-RecordingReporter::RecordingReporter() {
-    SetErrorReporter(this);
-}
-RecordingReporter::~RecordingReporter() {
-    SetErrorReporter(nullptr);
-}
+RecordingReporter::RecordingReporter() : guard_(Seam<ErrorReporter>::Install(this)) {}
 bool RecordingReporter::Contains(const std::string& part) const {
     return std::any_of(texts.begin(), texts.end(),
                        [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
-FakeTags::FakeTags() {
-    SetTagLibrary(this);
-}
-FakeTags::~FakeTags() {
-    SetTagLibrary(nullptr);
-}
+FakeTags::FakeTags() : guard_(Seam<TagLibrary>::Install(this)) {}
 
 namespace {
 void FailIf(bool fail) {
@@ -75,12 +60,7 @@ int32_t FakeTags::GetTagName(int32_t kind, int32_t index, char* buffer, int32_t 
     return 1;
 }
 
-ScriptedUi::ScriptedUi() {
-    SetUi(this);
-}
-ScriptedUi::~ScriptedUi() {
-    SetUi(nullptr);
-}
+ScriptedUi::ScriptedUi() : guard_(Seam<UiSeam>::Install(this)) {}
 MsgAnswer ScriptedUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                  MsgIcon icon) {
     shown.push_back({text, title, buttons, icon});
@@ -97,15 +77,12 @@ void ScriptedUi::SetBusy(bool busy) {
     busyDepth += busy ? 1 : -1;
 }
 
-CountingDisplay::CountingDisplay() {
-    SetDisplay(this);
-}
-CountingDisplay::~CountingDisplay() {
-    SetDisplay(nullptr);
-}
+CountingDisplay::CountingDisplay() : guard_(Seam<DisplaySeam>::Install(this)) {}
 void CountingDisplay::UpdateSensorFrame() {
     ++sensorFrameUpdates;
     if (failSensorFrame) throw VbError(kErrInvalidCall);
 }
+
+RecordingPrinter::RecordingPrinter() : guard_(Seam<ShiftReportPrinter>::Install(this)) {}
 
 } // namespace velmora::test

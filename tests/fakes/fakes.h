@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
 #include "engine/display.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
+#include "engine/runcontrol.h"
 #include "engine/taglib.h"
 #include "engine/ui_seam.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora::test {
 
@@ -21,7 +22,6 @@ namespace velmora::test {
 class FakeClock final : public Clock {
   public:
     explicit FakeClock(double now = MakeDate(2004, 3, 5, 7, 0, 0));
-    ~FakeClock() override;
     double Now() const override { return now_; }
     void Set(double date) { now_ = date; }
     void Set(int y, int mo, int d, int h, int mi, int s = 0) { now_ = MakeDate(y, mo, d, h, mi, s); }
@@ -31,23 +31,25 @@ class FakeClock final : public Clock {
 
   private:
     double now_;
+    Seam<Clock>::Guard guard_;
 };
 
 // Records every report.
 class RecordingReporter final : public ErrorReporter {
   public:
     RecordingReporter();
-    ~RecordingReporter() override;
     void Report(const std::string& text) override { texts.push_back(text); }
     bool Contains(const std::string& part) const;
     std::vector<std::string> texts;
+
+  private:
+    Seam<ErrorReporter>::Guard guard_;
 };
 
 // A tag table in memory; every call is counted, any function can be made to fail.
 class FakeTags final : public TagLibrary {
   public:
     FakeTags();
-    ~FakeTags() override;
     float GetTagReading(int32_t inputIndex) override;
     int32_t SetTagReading(int32_t inputIndex, float value) override;
     int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t, int32_t) override;
@@ -63,6 +65,9 @@ class FakeTags final : public TagLibrary {
     int getTagReadingCalls = 0;
     int32_t autoloader = 1;
     bool fail = false; // every call raises error 453
+
+  private:
+    Seam<TagLibrary>::Guard guard_;
 };
 
 // Hands every call on to another tag library, so that code which owns its tag library
@@ -97,7 +102,6 @@ class ScriptedUi final : public UiSeam {
         MsgIcon icon;
     };
     ScriptedUi();
-    ~ScriptedUi() override;
     MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                          MsgIcon icon) override;
     void SetBusy(bool busy) override;
@@ -109,18 +113,41 @@ class ScriptedUi final : public UiSeam {
     int busyDepth = 0;
     int busyCalls = 0;
     std::vector<int> busyDepthAtShow; // the hourglass depth when each message box was shown
+
+  private:
+    Seam<UiSeam>::Guard guard_;
 };
 
 // Counts what the core asks the windows to re-render.
 class CountingDisplay final : public DisplaySeam {
   public:
     CountingDisplay();
-    ~CountingDisplay() override;
     void Changed() override { ++changed; }
     void UpdateSensorFrame() override;
     int changed = 0;
     int sensorFrameUpdates = 0;
     bool failSensorFrame = false; // UpdateSensorFrame raises error 5
+
+  private:
+    Seam<DisplaySeam>::Guard guard_;
+};
+
+// Records the automatic prints the run control asks for, oldest first.
+class RecordingPrinter final : public ShiftReportPrinter {
+  public:
+    struct Request {
+        int16_t shift = 0;
+        double reportDay = 0; // date at 00:00
+        bool operator==(const Request&) const = default;
+    };
+    RecordingPrinter();
+    void PrintShiftReport(int16_t shift, double reportDay) override {
+        requests.push_back({shift, reportDay});
+    }
+    std::vector<Request> requests;
+
+  private:
+    Seam<ShiftReportPrinter>::Guard guard_;
 };
 
 } // namespace velmora::test

@@ -8,6 +8,7 @@
 #include "host/clstess.h"
 #include "host/host_app.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/host_fakes.h"
 #include "tests/host/clstess_fixture.h"
 
 namespace velmora {
@@ -18,17 +19,10 @@ using test::WriteFile;
 
 class TagLibraryCheck : public test::HostSite {
   protected:
-    TagLibraryCheck() {
-        SetTagLibraryFactory([this](const std::string& path) {
-            libraryPaths.push_back(path);
-            return std::make_unique<test::ForwardingTags>(tags);
-        });
-    }
-    ~TagLibraryCheck() override { SetTagLibraryFactory(nullptr); }
-
     test::FakeTags tags;
+    test::FakeTagLibraryFactory factory{tags}; // the host object loads the test's FakeTags
+    std::vector<std::string>& libraryPaths = factory.paths;
     test::ScriptedUi ui;
-    std::vector<std::string> libraryPaths;
 };
 
 TEST_F(TagLibraryCheck, MissingLibraryWarnsWithThePathLookedForAndClosesTheProgram) {

@@ -10,6 +10,7 @@
 #include "host/pvlink_library.h"
 #include "support/clsapi.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/host_fakes.h"
 #include "tests/host/clstess_fixture.h"
 
 namespace velmora {
@@ -28,17 +29,10 @@ bool LibraryLoaded(const std::string& path) {
 
 class ClsTess : public test::HostSite {
   protected:
-    // The host object puts the test's FakeTags behind the library it loads.
-    ClsTess() {
-        SetTagLibraryFactory([this](const std::string& path) {
-            libraryPaths.push_back(path);
-            return std::make_unique<ForwardingTags>(tags);
-        });
-    }
-    ~ClsTess() override { SetTagLibraryFactory(nullptr); }
-
     FakeTags tags;
-    std::vector<std::string> libraryPaths;
+    // The host object puts the test's FakeTags behind the library it loads.
+    test::FakeTagLibraryFactory factory{tags};
+    std::vector<std::string>& libraryPaths = factory.paths;
 };
 
 TEST_F(ClsTess, FoldersLoseTrailingSeparatorsAndTheStoreDefaultsToTheHost) {

@@ -13,7 +13,7 @@ endforeach()
 # companion programs' tests run the built harvex and pvwatch and use their code.
 if(TARGET test_hostsim)
   target_link_libraries(test_hostsim PRIVATE hostsim_tagtable hostsim_harvex hostsim_pvwatch)
-  add_dependencies(test_hostsim harvex)
+  add_dependencies(test_hostsim harvex velmora_demo_config)
   if(TARGET pvwatch) # a build without widgets has no monitor to start
     add_dependencies(test_hostsim pvwatch)
     target_compile_definitions(test_hostsim PRIVATE VELMORA_HAVE_PVWATCH=1)

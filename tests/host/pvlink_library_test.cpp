@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/errors.h"
 #include "host/pvlink_library.h"
+#include "runtime/errors.h"
 #include "tests/fakes/fakes.h"
 
 namespace velmora {

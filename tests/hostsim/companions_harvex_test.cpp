@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -247,6 +248,35 @@ TEST(Harvex, FollowsANewTableAndEndsWithItsHost) {
 
     std::filesystem::remove_all(site.host);
     EXPECT_EQ(collector.WaitForEnd(), 1);
+}
+
+// While the host's autoloader is stopped the collector writes nothing, but keeps running;
+// when the autoloader runs again it feeds the reading of that moment.
+TEST(Harvex, FeedsNothingWhileTheAutoloaderIsStopped) {
+    HostSite site;
+    Write(site.host + "/harvex.profile", "1 = ramp 0 1000 1000\n"); // one a second
+    const auto table = TableOf(site);
+    ASSERT_TRUE(table);
+    RunningHarvex collector(site, {"--host", site.host, "--interval-ms", "20"});
+    ASSERT_TRUE(collector.Started());
+    ASSERT_TRUE(WaitUntil([&] { return table->HasValue(Kind::Input, 0); }));
+
+    const std::string log = site.root + "/harvex.log";
+    const auto logged = [&](const char* text) {
+        return HostSite::Contents(log).find(text) != std::string::npos;
+    };
+    table->SetAutoloaderRunning(false);
+    ASSERT_TRUE(WaitUntil([&] { return logged("feeding paused"); })) << HostSite::Contents(log);
+    table->SetValue(Kind::Input, 0, -1.0f);
+    // Twenty-five updates' time: none of them writes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(table->Value(Kind::Input, 0), -1.0f);
+    EXPECT_FALSE(logged("feeding again"));
+
+    table->SetAutoloaderRunning(true);
+    EXPECT_TRUE(WaitUntil([&] { return table->Value(Kind::Input, 0) > 0.0f; }));
+    EXPECT_TRUE(logged("feeding again")) << HostSite::Contents(log);
+    EXPECT_EQ(collector.StopWith(SIGTERM), 0);
 }
 
 // A walk starts at START, never moves more than STEP at a time and never leaves its range.

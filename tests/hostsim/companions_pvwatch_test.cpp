@@ -113,7 +113,7 @@ TEST(PvwatchModel, TypedReadingsGoToInputTagsOnly) {
     table->SetValue(Kind::Input, 2, 1.5f);
     table->SetName(Kind::Output, 4, "Out five");
 
-    TagListModel model(*table);
+    TagListModel model(table.get());
     ASSERT_EQ(model.rowCount(), 2);
     const int input = model.RowOf(3), output = model.RowOf(2005);
     ASSERT_EQ(input, 0);

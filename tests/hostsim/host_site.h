@@ -73,7 +73,11 @@ class HostSite {
     // Runs a built host program (tessctl, harvex ...) with the site's profile; waits for it
     // to end.
     ToolRun Tool(const std::string& name, const std::vector<std::string>& args) const {
-        const std::string tool = VELMORA_BUILD_DIR "/hostsim/" + name;
+        return Run(VELMORA_BUILD_DIR "/hostsim/" + name, args);
+    }
+
+    // Runs a program with the site's profile; waits for it to end.
+    ToolRun Run(const std::string& tool, const std::vector<std::string>& args) const {
         const std::string outPath = root + "/tool.out", errPath = root + "/tool.err";
         std::vector<char*> argv{const_cast<char*>(tool.c_str())};
         for (const auto& a : args)

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <elf.h>
 
 #include "host/pvlink_library.h"
 #include "tests/hostsim/host_site.h"
@@ -67,6 +70,8 @@ TEST_P(RoundTrip, ToolWritesLibraryReadsWhileMapped) {
 TEST_P(RoundTrip, LibraryWritesToolReads) {
     PvLink lib(site.Library());
     EXPECT_EQ(lib.ReadInputModule(), 0);
+    // No QApplication in this process: no dialog, the number stays.
+    EXPECT_EQ(lib.DisplayTagNumberDlg(0, 1, 17, "Output Tag"), 17);
     EXPECT_EQ(lib.SetTagReading(0, 0.1f), 0);
     EXPECT_EQ(lib.SetTagOutputValue(2047, -7.5f, 0, 0), 0);
     EXPECT_EQ(lib.SetTagReading(200, 0.0f), 0); // a value of 0 still counts as set
@@ -174,13 +179,13 @@ TEST(Tessctl, DamagedTableIsReportedUntilReset) {
         EXPECT_EQ(HostSite::Contents(site.TablePath()), damaged);
 
         {
-            PvLink lib(site.Library()); // acts as an empty table, never crashes
+            PvLink lib(site.Library()); // every call fails, none crashes
             EXPECT_EQ(lib.GetTagReading(0), 0.0f);
             EXPECT_NE(lib.SetTagReading(0, 1.0f), 0);
             EXPECT_NE(lib.ReadInputModule(), 0);
             char name[8];
             std::memset(name, '#', sizeof name);
-            EXPECT_EQ(lib.GetTagName(0, 0, name, sizeof name), 0);
+            EXPECT_NE(lib.GetTagName(0, 0, name, sizeof name), 0);
             EXPECT_EQ(std::string(name, sizeof name), std::string(8, '\0'));
         }
         EXPECT_EQ(HostSite::Contents(site.TablePath()), damaged);
@@ -234,6 +239,79 @@ TEST(PvLinkTable, GetTagNameStaysInsideTheBuffer) {
                   std::string(sizeof buffer - static_cast<size_t>(c.size), '#'))
             << "wrote past the buffer: " << c.kind << "/" << c.index << " size " << c.size;
     }
+}
+
+// The demo site's configuration names the host tags it uses, and the run script gives the
+// host's tags those names with tessctl: the library then reads them back, each fitting the
+// buffer the program reads it into (20 places for an input tag, 30 for an output tag).
+TEST(DemoSite, HostTagsAreNamedForWhatTheyAre) {
+    HostSite site;
+    const std::string program = site.root + "/program";
+    std::filesystem::create_directories(program);
+    const ToolRun names = site.Run(VELMORA_BUILD_DIR "/velmora_demo_config", {program, "--tag-names"});
+    ASSERT_EQ(names.status, 0) << names.err;
+    std::istringstream lines(names.out);
+    std::string line;
+    size_t named = 0;
+    while (std::getline(lines, line)) {
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const ToolRun run = site.Tessctl({"name", line.substr(0, tab), line.substr(tab + 1)});
+        EXPECT_EQ(run.status, 0) << line << ": " << run.err;
+        ++named;
+    }
+    EXPECT_EQ(named, 6u * 8u); // six sensors: reading, demo value, three shifts' average and STEL
+
+    PvLink lib(site.Library());
+    struct Case {
+        int32_t kind, index;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{0, 0, "O2 Control Room"}, Case{0, 2, "H2S Digester"}, Case{0, 102, "H2S 8h avg shift 1"},
+          Case{0, 225, "NO2 STEL shift 3"}, Case{1, 3, "NH3 Chiller demo"}}) {
+        char buffer[30];
+        const int32_t size = c.kind == 0 ? 20 : 30;
+        ASSERT_EQ(lib.GetTagName(c.kind, c.index, buffer, size), 0) << c.name;
+        EXPECT_EQ(std::string(buffer, strnlen(buffer, static_cast<size_t>(size))), c.name);
+    }
+    // Unused tags stay without a name.
+    EXPECT_EQ(site.Tessctl({"dump"}).out.find("\n7\t"), std::string::npos);
+}
+
+// The symbols a file's dynamic symbol table defines for others to use.
+std::vector<std::string> ExportedSymbols(const std::string& path) {
+    const std::string file = HostSite::Contents(path);
+    std::vector<std::string> names;
+    if (file.size() < sizeof(Elf64_Ehdr)) return names;
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.data(), sizeof header);
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section;
+        std::memcpy(&section, file.data() + header.e_shoff + i * header.e_shentsize, sizeof section);
+        if (section.sh_type != SHT_DYNSYM) continue;
+        Elf64_Shdr strings;
+        std::memcpy(&strings, file.data() + header.e_shoff + section.sh_link * header.e_shentsize,
+                    sizeof strings);
+        for (size_t k = 1; k < section.sh_size / sizeof(Elf64_Sym); ++k) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, file.data() + section.sh_offset + k * sizeof symbol, sizeof symbol);
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK))
+                names.emplace_back(file.data() + strings.sh_offset + symbol.st_name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whatever the library links (the C++ runtime, Qt for its dialog), it offers the program
+// its seven functions and nothing else.
+TEST(PvLinkLibrary, ExportsExactlyItsSevenFunctions) {
+    EXPECT_EQ(
+        ExportedSymbols(VELMORA_BUILD_DIR "/hostsim/pvlink.so"),
+        (std::vector<std::string>{"DisplayTagNumberDlg", "GetTagName", "GetTagReading", "IsAutoloaderRunning",
+                                  "ReadInputModule", "SetTagOutputValue", "SetTagReading"}));
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include "bus_trap.h"
 #include "tag_table.h"
 
 namespace {
@@ -73,6 +76,74 @@ TEST(TagTable, ConcurrentCreationEndsOnOneFile) {
         EXPECT_EQ(entry.path().filename(), "tesstags.dat") << "a temporary file was left behind";
     }
     EXPECT_EQ(files, 1u);
+}
+
+// A table whose file another process cuts short answers every access with a failure and
+// calls itself damaged, instead of the process dying of SIGBUS; a mapping of a file that
+// was only overwritten in place keeps working but is no longer intact.
+TEST(TagTable, AccessesToACutFileFailInsteadOfEndingTheProcess) {
+    TempFolder folder;
+    std::string error;
+    auto table = TagTable::Open(folder.path, error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_TRUE(table->SetValue(Kind::Output, 2047, 5.5f)); // the file's last page
+    ASSERT_TRUE(table->SetName(Kind::Input, 0, "First"));
+    ASSERT_TRUE(table->Intact());
+
+    ASSERT_EQ(::truncate(TagTable::PathIn(folder.path).c_str(), 4096), 0); // the header's page stays
+    EXPECT_EQ(table->Name(Kind::Input, 0), "First");                       // still backed
+    EXPECT_FALSE(table->Damaged());
+    EXPECT_EQ(table->Value(Kind::Output, 2047), 0.0f); // its page is gone
+    EXPECT_TRUE(table->Damaged());
+    // From now on nothing is read or written, even where the file still is.
+    EXPECT_EQ(table->Name(Kind::Input, 0), "");
+    EXPECT_FALSE(table->SetValue(Kind::Input, 0, 1.0f));
+    EXPECT_FALSE(table->HasName(Kind::Input, 0));
+    EXPECT_FALSE(table->SetName(Kind::Input, 0, "x"));
+    EXPECT_FALSE(table->SetAutoloaderRunning(true));
+    EXPECT_FALSE(table->AutoloaderRunning());
+    EXPECT_FALSE(table->Intact());
+
+    // Cut to nothing: even the header is gone; Intact notices without an access failing.
+    auto again = TagTable::Open(folder.path, error);
+    EXPECT_FALSE(again); // not a table any more
+    ASSERT_TRUE(TagTable::Recreate(folder.path, error)) << error;
+    again = TagTable::Open(folder.path, error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_EQ(::truncate(TagTable::PathIn(folder.path).c_str(), 0), 0);
+    EXPECT_FALSE(again->Intact());
+    EXPECT_TRUE(again->Damaged());
+}
+
+// The trap leaves the process's own SIGBUS handler in place between accesses, and a
+// SIGBUS that is not a table access still reaches it while an access is under way.
+TEST(TagTable, TrapKeepsTheProcessHandler) {
+    static std::atomic<int> caught{0};
+    struct sigaction own {
+    }, before{};
+    own.sa_handler = [](int) { ++caught; };
+    sigemptyset(&own.sa_mask);
+    ASSERT_EQ(::sigaction(SIGBUS, &own, &before), 0);
+
+    TempFolder folder;
+    std::string error;
+    auto table = TagTable::Open(folder.path, error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(::truncate(TagTable::PathIn(folder.path).c_str(), 0), 0);
+    {
+        const hostsim::TrapScope scope;
+        EXPECT_EQ(table->Value(Kind::Input, 3), 0.0f); // trapped, not handed on
+        EXPECT_TRUE(table->Damaged());
+        EXPECT_EQ(caught, 0);
+        ::raise(SIGBUS); // somebody else's
+        EXPECT_EQ(caught, 1);
+    }
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGBUS, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, own.sa_handler);
+    ::raise(SIGBUS);
+    EXPECT_EQ(caught, 2);
+    ::sigaction(SIGBUS, &before, nullptr);
 }
 
 } // namespace

@@ -49,9 +49,10 @@ TEST_P(StatusLogReporterTest, LogsAlwaysAndAsksOnlyWhenMessagesAreShown) {
     ShowErrorMessages = c.show;
 
     StatusLogReporter reporter;
-    SetErrorReporter(&reporter);
-    ReportError("frmMain.Load", VbError(kErrTypeMismatch));
-    SetErrorReporter(nullptr);
+    {
+        const auto installed = Seam<ErrorReporter>::Install(&reporter);
+        ReportError("frmMain.Load", VbError(kErrTypeMismatch));
+    }
 
     EXPECT_EQ(ReadFile(StatusLogPath), "09/12/26 17:27:24 - " + kReport + "\r\n");
     ASSERT_EQ(ui.shown.size(), c.boxShown ? 1u : 0u);

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <cmath>
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 #include "ui/twips.h"
 #include "ui/wincolour.h"
 

@@ -14,14 +14,8 @@ void MainDisplay::UpdateSensorFrame() {
     main_.UpdateSensorFrame();
 }
 
-MainWindowSeams::MainWindowSeams(FrmMain& main) : ui_(&main), display_(main) {
-    SetUi(&ui_);
-    SetDisplay(&display_);
-}
-
-MainWindowSeams::~MainWindowSeams() {
-    SetDisplay(nullptr);
-    SetUi(nullptr);
-}
+MainWindowSeams::MainWindowSeams(FrmMain& main)
+    : ui_(&main), display_(main), uiGuard_(Seam<UiSeam>::Install(&ui_)),
+      displayGuard_(Seam<DisplaySeam>::Install(&display_)) {}
 
 } // namespace velmora::ui

@@ -22,7 +22,6 @@ class MainDisplay final : public DisplaySeam {
 class MainWindowSeams {
   public:
     explicit MainWindowSeams(FrmMain& main);
-    ~MainWindowSeams();
     MainWindowSeams(const MainWindowSeams&) = delete;
     MainWindowSeams& operator=(const MainWindowSeams&) = delete;
 
@@ -31,6 +30,8 @@ class MainWindowSeams {
   private:
     QtUi ui_;
     MainDisplay display_;
+    Seam<UiSeam>::Guard uiGuard_;
+    Seam<DisplaySeam>::Guard displayGuard_;
 };
 
 } // namespace velmora::ui

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/shutdown.h"
-#include "engine/errors.h"
+#include "runtime/errors.h"
 #include "ui/main/frm_main.h"
 #include "ui/twips.h"
 

@@ -1,10 +1,10 @@
 #include "ui/main/sensor_frame.h"
 
-#include "engine/clock.h"
-#include "engine/errors.h"
-#include "engine/oledate.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
 
 namespace velmora::ui {
 

@@ -1,4 +1,4 @@
-#include "engine/oledate.h"
+#include "runtime/oledate.h"
 
 #include <chrono>
 #include <cmath>

@@ -2,6 +2,8 @@
 // fake that is set and advanced by hand, so a whole shift runs in milliseconds.
 #pragma once
 
+#include "runtime/seam.h"
+
 namespace velmora {
 
 class Clock {
@@ -11,8 +13,11 @@ class Clock {
     virtual double Now() const = 0;
 };
 
-// Installs the process-wide clock (nullptr restores the system clock).
-void SetClock(const Clock* clock);
-double Now();
+// The default is the system clock.
+template <> Clock& Seam<Clock>::Default();
+
+inline double Now() {
+    return Seam<Clock>::Get().Now();
+}
 
 } // namespace velmora

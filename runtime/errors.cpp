@@ -1,4 +1,4 @@
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,15 +75,11 @@ class StderrReporter final : public ErrorReporter {
   public:
     void Report(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
-StderrReporter g_stderrReporter;
-ErrorReporter* g_reporter = nullptr;
 } // namespace
 
-void SetErrorReporter(ErrorReporter* reporter) {
-    g_reporter = reporter;
-}
-ErrorReporter& Reporter() {
-    return g_reporter ? *g_reporter : g_stderrReporter;
+template <> ErrorReporter& Seam<ErrorReporter>::Default() {
+    static StderrReporter reporter;
+    return reporter;
 }
 
 VbError CurrentError() {

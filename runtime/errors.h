@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "runtime/seam.h"
+
 namespace velmora {
 
 enum ErrNo : int32_t {
@@ -64,9 +66,11 @@ class ErrorReporter {
     virtual void Report(const std::string& text) = 0;
 };
 
-// Installs the process-wide reporter (nullptr restores the default, which writes to stderr).
-void SetErrorReporter(ErrorReporter* reporter);
-ErrorReporter& Reporter();
+// The default writes to stderr.
+template <> ErrorReporter& Seam<ErrorReporter>::Default();
+inline ErrorReporter& Reporter() {
+    return Seam<ErrorReporter>::Get();
+}
 
 // Turns whatever is being thrown into number and description; call inside a catch block.
 VbError CurrentError();

@@ -6,8 +6,8 @@
 #include "app/shift_events.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
-#include "engine/errors.h"
 #include "engine/records.h"
+#include "runtime/errors.h"
 #include "support/reporter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     StatusLogReporter reporter;
-    SetErrorReporter(&reporter);
-    UseStoreShiftEvents();
+    const auto reporting = Seam<ErrorReporter>::Install(&reporter);
+    StoreShiftRestorer restorer;
+    const auto restoring = Seam<ShiftRestorer>::Install(&restorer);
 
     ui::FrmMain frmMain;
     ui::MainWindowSeams seams(frmMain);

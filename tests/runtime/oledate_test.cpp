@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/oledate.h"
+#include "runtime/oledate.h"
 
 namespace velmora {
 namespace {

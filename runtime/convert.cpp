@@ -1,10 +1,10 @@
-#include "engine/convert.h"
+#include "runtime/convert.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

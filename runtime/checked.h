@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/errors.h"
+#include "runtime/errors.h"
 
 namespace velmora {
 

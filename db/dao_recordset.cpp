@@ -1,0 +1,590 @@
+// Recordsets over a table or a SELECT text, and the fields of their current record.
+#include "db/dao.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "db/dao_internal.h"
+#include "db/dao_testing.h"
+#include "db/sql_plan.h"
+
+namespace velmora {
+
+using namespace dao_internal;
+using sqlplan::QuoteName;
+
+namespace {
+std::function<void()> g_afterUpdate;
+} // namespace
+
+namespace dao_testing {
+void SetAfterUpdateHook(std::function<void()> hook) {
+    g_afterUpdate = std::move(hook);
+}
+} // namespace dao_testing
+
+struct RecordsetState {
+    enum class Mode { Table, Keyset, Snapshot };
+    enum class Edit { None, Edit, Add };
+
+    std::shared_ptr<Connection> conn;
+    Mode mode = Mode::Snapshot;
+    bool updatable = false;
+    std::string table;        // stored name (Table, Keyset)
+    std::vector<Column> cols; // the fields, in order
+    std::string colList;      // quoted names, comma-separated
+
+    // position
+    bool onRow = false; // a current record (possibly deleted)
+    bool eof = true;
+    bool bof = true;
+    bool deleted = false;
+    int64_t rowid = 0; // Table, Keyset
+    size_t pos = 0;    // Keyset, Snapshot
+    std::vector<int64_t> keys;
+    std::vector<char> gone;
+    std::vector<std::vector<Variant>> rows;
+    std::vector<Variant> current;
+
+    // Values of keyset rows read together with their keys; a row's values are used once,
+    // when it first becomes current, and only while nothing else wrote through the connection.
+    std::vector<std::vector<Variant>> prefetched;
+    uint64_t seenWrites = 0;
+
+    Edit edit = Edit::None;
+    std::vector<Variant> buffer;
+    std::vector<char> touched;
+    size_t hint = 0;
+    std::map<std::string, sqlite3_stmt*> own; // this recordset's statements
+
+    // A statement of this recordset, prepared on first use (owned by the connection).
+    template <class MakeSql> sqlite3_stmt* Own(const std::string& key, MakeSql&& makeSql) {
+        Connection& c = C();
+        auto it = own.find(key);
+        if (it != own.end()) return it->second;
+        sqlite3_stmt* st = c.Prep(makeSql());
+        own.emplace(key, st);
+        return st;
+    }
+
+    // Notes a write by this recordset; the prefetched values stay good only when the
+    // connection saw no other write since.
+    void Wrote() {
+        Connection& c = C();
+        const bool onlyMine = seenWrites == c.writes;
+        ++c.writes;
+        if (onlyMine)
+            seenWrites = c.writes;
+        else
+            prefetched.clear();
+    }
+
+    Connection& C() {
+        if (!conn || !conn->db) throw VbError(3420, "Object invalid or no longer set.");
+        return *conn;
+    }
+
+    size_t IndexOf(const std::string& name) {
+        const size_t n = cols.size();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (hint + k) % n;
+            if (cols[i].name == name) {
+                hint = i + 1;
+                return i;
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (SameName(cols[i].name, name)) return i;
+        throw ItemNotFound();
+    }
+
+    // Table mode: the row after `after` (or the first / the last).
+    bool FetchTableRow(const char* which, int64_t after) {
+        Connection& c = C();
+        sqlite3_stmt* st = Own(which, [&] {
+            std::string sql = "SELECT rowid, " + colList + " FROM " + QuoteName(table);
+            if (std::strcmp(which, "next") == 0)
+                sql += " WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
+            else if (std::strcmp(which, "first") == 0)
+                sql += " ORDER BY rowid LIMIT 1";
+            else
+                sql += " ORDER BY rowid DESC LIMIT 1";
+            return sql;
+        });
+        if (std::strcmp(which, "next") == 0) sqlite3_bind_int64(st, 1, after);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            rowid = sqlite3_column_int64(st, 0);
+            current.resize(cols.size());
+            for (size_t i = 0; i < cols.size(); ++i)
+                current[i] = ReadColumn(st, static_cast<int>(i + 1), cols[i]);
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
+        return rc == SQLITE_ROW;
+    }
+
+    // Keyset mode: reads the row of key `pos`; false when it is no longer there.
+    bool LoadKey() {
+        Connection& c = C();
+        rowid = keys[pos];
+        if (pos < prefetched.size() && !prefetched[pos].empty()) {
+            if (seenWrites == c.writes) {
+                current = std::move(prefetched[pos]);
+                prefetched[pos].clear();
+                return true;
+            }
+            prefetched.clear();
+        }
+        sqlite3_stmt* st = Own(
+            "key", [&] { return "SELECT " + colList + " FROM " + QuoteName(table) + " WHERE rowid = ?1"; });
+        sqlite3_bind_int64(st, 1, keys[pos]);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            current.resize(cols.size());
+            for (size_t i = 0; i < cols.size(); ++i)
+                current[i] = ReadColumn(st, static_cast<int>(i), cols[i]);
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
+        return rc == SQLITE_ROW;
+    }
+
+    void SetEof() {
+        onRow = false;
+        eof = true;
+        deleted = false;
+    }
+
+    void Arrive() {
+        onRow = true;
+        eof = false;
+        bof = false;
+        deleted = false;
+    }
+
+    // Keyset and snapshot: move to index `from` or the first live key after it.
+    void SeekFrom(size_t from, bool forward) {
+        if (mode == Mode::Snapshot) {
+            if (from < rows.size()) {
+                pos = from;
+                current = rows[pos];
+                Arrive();
+            } else {
+                SetEof();
+            }
+            return;
+        }
+        for (size_t i = from; i < keys.size(); forward ? ++i : --i) {
+            if (!gone[i]) {
+                pos = i;
+                if (LoadKey()) {
+                    Arrive();
+                    return;
+                }
+                gone[i] = 1;
+            }
+            if (!forward && i == 0) break;
+        }
+        SetEof();
+    }
+
+    void First() {
+        CancelEdit();
+        switch (mode) {
+        case Mode::Table:
+            if (FetchTableRow("first", 0))
+                Arrive();
+            else
+                SetEof();
+            break;
+        default:
+            SeekFrom(0, true);
+            break;
+        }
+    }
+
+    void CancelEdit() {
+        edit = Edit::None;
+        buffer.clear();
+        touched.clear();
+    }
+
+    void AfterWrite() {
+        if (g_afterUpdate) g_afterUpdate();
+    }
+};
+
+RecordsetState& Recordset::S() const {
+    if (!s_) throw NotSet();
+    s_->C();
+    return *s_;
+}
+
+Recordset Database::OpenRecordset(const std::string& source, RecordsetType type) const {
+    Connection& c = C();
+    auto s = std::make_shared<RecordsetState>();
+    s->conn = c_;
+    size_t b = 0;
+    while (b < source.size() && std::isspace(static_cast<unsigned char>(source[b])))
+        ++b;
+    const bool isSelect =
+        source.size() >= b + 6 && SameName(source.substr(b, 6), "select") &&
+        (source.size() == b + 6 || !std::isalnum(static_cast<unsigned char>(source[b + 6])));
+
+    auto columnList = [&] {
+        s->colList.clear();
+        for (size_t i = 0; i < s->cols.size(); ++i) {
+            if (i) s->colList += ", ";
+            s->colList += QuoteName(s->cols[i].name);
+        }
+    };
+
+    if (!isSelect) {
+        const std::string stored = c.StoredTableName(source);
+        if (stored.empty()) throw VbError(3078, "Cannot find the input table or query '" + source + "'.");
+        s->mode = RecordsetState::Mode::Table;
+        s->table = stored;
+        s->cols = c.Columns(stored);
+        s->updatable = type != dbOpenSnapshot && !c.readOnly;
+        columnList();
+        s->First();
+        if (s->eof) s->bof = true;
+        return Recordset(s);
+    }
+    if (type == dbOpenTable) throw VbError(3219, "Invalid operation.");
+
+    sqlplan::Plan plan = sqlplan::PlanSelect(source);
+    std::string stored;
+    if (!plan.table.empty()) stored = c.StoredTableName(plan.table);
+    if (plan.range && !stored.empty() && !c.readOnly) {
+        // An index on the date column makes the range a search instead of a scan. Only a
+        // help: a file that cannot take it is read as it is.
+        const auto& cols = c.Columns(stored);
+        const auto it = std::find_if(cols.begin(), cols.end(), [&](const Column& col) {
+            return SameName(col.name, plan.range->column);
+        });
+        if (it != cols.end()) {
+            const std::string index = stored + "_by_" + it->name;
+            if (sqlite3_exec(c.db,
+                             ("CREATE INDEX IF NOT EXISTS " + QuoteName(index) + " ON " + QuoteName(stored) +
+                              " (" + QuoteName(it->name) + ")")
+                                 .c_str(),
+                             nullptr, nullptr, nullptr) != SQLITE_OK)
+                c.EnsureTransaction();
+        }
+    }
+
+    if (plan.keyset && !stored.empty() && type != dbOpenSnapshot) {
+        const auto& tableCols = c.Columns(stored);
+        std::vector<Column> cols;
+        bool plain = true;
+        if (plan.star) {
+            cols = tableCols;
+        } else {
+            for (const std::string& name : plan.columns) {
+                auto it = std::find_if(tableCols.begin(), tableCols.end(),
+                                       [&](const Column& col) { return SameName(col.name, name); });
+                if (it == tableCols.end()) {
+                    plain = false;
+                    break;
+                }
+                cols.push_back(*it);
+            }
+        }
+        if (plain) {
+            s->mode = RecordsetState::Mode::Keyset;
+            s->table = stored;
+            s->cols = std::move(cols);
+            s->updatable = !c.readOnly;
+            columnList();
+            // The keys, and the values of the first rows with them (one pass over the rows).
+            constexpr size_t kPrefetchRows = 8192;
+            sqlite3_stmt* st = c.Prep("SELECT rowid, " + s->colList + " " + plan.fromSql);
+            std::vector<std::pair<int64_t, std::vector<Variant>>> found;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                std::vector<Variant> values;
+                if (found.size() < kPrefetchRows) {
+                    values.resize(s->cols.size());
+                    for (size_t i = 0; i < s->cols.size(); ++i)
+                        values[i] = ReadColumn(st, static_cast<int>(i + 1), s->cols[i]);
+                }
+                found.emplace_back(sqlite3_column_int64(st, 0), std::move(values));
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) c.Fail(rc);
+            // Without an ORDER BY the rows come in the order they were added.
+            if (!plan.ordered)
+                std::stable_sort(found.begin(), found.end(),
+                                 [](const auto& x, const auto& y) { return x.first < y.first; });
+            s->keys.reserve(found.size());
+            s->prefetched.reserve(found.size());
+            for (auto& [key, values] : found) {
+                s->keys.push_back(key);
+                s->prefetched.push_back(std::move(values));
+            }
+            s->seenWrites = c.writes;
+            s->gone.assign(s->keys.size(), 0);
+            s->First();
+            if (s->eof) s->bof = true;
+            return Recordset(s);
+        }
+    }
+
+    // A read-only snapshot of the query's rows.
+    s->mode = RecordsetState::Mode::Snapshot;
+    sqlite3_stmt* st = c.Prep(plan.runSql);
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(st, i);
+        s->cols.push_back(ColumnOfDecl(name ? name : "", sqlite3_column_decltype(st, i)));
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<Variant> row(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            row[static_cast<size_t>(i)] = ReadColumn(st, i, s->cols[static_cast<size_t>(i)]);
+        s->rows.push_back(std::move(row));
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) c.Fail(rc);
+    s->First();
+    if (s->eof) s->bof = true;
+    return Recordset(s);
+}
+
+bool Recordset::Eof() const {
+    return S().eof;
+}
+bool Recordset::Bof() const {
+    return S().bof;
+}
+
+int32_t Recordset::RecordCount() const {
+    RecordsetState& s = S();
+    switch (s.mode) {
+    case RecordsetState::Mode::Table: {
+        sqlite3_stmt* st = s.C().Prep("SELECT count(*) FROM " + QuoteName(s.table));
+        const int rc = sqlite3_step(st);
+        const auto n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW) s.C().Fail(rc);
+        return static_cast<int32_t>(n);
+    }
+    case RecordsetState::Mode::Keyset:
+        return static_cast<int32_t>(std::count(s.gone.begin(), s.gone.end(), 0));
+    case RecordsetState::Mode::Snapshot:
+        return static_cast<int32_t>(s.rows.size());
+    }
+    return 0;
+}
+
+void Recordset::MoveFirst() {
+    RecordsetState& s = S();
+    s.First();
+    if (s.eof) throw NoCurrentRecord();
+}
+
+void Recordset::MoveNext() {
+    RecordsetState& s = S();
+    if (s.eof) throw NoCurrentRecord();
+    s.CancelEdit();
+    if (!s.onRow) { // before the first record
+        s.First();
+        return;
+    }
+    switch (s.mode) {
+    case RecordsetState::Mode::Table:
+        if (s.FetchTableRow("next", s.rowid))
+            s.Arrive();
+        else
+            s.SetEof();
+        break;
+    default:
+        s.SeekFrom(s.pos + 1, true);
+        break;
+    }
+}
+
+void Recordset::MoveLast() {
+    RecordsetState& s = S();
+    s.CancelEdit();
+    switch (s.mode) {
+    case RecordsetState::Mode::Table:
+        if (s.FetchTableRow("last", 0))
+            s.Arrive();
+        else
+            s.SetEof();
+        break;
+    case RecordsetState::Mode::Keyset:
+        if (s.keys.empty())
+            s.SetEof();
+        else
+            s.SeekFrom(s.keys.size() - 1, false);
+        break;
+    case RecordsetState::Mode::Snapshot:
+        if (s.rows.empty())
+            s.SetEof();
+        else
+            s.SeekFrom(s.rows.size() - 1, true);
+        break;
+    }
+    if (s.eof) throw NoCurrentRecord();
+}
+
+Field Recordset::Fields(const std::string& name) const {
+    RecordsetState& s = S();
+    return Field(s_, s.IndexOf(name));
+}
+
+Field Recordset::Fields(int32_t index) const {
+    RecordsetState& s = S();
+    if (index < 0 || static_cast<size_t>(index) >= s.cols.size()) throw ItemNotFound();
+    return Field(s_, static_cast<size_t>(index));
+}
+
+int32_t Recordset::FieldCount() const {
+    return static_cast<int32_t>(S().cols.size());
+}
+
+void Recordset::AddNew() {
+    RecordsetState& s = S();
+    if (!s.updatable) throw ReadOnlyObject();
+    s.edit = RecordsetState::Edit::Add;
+    s.buffer.assign(s.cols.size(), Variant());
+    s.touched.assign(s.cols.size(), 0);
+}
+
+void Recordset::Edit() {
+    RecordsetState& s = S();
+    if (!s.updatable) throw ReadOnlyObject();
+    if (!s.onRow) throw NoCurrentRecord();
+    if (s.deleted) throw VbError(3167, "Record is deleted.");
+    s.edit = RecordsetState::Edit::Edit;
+    s.buffer = s.current;
+    s.touched.assign(s.cols.size(), 0);
+}
+
+void Recordset::Update() {
+    RecordsetState& s = S();
+    Connection& c = s.C();
+    if (s.edit == RecordsetState::Edit::None)
+        throw VbError(3020, "Update or CancelUpdate without AddNew or Edit.");
+    c.EnsureTransaction();
+    if (s.edit == RecordsetState::Edit::Add) {
+        std::string names, marks;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < s.cols.size(); ++i) {
+            if (!s.touched[i]) continue;
+            if (!which.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += QuoteName(s.cols[i].name);
+            marks += "?";
+            which.push_back(i);
+        }
+        sqlite3_stmt* st = s.Own("insert " + std::string(s.touched.begin(), s.touched.end()), [&] {
+            return which.empty()
+                       ? "INSERT INTO " + QuoteName(s.table) + " DEFAULT VALUES"
+                       : "INSERT INTO " + QuoteName(s.table) + " (" + names + ") VALUES (" + marks + ")";
+        });
+        for (size_t k = 0; k < which.size(); ++k)
+            Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
+        c.Run(st);
+        s.Wrote();
+        // A dynaset shows the added record at its end; the current record stays current.
+        if (s.mode == RecordsetState::Mode::Keyset) {
+            s.keys.push_back(sqlite3_last_insert_rowid(c.db));
+            s.gone.push_back(0);
+        }
+    } else {
+        if (!s.onRow || s.deleted) throw NoCurrentRecord();
+        // Only the fields whose value changed are written.
+        std::string mask(s.cols.size(), '0');
+        std::vector<size_t> which;
+        for (size_t i = 0; i < s.cols.size(); ++i) {
+            if (s.buffer[i].SameAs(s.current[i])) continue;
+            mask[i] = '1';
+            which.push_back(i);
+        }
+        if (!which.empty()) {
+            sqlite3_stmt* st = s.Own("update " + mask, [&] {
+                std::string sets;
+                for (size_t k = 0; k < which.size(); ++k)
+                    sets += (k ? ", " : "") + QuoteName(s.cols[which[k]].name) + " = ?";
+                return "UPDATE " + QuoteName(s.table) + " SET " + sets + " WHERE rowid = ?";
+            });
+            for (size_t k = 0; k < which.size(); ++k)
+                Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
+            sqlite3_bind_int64(st, static_cast<int>(which.size() + 1), s.rowid);
+            c.Run(st);
+            s.Wrote();
+            s.current = std::move(s.buffer);
+        }
+    }
+    s.CancelEdit();
+    s.AfterWrite();
+}
+
+void Recordset::CancelUpdate() {
+    RecordsetState& s = S();
+    if (s.edit == RecordsetState::Edit::None)
+        throw VbError(3020, "Update or CancelUpdate without AddNew or Edit.");
+    s.CancelEdit();
+}
+
+void Recordset::Delete() {
+    RecordsetState& s = S();
+    Connection& c = s.C();
+    if (!s.updatable) throw ReadOnlyObject();
+    if (!s.onRow) throw NoCurrentRecord();
+    if (s.deleted) throw VbError(3167, "Record is deleted.");
+    s.CancelEdit();
+    c.EnsureTransaction();
+    sqlite3_stmt* st =
+        s.Own("delete", [&] { return "DELETE FROM " + QuoteName(s.table) + " WHERE rowid = ?1"; });
+    sqlite3_bind_int64(st, 1, s.rowid);
+    c.Run(st);
+    s.Wrote();
+    s.deleted = true;
+    if (s.mode == RecordsetState::Mode::Keyset) s.gone[s.pos] = 1;
+}
+
+void Recordset::Close() {
+    if (!s_) throw NotSet();
+    s_.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Field
+
+Variant Field::Value() const {
+    RecordsetState& s = *s_;
+    s.C();
+    if (s.edit != RecordsetState::Edit::None) return s.buffer[index_];
+    if (!s.onRow) throw NoCurrentRecord();
+    if (s.deleted) throw VbError(3167, "Record is deleted.");
+    return s.current[index_];
+}
+
+Field& Field::operator=(const Variant& value) {
+    RecordsetState& s = *s_;
+    s.C();
+    if (s.edit == RecordsetState::Edit::None)
+        throw VbError(3020, "Update or CancelUpdate without AddNew or Edit.");
+    s.buffer[index_] = ToColumn(value, s.cols[index_]);
+    s.touched[index_] = 1;
+    return *this;
+}
+
+const std::string& Field::Name() const {
+    return s_->cols[index_].name;
+}
+DataType Field::Type() const {
+    return s_->cols[index_].type;
+}
+
+} // namespace velmora

@@ -1,0 +1,250 @@
+#include "db/dao.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/dao_internal.h"
+#include "runtime/convert.h"
+#include "runtime/oledate.h"
+
+namespace velmora {
+
+// ---------------------------------------------------------------------------------------
+// Variant
+
+Variant Variant::Date(double v) {
+    Variant r(v);
+    r.kind_ = Kind::Date;
+    return r;
+}
+
+double Variant::Number() const {
+    if (kind_ == Kind::Null) throw VbError(kErrInvalidUseOfNull);
+    if (kind_ == Kind::Text) throw VbError(kErrTypeMismatch);
+    return num_;
+}
+
+const std::string& Variant::Text() const {
+    if (kind_ != Kind::Text) throw VbError(kErrTypeMismatch);
+    return text_;
+}
+
+bool Variant::SameAs(const Variant& o) const {
+    if (kind_ != o.kind_) return false;
+    if (kind_ == Kind::Null) return true;
+    if (kind_ == Kind::Text) return text_ == o.text_;
+    return std::memcmp(&num_, &o.num_, sizeof num_) == 0;
+}
+
+namespace {
+
+std::string ShortestText(double v, int maxDigits) {
+    char buf[64];
+    for (int p = 1; p <= maxDigits; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*G", p, v);
+        if (maxDigits > 9 ? p == maxDigits || std::strtod(buf, nullptr) == v
+                          : static_cast<float>(std::strtod(buf, nullptr)) == static_cast<float>(v))
+            break;
+    }
+    return buf;
+}
+
+std::string DateText(double d) {
+    const DateParts p = SplitDate(d);
+    std::string out;
+    const bool hasDate = std::trunc(d) != 0;
+    const bool hasTime = DateToSeconds(d) % 86400 != 0;
+    if (hasDate) out = std::to_string(p.month) + "/" + std::to_string(p.day) + "/" + std::to_string(p.year);
+    if (hasTime || !hasDate) {
+        if (!out.empty()) out += " ";
+        const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, p.minute, p.second, p.hour < 12 ? "AM" : "PM");
+        out += buf;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string VariantText(const Variant& v) {
+    switch (v.kind()) {
+    case Variant::Kind::Null:
+        return "";
+    case Variant::Kind::Text:
+        return v.Text();
+    case Variant::Kind::Integer:
+    case Variant::Kind::Long:
+        return std::to_string(static_cast<int64_t>(v.Number()));
+    case Variant::Kind::Single:
+        return ShortestText(v.Number(), 9);
+    case Variant::Kind::Double:
+        return ShortestText(v.Number(), 15);
+    case Variant::Kind::Date:
+        return DateText(v.Number());
+    }
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------
+// Column types in the file
+
+namespace dao_internal {
+
+// Single, Double and Date columns are declared with "BLOB" in the type so that SQLite
+// gives them no affinity: a whole-number REAL then stays a REAL on disk, and -0.0 keeps
+// its sign. The values themselves are always REALs.
+const char* DeclaredType(DataType t) {
+    switch (t) {
+    case dbInteger:
+        return "SMALLINT";
+    case dbLong:
+        return "INTEGER";
+    case dbSingle:
+        return "SINGLE_BLOB";
+    case dbDouble:
+        return "DOUBLE_BLOB";
+    case dbDate:
+        return "DATE_BLOB";
+    case dbText:
+        return "TEXT";
+    }
+    throw VbError(3259, "Invalid field data type.");
+}
+
+Column ColumnOfDecl(const std::string& name, const char* decl) {
+    Column c{name, dbText, false};
+    if (decl == nullptr || *decl == 0) return c;
+    std::string u = decl;
+    for (char& ch : u)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    auto has = [&](const char* s) { return u.find(s) != std::string::npos; };
+    c.typed = true;
+    if (has("SMALLINT") || has("INT16") || has("SHORT"))
+        c.type = dbInteger;
+    else if (has("SINGLE"))
+        c.type = dbSingle;
+    else if (has("DATE") || has("TIME"))
+        c.type = dbDate;
+    else if (has("DOUB") || has("REAL") || has("FLOA"))
+        c.type = dbDouble;
+    else if (has("INT") || has("LONG"))
+        c.type = dbLong;
+    else if (has("CHAR") || has("TEXT") || has("CLOB"))
+        c.type = dbText;
+    else
+        c.typed = false;
+    return c;
+}
+
+namespace {
+Variant IntegerVariant(sqlite3_int64 v) {
+    if (v >= INT16_MIN && v <= INT16_MAX) return Variant(static_cast<int16_t>(v));
+    if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+    return Variant(static_cast<double>(v));
+}
+} // namespace
+
+Variant ReadColumn(sqlite3_stmt* st, int i, const Column& c) {
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL) return {};
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        const std::string text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
+        return Variant(text);
+    }
+    if (!c.typed) {
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+            return Variant(static_cast<double>(v));
+        }
+        return Variant(sqlite3_column_double(st, i));
+    }
+    switch (c.type) {
+    case dbInteger:
+    case dbLong:
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (c.type == dbLong && v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+            return IntegerVariant(v);
+        }
+        return Variant(sqlite3_column_double(st, i));
+    case dbSingle:
+        return Variant(static_cast<float>(sqlite3_column_double(st, i)));
+    case dbDouble:
+        return Variant(sqlite3_column_double(st, i));
+    case dbDate:
+        return Variant::Date(sqlite3_column_double(st, i));
+    case dbText: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return Variant(std::string(p ? p : ""));
+    }
+    }
+    return {};
+}
+
+namespace {
+double NumberForColumn(const Variant& v) {
+    if (v.IsText()) return StrictNumber(v.Text());
+    return v.Number();
+}
+} // namespace
+
+// A value written to a column is converted to the column's type, as the platform does
+// on assignment: 6 Overflow when it does not fit, 13 Type mismatch for text that is no number.
+Variant ToColumn(const Variant& v, const Column& c) {
+    if (v.IsNull()) return v;
+    if (!c.typed) return v;
+    switch (c.type) {
+    case dbInteger:
+        return Variant(CInt(NumberForColumn(v)));
+    case dbLong:
+        return Variant(CLng(NumberForColumn(v)));
+    case dbSingle:
+        if (v.kind() == Variant::Kind::Single) return v; // kept bit for bit
+        return Variant(CSng(NumberForColumn(v)));
+    case dbDouble:
+        return Variant(NumberForColumn(v));
+    case dbDate:
+        return Variant::Date(NumberForColumn(v));
+    case dbText:
+        return Variant(VariantText(v));
+    }
+    return v;
+}
+
+void Bind(sqlite3_stmt* st, int i, const Variant& v) {
+    switch (v.kind()) {
+    case Variant::Kind::Null:
+        sqlite3_bind_null(st, i);
+        break;
+    case Variant::Kind::Integer:
+    case Variant::Kind::Long:
+        sqlite3_bind_int64(st, i, static_cast<sqlite3_int64>(v.Number()));
+        break;
+    case Variant::Kind::Single:
+    case Variant::Kind::Double:
+    case Variant::Kind::Date:
+        sqlite3_bind_double(st, i, v.Number());
+        break;
+    case Variant::Kind::Text:
+        sqlite3_bind_text(st, i, v.Text().data(), static_cast<int>(v.Text().size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace dao_internal
+
+} // namespace velmora

@@ -1,0 +1,120 @@
+// The columns of a stored record, each described once with the program value it holds,
+// so that whatever a save writes a load reads back. `At` says which record a value
+// belongs to (the sensor, the shift and sensor, ...).
+//
+// A value's type decides how it goes both ways: text is written through
+// CheckStringToSave and read with CheckString, a 16-bit number is read with CheckInteger,
+// a 32-bit one with CheckLong, a Single with CheckSingle and a date with CheckDate. A key
+// column says which record it is (shift, times, sensor number and name) and is only
+// written; the load finds its record by other means.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "db/config_db.h"
+#include "db/dao.h"
+#include "runtime/errors.h"
+
+namespace velmora {
+
+namespace record_fields {
+// How a program value is written to its column and read back from it.
+inline Variant Written(const std::string& v) {
+    return CheckStringToSave(v);
+}
+inline Variant Written(int16_t v) {
+    return v;
+}
+inline Variant Written(int32_t v) {
+    return v;
+}
+inline Variant Written(float v) {
+    return v;
+}
+inline Variant Written(double v) {
+    return Variant::Date(v);
+}
+template <class T> T Read(const Variant& v);
+template <> inline std::string Read<std::string>(const Variant& v) {
+    return CheckString(v);
+}
+template <> inline int16_t Read<int16_t>(const Variant& v) {
+    return CheckInteger(v);
+}
+template <> inline int32_t Read<int32_t>(const Variant& v) {
+    return CheckLong(v);
+}
+template <> inline float Read<float>(const Variant& v) {
+    return CheckSingle(v);
+}
+template <> inline double Read<double>(const Variant& v) {
+    return CheckDate(v);
+}
+} // namespace record_fields
+
+template <class At> struct RecordField {
+    template <class T> using Ref = T& (*)(const At&);
+    using Key = Variant (*)(const At&);
+
+    const char* column;
+    DataType type;
+    std::variant<Ref<std::string>, Ref<int16_t>, Ref<int32_t>, Ref<float>, Ref<double>, Key> value;
+
+    bool IsKey() const { return std::holds_alternative<Key>(value); }
+
+    // The value written for the record at `at`.
+    Variant Stored(const At& at) const {
+        return std::visit(
+            [&](auto f) -> Variant {
+                if constexpr (std::is_same_v<decltype(f), Key>)
+                    return f(at);
+                else
+                    return record_fields::Written(f(at));
+            },
+            value);
+    }
+
+    // Takes a value read from the column into the record at `at` (converted before the
+    // record is looked up, so a bad value is reported by its reader first). Keys are not read.
+    void Load(const At& at, const Variant& read) const {
+        std::visit(
+            [&](auto f) {
+                if constexpr (!std::is_same_v<decltype(f), Key>) {
+                    auto v = record_fields::Read<std::remove_reference_t<decltype(f(at))>>(read);
+                    f(at) = std::move(v);
+                }
+            },
+            value);
+    }
+};
+
+// The table's field definitions, in column order.
+template <class At> std::vector<FieldDef> FieldDefsOf(const std::vector<RecordField<At>>& fields) {
+    std::vector<FieldDef> defs;
+    defs.reserve(fields.size());
+    for (const RecordField<At>& f : fields)
+        defs.emplace_back(f.column, f.type);
+    return defs;
+}
+
+// Sets every column of the record being added or edited, one reported step each.
+template <class At>
+void WriteRecordFields(const char* proc, Recordset& rs, const std::vector<RecordField<At>>& fields,
+                       const At& at) {
+    for (const RecordField<At>& f : fields)
+        Step(proc, [&] { rs.Fields(f.column) = f.Stored(at); });
+}
+
+// Takes every column but the keys from the current record, one reported step each.
+template <class At>
+void ReadRecordFields(const char* proc, const Recordset& rs, const std::vector<RecordField<At>>& fields,
+                      const At& at) {
+    for (const RecordField<At>& f : fields)
+        if (!f.IsKey()) Step(proc, [&] { f.Load(at, rs.Fields(f.column).Value()); });
+}
+
+} // namespace velmora

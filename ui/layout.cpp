@@ -1,0 +1,110 @@
+#include "ui/layout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "runtime/errors.h"
+#include "ui/panel3d.h"
+#include "ui/twips.h"
+
+namespace velmora::ui {
+
+QWidget* BuiltLayout::Widget(const QString& name) const {
+    return widgets_.value(name, nullptr);
+}
+
+void BuiltLayout::Missing(const char* name) {
+    throw VbError(kErrSubscript, std::string("Control not found: ") + name);
+}
+
+namespace {
+
+QWidget* Make(const ControlSpec& c, QWidget* parent, const CustomFactory& custom) {
+    const QString caption = QString::fromUtf8(c.caption);
+    switch (c.kind) {
+    case ControlKind::Form:
+        return nullptr;
+    case ControlKind::Frame:
+        return new QGroupBox(caption, parent);
+    case ControlKind::Label:
+        return new QLabel(caption, parent);
+    case ControlKind::Button:
+        return new QPushButton(caption, parent);
+    case ControlKind::TextBox:
+        return new QLineEdit(parent);
+    case ControlKind::TextArea: {
+        auto* t = new QPlainTextEdit(parent);
+        t->setReadOnly(true);
+        return t;
+    }
+    case ControlKind::List:
+        return new QListWidget(parent);
+    case ControlKind::Combo:
+        return new QComboBox(parent);
+    case ControlKind::Check:
+        return new QCheckBox(caption, parent);
+    case ControlKind::Panel: {
+        auto* p = new Panel3D(parent);
+        p->SetCaption(caption);
+        return p;
+    }
+    case ControlKind::Tabs:
+        return new QTabWidget(parent);
+    case ControlKind::Page: {
+        auto* tabs = qobject_cast<QTabWidget*>(parent);
+        if (!tabs) return nullptr;
+        auto* page = new QWidget;
+        tabs->addTab(page, caption);
+        return page;
+    }
+    case ControlKind::Custom:
+        return custom ? custom(c, parent) : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BuiltLayout BuildLayout(QWidget* surface, std::span<const ControlSpec> table, const CustomFactory& custom) {
+    BuiltLayout built;
+    if (table.empty()) return built;
+    built.Insert(QString::fromLatin1(table[0].name), surface);
+    for (size_t i = 1; i < table.size(); ++i) {
+        const ControlSpec& c = table[i];
+        QWidget* parent = c.parent ? built.Widget(QString::fromLatin1(c.parent)) : surface;
+        if (!parent) throw VbError(kErrSubscript, std::string("Parent not found: ") + c.parent);
+        QWidget* w = Make(c, parent, custom);
+        if (!w) throw VbError(kErrInvalidCall, std::string("Control not made: ") + c.name);
+        w->setObjectName(QString::fromLatin1(c.name));
+        if (c.kind != ControlKind::Page) w->setGeometry(TwipsRect(c.left, c.top, c.width, c.height));
+        const QString caption = QString::fromUtf8(c.caption);
+        // Screen readers (and black-box tests) find every control by its caption; controls
+        // without text of their own carry the caption of the label beside them. Accelerator
+        // marks are not part of the name.
+        if (!caption.isEmpty()) w->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+        if (c.font.pointSize > 0 || c.font.bold || c.font.italic) {
+            QFont f = w->font();
+            if (c.font.pointSize > 0) f.setPointSize(c.font.pointSize);
+            f.setBold(c.font.bold);
+            f.setItalic(c.font.italic);
+            w->setFont(f);
+        }
+        if (c.flags & kHidden) w->setVisible(false);
+        built.Insert(w->objectName(), w);
+    }
+    return built;
+}
+
+QSize FormClientSize(std::span<const ControlSpec> table) {
+    if (table.empty()) return {};
+    return TwipsSize(table[0].width, table[0].height);
+}
+
+} // namespace velmora::ui

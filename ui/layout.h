@@ -1,0 +1,85 @@
+// Window layouts as data. Each window describes its controls once, as a table of
+// {objectName, kind, parent, twips rectangle, caption, font}, in ui/<group>/<form>_layout.h;
+// BuildLayout makes the widgets from it, and one test walks every table (names unique,
+// every control inside its parent, no unintended overlap), so no window needs a pixel
+// test of its own.
+//
+// Rectangles are in twips relative to the parent's client area, as the windows were drawn;
+// the first row of a table is the form itself (kind Form, no parent) and gives the size
+// of its client area. A control's parent must come before it in the table.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <span>
+
+namespace velmora::ui {
+
+enum class ControlKind {
+    Form,     // the window's client area (first row only); not created by the builder
+    Frame,    // QGroupBox, caption as its title
+    Label,    // QLabel
+    Button,   // QPushButton
+    TextBox,  // QLineEdit; the caption is its accessible name (the label beside it)
+    TextArea, // QPlainTextEdit (multi-line, read-only lists of text)
+    List,     // QListWidget; the caption is its accessible name
+    Combo,    // QComboBox (drop-down list); the caption is its accessible name
+    Check,    // QCheckBox
+    Panel,    // Panel3D: bevelled panel with a centred caption, clickable
+    Tabs,     // QTabWidget
+    Page,     // a page of the Tabs control that is its parent; caption = tab text; rectangle unused
+    Custom,   // made by the window's own factory (grids, calendars, ...)
+};
+
+struct FontSpec {
+    int pointSize = 0; // 0: the window's font
+    bool bold = false;
+    bool italic = false;
+};
+
+// Flags of a control.
+inline constexpr unsigned kMayOverlap = 1; // shares its place with a sibling on purpose
+inline constexpr unsigned kHidden = 2;     // built hidden (shown by the window's code)
+
+struct ControlSpec {
+    const char* name; // objectName; control arrays "name_i"
+    ControlKind kind;
+    const char* parent; // objectName of the parent; nullptr: the form's client area
+    int left, top, width, height;
+    const char* caption = ""; // text, title, or accessible name for controls without text
+    FontSpec font{};
+    unsigned flags = 0;
+};
+
+// Makes a Custom control under `parent`; return nullptr when `spec` is not yours.
+using CustomFactory = std::function<QWidget*(const ControlSpec& spec, QWidget* parent)>;
+
+// The widgets of one built table, by objectName.
+class BuiltLayout {
+  public:
+    QWidget* Widget(const QString& name) const;
+    // The control as its class; a missing name or another class is a programming error
+    // caught by the layout test, reported here as error 9.
+    template <class W> W* Get(const char* name) const {
+        W* w = qobject_cast<W*>(Widget(QString::fromLatin1(name)));
+        if (!w) Missing(name);
+        return w;
+    }
+    void Insert(const QString& name, QWidget* widget) { widgets_.insert(name, widget); }
+
+  private:
+    [[noreturn]] static void Missing(const char* name);
+    QHash<QString, QWidget*> widgets_;
+};
+
+// Builds every row after the first onto `surface` (the form's client area), in table
+// order, with geometry, caption, font, objectName and accessible name set.
+BuiltLayout BuildLayout(QWidget* surface, std::span<const ControlSpec> table,
+                        const CustomFactory& custom = {});
+
+// The form row's client size in pixels.
+QSize FormClientSize(std::span<const ControlSpec> table);
+
+} // namespace velmora::ui
