@@ -30,7 +30,8 @@ class QuietReporter final : public ErrorReporter {
 // program's paths point into it. Made on first use, removed at exit.
 const std::string& ScratchProgramFolder();
 
-// Writes bytes to a file, replacing it.
+// Writes bytes to a file, replacing it; reads a whole file ("" when there is none).
 void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
 
 } // namespace velmora::fuzz

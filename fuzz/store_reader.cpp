@@ -3,8 +3,6 @@
 // The occurrence's records are restored, stored and restored again: when none of that
 // raised an error, the figures come back bit for bit.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "db/dao.h"
 #include "db/kdf.h"
@@ -27,11 +25,6 @@ void Running(int16_t s, double start) {
     Shifts[s].StopTime = start + 1.0 / 3;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A store file the program wrote (three sensors of shift 1 stored), and the raw key that
 // opens it without the slow password derivation. Made once: its salt is then known to the
 // program's key cache as well, so every copy of it opens quickly.
@@ -48,7 +41,7 @@ struct Template {
         GetLastStoreData(1);
         Shift_StoreData();
         const std::string file = GetStoreFile(kStart);
-        bytes = ReadAll(file);
+        bytes = ReadFile(file);
         std::filesystem::remove(file);
         const auto key = kdf::Pbkdf2HmacSha1(kStorePassword, bytes.substr(0, 16), 64000, 32);
         keySql = "PRAGMA key = \"x'" + kdf::ToHex(key.data(), key.size()) + "'\"";

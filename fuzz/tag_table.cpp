@@ -4,8 +4,6 @@
 // longer than a name may be, and what is written reads back.
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fuzz/bytes.h"
 #include "fuzz/harness.h"
@@ -26,11 +24,6 @@ std::string EmptyTable() {
     const uint32_t header[] = {0x53474154, 1, hostsim::kInputTags, hostsim::kOutputTags, kSlotSize, 1};
     std::memcpy(image.data(), header, sizeof header);
     return image;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void ReadEverything(const hostsim::TagTable& table) {
@@ -82,7 +75,7 @@ int TagTable(const uint8_t* data, size_t size) {
     auto table = hostsim::TagTable::Open(folder, error);
     if (!table) {
         VELMORA_FUZZ_CHECK(!error.empty(), "a refused table gave no reason");
-        VELMORA_FUZZ_CHECK(ReadAll(path) == image, "a refused file was changed");
+        VELMORA_FUZZ_CHECK(ReadFile(path) == image, "a refused file was changed");
     } else {
         ReadEverything(*table);
         // Writes read back, whatever the slot held before.
