@@ -33,9 +33,11 @@ bool WriteTables(const std::string& path, Bytes& in) {
     }
     // Sensor: the thirteen fields, some perhaps missing, any types.
     if (!in.Bool()) {
-        std::vector<std::pair<std::string, std::string>> cols = {
-            {"Number", "SMALLINT"}, {"Name", "TEXT"}, {"Enabled", "SMALLINT"}, {"Value_Tag", "SMALLINT"},
-            {"Demo_Tag", "SMALLINT"}};
+        std::vector<std::pair<std::string, std::string>> cols = {{"Number", "SMALLINT"},
+                                                                 {"Name", "TEXT"},
+                                                                 {"Enabled", "SMALLINT"},
+                                                                 {"Value_Tag", "SMALLINT"},
+                                                                 {"Demo_Tag", "SMALLINT"}};
         for (int s = 1; s <= 4; ++s) {
             cols.emplace_back("Shift_" + std::to_string(s) + "_Av_Tag", "SMALLINT");
             cols.emplace_back("Shift_" + std::to_string(s) + "_Stel_Tag", "SMALLINT");
@@ -57,14 +59,14 @@ std::vector<std::string> Settings() {
     const GeneralSetupRec& g = GeneralSetup;
     std::vector<std::string> out;
     auto add = [&](const std::string& v) { out.push_back(v); };
-    for (const std::string* t : {&g.SupportCompany, &g.SupportContact, &g.SupportAddress1, &g.SupportAddress2,
-                                 &g.SupportAddress3, &g.SupportAddress4, &g.SupportPhone, &g.SupportFax,
-                                 &g.SupportEmail, &g.PasswordLevel1, &g.PasswordLevel2, &g.PasswordLevel3,
-                                 &g.ClientName, &g.Units, &g.ReportPath})
+    for (const std::string* t :
+         {&g.SupportCompany, &g.SupportContact, &g.SupportAddress1, &g.SupportAddress2, &g.SupportAddress3,
+          &g.SupportAddress4, &g.SupportPhone, &g.SupportFax, &g.SupportEmail, &g.PasswordLevel1,
+          &g.PasswordLevel2, &g.PasswordLevel3, &g.ClientName, &g.Units, &g.ReportPath})
         add(*t);
-    for (int16_t v : {g.PasswordEnabled, g.PasswordTimeOutEnabled, g.PasswordTimeOutMinutes, g.ScanRate,
-                      g.CloseWithScada, g.ConfirmToClose, g.FreezeAnimation, g.DecimalPlaces, g.AutoPrint,
-                      g.DemoMode})
+    for (int16_t v :
+         {g.PasswordEnabled, g.PasswordTimeOutEnabled, g.PasswordTimeOutMinutes, g.ScanRate, g.CloseWithScada,
+          g.ConfirmToClose, g.FreezeAnimation, g.DecimalPlaces, g.AutoPrint, g.DemoMode})
         add(std::to_string(v));
     for (int s = 1; s <= 4; ++s)
         add(std::to_string(Shifts[s].Start) + "-" + std::to_string(Shifts[s].Stop));
@@ -118,8 +120,9 @@ int ConfigLoader(const uint8_t* data, size_t size) {
     Load();
     const std::vector<std::string> twice = Settings();
     for (size_t i = 0; i < std::min(once.size(), twice.size()); ++i)
-        VELMORA_FUZZ_CHECK(once[i] == twice[i], "saving and loading again changed value " + std::to_string(i) +
-                                                    " from \"" + once[i] + "\" to \"" + twice[i] + "\"");
+        VELMORA_FUZZ_CHECK(once[i] == twice[i], "saving and loading again changed value " +
+                                                    std::to_string(i) + " from \"" + once[i] + "\" to \"" +
+                                                    twice[i] + "\"");
     VELMORA_FUZZ_CHECK(once.size() == twice.size(), "saving and loading again changed the number of sensors");
     return 0;
 }

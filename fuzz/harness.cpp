@@ -48,7 +48,7 @@ std::string ReadFile(const std::string& path) {
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
-        {"numbers", &Numbers},         {"time_text", &TimeText},   {"config_loader", &ConfigLoader},
+        {"numbers", &Numbers},          {"time_text", &TimeText}, {"config_loader", &ConfigLoader},
         {"store_reader", &StoreReader}, {"tag_table", &TagTable},
     };
     return targets;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/convert.h"
-#include "runtime/errors.h"
 #include "fuzz/bytes.h"
 #include "fuzz/targets.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
 
 namespace velmora::fuzz {
 
@@ -20,7 +20,8 @@ bool SameBits(double a, double b) {
 
 // Rounding with halves to the even neighbour, worked out by the floating-point unit's
 // own default rounding rather than by the code under test.
-template <class Int> void CheckRounding(double v, Int (*convert)(double), double lo, double hi, const char* name) {
+template <class Int>
+void CheckRounding(double v, Int (*convert)(double), double lo, double hi, const char* name) {
     const double expected = std::nearbyint(v);
     const bool fits = expected >= lo && expected <= hi;
     try {

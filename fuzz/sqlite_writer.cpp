@@ -28,9 +28,9 @@ bool SqliteWriter::CreateTable(const std::string& table,
 
 void BindAny(sqlite3_stmt* st, int index, Bytes& in) {
     // Texts that read as numbers are where the conversions are; give them a good share.
-    static const char* const kNumberTexts[] = {"0",     "1",      "-1",    "2.5",  "32767", "-32768", "32768",
-                                               "1e308", "-1e999", "1E-45", " 7 ",  "0x10",  "1,5",    "NaN",
-                                               "inf",   "",       " ",     "00:00", "23:59", "99:99", "-0"};
+    static const char* const kNumberTexts[] = {
+        "0",    "1",   "-1",  "2.5", "32767", "-32768", "32768", "1e308", "-1e999", "1E-45", " 7 ",
+        "0x10", "1,5", "NaN", "inf", "",      " ",      "00:00", "23:59", "99:99",  "-0"};
     switch (in.Pick(8)) {
     case 0:
         sqlite3_bind_null(st, index);

@@ -23,7 +23,8 @@ class SqliteWriter {
     bool ok() const { return ok_; }
     bool Exec(const std::string& sql);
     // CREATE TABLE with the columns given (name, declared type).
-    bool CreateTable(const std::string& table, const std::vector<std::pair<std::string, std::string>>& columns);
+    bool CreateTable(const std::string& table,
+                     const std::vector<std::pair<std::string, std::string>>& columns);
     // One row of `columns` values, each chosen by `value(statement, parameter)`.
     template <class BindOne> bool Insert(const std::string& table, size_t columns, BindOne&& bindOne) {
         std::string sql = "INSERT INTO \"" + table + "\" VALUES (";

@@ -7,11 +7,11 @@
 #include "db/dao.h"
 #include "db/kdf.h"
 #include "db/store.h"
-#include "runtime/oledate.h"
 #include "engine/records.h"
 #include "fuzz/harness.h"
 #include "fuzz/sqlite_writer.h"
 #include "fuzz/targets.h"
+#include "runtime/oledate.h"
 
 namespace velmora::fuzz {
 
@@ -51,12 +51,12 @@ struct Template {
 
 const std::vector<std::pair<std::string, std::string>>& StoreColumns() {
     static const std::vector<std::pair<std::string, std::string>> cols = {
-        {"Shift_No", "SMALLINT"},     {"Start_Time", "DATE_BLOB"},    {"Stop_Time", "DATE_BLOB"},
-        {"Sensor_No", "SMALLINT"},    {"Sensor_Name", "TEXT"},        {"Min", "SINGLE_BLOB"},
-        {"Min_Time", "DATE_BLOB"},    {"Max", "SINGLE_BLOB"},         {"Max_Time", "DATE_BLOB"},
+        {"Shift_No", "SMALLINT"},     {"Start_Time", "DATE_BLOB"},     {"Stop_Time", "DATE_BLOB"},
+        {"Sensor_No", "SMALLINT"},    {"Sensor_Name", "TEXT"},         {"Min", "SINGLE_BLOB"},
+        {"Min_Time", "DATE_BLOB"},    {"Max", "SINGLE_BLOB"},          {"Max_Time", "DATE_BLOB"},
         {"8_Hr_Av", "SINGLE_BLOB"},   {"Current_Stel", "SINGLE_BLOB"}, {"Stel_1", "SINGLE_BLOB"},
-        {"Stel_1_Time", "DATE_BLOB"}, {"Stel_2", "SINGLE_BLOB"},      {"Stel_2_Time", "DATE_BLOB"},
-        {"Stel_3", "SINGLE_BLOB"},    {"Stel_3_Time", "DATE_BLOB"},   {"Stel_4", "SINGLE_BLOB"},
+        {"Stel_1_Time", "DATE_BLOB"}, {"Stel_2", "SINGLE_BLOB"},       {"Stel_2_Time", "DATE_BLOB"},
+        {"Stel_3", "SINGLE_BLOB"},    {"Stel_3_Time", "DATE_BLOB"},    {"Stel_4", "SINGLE_BLOB"},
         {"Stel_4_Time", "DATE_BLOB"}};
     return cols;
 }

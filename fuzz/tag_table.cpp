@@ -58,7 +58,8 @@ int TagTable(const uint8_t* data, size_t size) {
     case 1: { // the header of a table, slots from the input
         image = EmptyTable();
         const std::string slots = in.Rest();
-        std::memcpy(image.data() + kHeaderSize, slots.data(), std::min(slots.size(), kFileSize - kHeaderSize));
+        std::memcpy(image.data() + kHeaderSize, slots.data(),
+                    std::min(slots.size(), kFileSize - kHeaderSize));
         break;
     }
     default: // an empty table with some bytes changed (header included)

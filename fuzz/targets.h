@@ -34,9 +34,9 @@ class Violation : public std::logic_error {
     using std::logic_error::logic_error;
 };
 
-#define VELMORA_FUZZ_CHECK(condition, what)                                                             \
-    do {                                                                                                \
-        if (!(condition)) throw ::velmora::fuzz::Violation(std::string(what) + " [" #condition "]");    \
+#define VELMORA_FUZZ_CHECK(condition, what)                                                                  \
+    do {                                                                                                     \
+        if (!(condition)) throw ::velmora::fuzz::Violation(std::string(what) + " [" #condition "]");         \
     } while (0)
 
 } // namespace velmora::fuzz

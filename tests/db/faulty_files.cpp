@@ -148,9 +148,25 @@ FaultyFiles::FaultyFiles() {
     }
     // Version 1 of the methods: no shared memory and no memory mapping, so every read and
     // write of the file comes through here.
-    s->methods = {1,    &Close, &Read,        &Write,       &Truncate,
-                  &Sync, &FileSize, &Lock, &Unlock, &CheckReservedLock, &FileControl, &SectorSize,
-                  &DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    s->methods = {1,
+                  &Close,
+                  &Read,
+                  &Write,
+                  &Truncate,
+                  &Sync,
+                  &FileSize,
+                  &Lock,
+                  &Unlock,
+                  &CheckReservedLock,
+                  &FileControl,
+                  &SectorSize,
+                  &DeviceCharacteristics,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr};
     sqlite3_vfs& v = s->vfs;
     v.iVersion = 2;
     v.szOsFile = static_cast<int>(sizeof(File)) + s->base->szOsFile;

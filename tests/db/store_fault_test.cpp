@@ -11,8 +11,8 @@
 #include "db/dao.h"
 #include "db/kdf.h"
 #include "db/store.h"
-#include "runtime/oledate.h"
 #include "engine/records.h"
+#include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
 #include "tests/db/faulty_files.h"
 #include "tests/fakes/fakes.h"
@@ -112,9 +112,10 @@ class StoreFaultTest : public test::DbTest, public ::testing::WithParamInterface
         raw.Exec(key);
         EXPECT_EQ(raw.Scalar("PRAGMA integrity_check"), "ok") << file;
         sqlite3_stmt* st = nullptr;
-        const char* sql = "SELECT Shift_No, Sensor_No, Min, Min_Time, Max, Max_Time, \"8_Hr_Av\", Current_Stel, "
-                          "Stel_1, Stel_1_Time, Stel_2, Stel_2_Time, Stel_3, Stel_3_Time, Stel_4, Stel_4_Time "
-                          "FROM Store_Data ORDER BY Shift_No, Sensor_No";
+        const char* sql =
+            "SELECT Shift_No, Sensor_No, Min, Min_Time, Max, Max_Time, \"8_Hr_Av\", Current_Stel, "
+            "Stel_1, Stel_1_Time, Stel_2, Stel_2_Time, Stel_3, Stel_3_Time, Stel_4, Stel_4_Time "
+            "FROM Store_Data ORDER BY Shift_No, Sensor_No";
         if (sqlite3_prepare_v2(raw.get(), sql, -1, &st, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << file << ": " << sqlite3_errmsg(raw.get());
             return -1;
@@ -129,7 +130,9 @@ class StoreFaultTest : public test::DbTest, public ::testing::WithParamInterface
             auto figure = [&](int col, int field) {
                 return static_cast<float>(sqlite3_column_double(st, col)) == Figure(minute, n, field);
             };
-            auto when = [&](int col, int field) { return sqlite3_column_double(st, col) == When(minute, n, field); };
+            auto when = [&](int col, int field) {
+                return sqlite3_column_double(st, col) == When(minute, n, field);
+            };
             const bool ok = k == minute && figure(2, 1) && when(3, 1) && figure(4, 2) && when(5, 2) &&
                             figure(6, 3) && figure(7, 4) && figure(8, 5) && when(9, 5) && figure(10, 6) &&
                             when(11, 6) && figure(12, 7) && when(13, 7) && figure(14, 8) && when(15, 8);
@@ -173,7 +176,8 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
 
     int k = 2;
     auto reported = [&](int number) {
-        return number != 0 && reporter.Contains("Shift_StoreData, Line: 0, Error: " + std::to_string(number) + "-");
+        return number != 0 &&
+               reporter.Contains("Shift_StoreData, Line: 0, Error: " + std::to_string(number) + "-");
     };
     for (int nth = 1; nth <= calls + 1; ++nth) {
         SCOPED_TRACE(std::string(test::FileOpName(c.op)) + " " + std::to_string(nth) + " of " +
@@ -185,14 +189,15 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
         bool allStored = true;
         for (const std::string& f : Files()) {
             const int m = MinuteIn(f);
-            EXPECT_TRUE(m == k || m == last[f]) << f << " holds minute " << m << " after minute " << k
-                                                << " (before: " << last[f] << ")";
+            EXPECT_TRUE(m == k || m == last[f])
+                << f << " holds minute " << m << " after minute " << k << " (before: " << last[f] << ")";
             if (m != k) allStored = false;
             last[f] = m;
         }
         if (!allStored) {
             EXPECT_TRUE(reported(c.number) || reported(c.orNumber))
-                << "a minute not stored and no error " << c.number << " in " << ::testing::PrintToString(reporter.texts);
+                << "a minute not stored and no error " << c.number << " in "
+                << ::testing::PrintToString(reporter.texts);
         } else {
             EXPECT_TRUE(reporter.texts.empty()) << "a stored minute reported " << reporter.texts.front();
         }

@@ -37,7 +37,8 @@ TEST_P(FuzzReplay, KeptInputsHoldEveryProperty) {
         kept.push_back(f);
     for (const auto& file : kept) {
         std::ifstream in(file, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
         try {
             EXPECT_EQ(target.run(bytes.data(), bytes.size()), 0) << file;
         } catch (const Violation& v) {
