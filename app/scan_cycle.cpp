@@ -33,10 +33,12 @@ std::string WholeNumber(double value) {
     return std::to_string(static_cast<long long>(std::nearbyint(value)));
 }
 
-// Every way out of a tick re-renders what it changed.
+// Every way out of a tick re-renders what it changed and writes the folded repeats
+// of reports whose minute is over.
 struct RenderAtExit {
     ~RenderAtExit() {
         Step(kTick, [] { DisplayOut().Changed(); });
+        Step(kTick, [] { Reporter().Flush(false); });
     }
 };
 
@@ -70,6 +72,12 @@ void MinuteSequence() {
 } // namespace
 
 void TmrGeneral_Tick() {
+    // A tick is never re-entered: anything that lets the event loop run inside a tick
+    // (a modal window, a nested loop) could otherwise start a second scan over the
+    // first one's half-done minute. The late tick is simply dropped; the clock decides
+    // what the next one does.
+    if (TickScope::Active()) return;
+    const TickScope tick;
     RenderAtExit render;
 
     Step(kTick, [] { CheckPasswordTimeOut(); });

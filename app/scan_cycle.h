@@ -10,6 +10,8 @@ extern double LastPasswordCheck;
 // One tick: password time-out, host watch, status captions, the scan when it is due and,
 // on the first scan of a new minute of the hour, the per-minute sequence in its fixed
 // order (calculations, outputs, store, run control, re-seed of the minute averages).
+// A tick called while one runs returns at once; boxes asked for during a tick are shown
+// after it (TickScope).
 void TmrGeneral_Tick();
 
 } // namespace velmora

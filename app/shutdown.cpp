@@ -54,6 +54,8 @@ void MnuFileExit_Click() {
 
 void EndProgram() {
     ReleaseProgramObjects();
+    // The counts of folded reports still open would end with the process.
+    Step(kUnload, [] { Reporter().Flush(true); });
     std::fflush(nullptr);
     std::_Exit(0);
 }

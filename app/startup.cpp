@@ -118,6 +118,9 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     Step(kLoad, [] { DisplayOut().UpdateSensorFrame(); });
     Step(kLoad, [] { Sensors_Input(); });
     Step(kLoad, [] { Shift_CheckRun(); });
+    // The first refresh above ran before any reading and before the shifts were known;
+    // without this one the panel would say "No Shifts setup." until the first timed scan.
+    Step(kLoad, [] { DisplayOut().UpdateSensorFrame(); });
 }
 
 bool OnStart1_CheckFiles(MainWindowOps& window) {

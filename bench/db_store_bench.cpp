@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/month_file.h"
 #include "db/dao.h"
 #include "db/store.h"
 #include "engine/paths.h"
@@ -24,33 +25,21 @@ constexpr int16_t kSensors = 1024;
 constexpr int kDays = 31;
 
 double ShiftStart(int day, int s) {
-    return MakeDate(2004, 1, day) + (s - 1) * 0.25;
+    return bench::MonthShiftStart(2004, 1, day, s);
 }
 
-void Check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using bench::CheckSql;
 
 // The month file and the records of the running shifts, made once per run.
 class MonthEndFile {
   public:
     MonthEndFile() {
-        char pattern[] = "/tmp/velmora_bench_XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ + "/Velmora");
-        SetProgramFolder(folder_);
-        SetProgramPaths();
-        ResetRecords();
+        folder_ = bench::NewBenchProgramFolder("velmora_bench");
         MaxSensorNumber = kSensors;
         RedimSensors();
         for (int n = 1; n <= kSensors; ++n)
             Sensors[n].Name = "Sensor " + std::to_string(n);
-        Shifts[1].StartTime = ShiftStart(1, 1);
-        CheckTableStoreData(1);
-        file_ = GetStoreFile(ShiftStart(1, 1));
-        Fill();
+        file_ = bench::MakeStoreMonth(2004, 1, kDays, kSensors);
         for (int16_t s = 1; s <= 4; ++s) {
             Shifts[s].Running = 1;
             Shifts[s].StartTime = ShiftStart(kDays, s);
@@ -60,51 +49,10 @@ class MonthEndFile {
         // has none yet; the figures are about every later minute.
         Shift_StoreData();
     }
-    ~MonthEndFile() {
-        SetProgramFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    ~MonthEndFile() { bench::RemoveBenchProgramFolder(folder_); }
     const std::string& file() const { return file_; }
 
   private:
-    // Every occurrence of the month with its 1024 records, written directly.
-    void Fill() {
-        sqlite3* db = nullptr;
-        Check(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-        Check(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr,
-                           nullptr, nullptr),
-              db, "key");
-        Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-        sqlite3_stmt* st = nullptr;
-        Check(
-            sqlite3_prepare_v2(db,
-                               "INSERT INTO Store_Data VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                               "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
-                               -1, &st, nullptr),
-            db, "prepare");
-        for (int day = 1; day <= kDays; ++day)
-            for (int s = 1; s <= 4; ++s)
-                for (int n = 1; n <= kSensors; ++n) {
-                    const double start = ShiftStart(day, s);
-                    sqlite3_bind_int(st, 1, s);
-                    sqlite3_bind_double(st, 2, start);
-                    sqlite3_bind_double(st, 3, start + 0.25);
-                    sqlite3_bind_int(st, 4, n);
-                    const std::string name = "Sensor " + std::to_string(n);
-                    sqlite3_bind_text(st, 5, name.c_str(), -1, SQLITE_TRANSIENT);
-                    for (int f = 6; f <= 19; ++f) {
-                        const bool isTime = f == 7 || f == 9 || f == 13 || f == 15 || f == 17 || f == 19;
-                        sqlite3_bind_double(st, f, isTime ? start + 0.1 : 0.5 * n + f);
-                    }
-                    Check(sqlite3_step(st), db, "insert");
-                    sqlite3_reset(st);
-                }
-        sqlite3_finalize(st);
-        Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-        sqlite3_close_v2(db);
-    }
-
     std::string folder_;
     std::string file_;
 };
@@ -164,16 +112,16 @@ BENCHMARK(BM_StoreOpen)->Arg(kSensors)->Unit(benchmark::kMillisecond);
 void BM_StoreFloor(benchmark::State& state) {
     const std::string file = Month().file();
     sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    Check(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr, nullptr,
-                       nullptr),
-          db, "key");
+    CheckSql(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
+    CheckSql(sqlite3_exec(db, (std::string("PRAGMA key = '") + kStorePassword + "'").c_str(), nullptr,
+                          nullptr, nullptr),
+             db, "key");
     std::vector<sqlite3_int64> rowids;
     {
         sqlite3_stmt* q = nullptr;
-        Check(sqlite3_prepare_v2(db, "SELECT rowid FROM Store_Data WHERE Start_Time >= ?1 ORDER BY rowid", -1,
-                                 &q, nullptr),
-              db, "prepare");
+        CheckSql(sqlite3_prepare_v2(db, "SELECT rowid FROM Store_Data WHERE Start_Time >= ?1 ORDER BY rowid",
+                                    -1, &q, nullptr),
+                 db, "prepare");
         sqlite3_bind_double(q, 1, ShiftStart(kDays, 1) - 1e-6);
         while (sqlite3_step(q) == SQLITE_ROW)
             rowids.push_back(sqlite3_column_int64(q, 0));
@@ -181,18 +129,18 @@ void BM_StoreFloor(benchmark::State& state) {
     }
     if (rowids.size() != 4u * kSensors) state.SkipWithError("the running occurrences are not whole");
     sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(
-              db,
-              "UPDATE Store_Data SET Shift_No = ?1, Start_Time = ?2, Stop_Time = ?3, Sensor_No = ?4, "
-              "Sensor_Name = ?5, Min = ?6, Min_Time = ?7, Max = ?8, Max_Time = ?9, \"8_Hr_Av\" = ?10, "
-              "Current_Stel = ?11, Stel_1 = ?12, Stel_1_Time = ?13, Stel_2 = ?14, Stel_2_Time = ?15, "
-              "Stel_3 = ?16, Stel_3_Time = ?17, Stel_4 = ?18, Stel_4_Time = ?19 WHERE rowid = ?20",
-              -1, &st, nullptr),
-          db, "prepare");
+    CheckSql(sqlite3_prepare_v2(
+                 db,
+                 "UPDATE Store_Data SET Shift_No = ?1, Start_Time = ?2, Stop_Time = ?3, Sensor_No = ?4, "
+                 "Sensor_Name = ?5, Min = ?6, Min_Time = ?7, Max = ?8, Max_Time = ?9, \"8_Hr_Av\" = ?10, "
+                 "Current_Stel = ?11, Stel_1 = ?12, Stel_1_Time = ?13, Stel_2 = ?14, Stel_2_Time = ?15, "
+                 "Stel_3 = ?16, Stel_3_Time = ?17, Stel_4 = ?18, Stel_4_Time = ?19 WHERE rowid = ?20",
+                 -1, &st, nullptr),
+             db, "prepare");
     int minute = 0;
     for (auto _ : state) {
         ++minute;
-        Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+        CheckSql(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
         size_t i = 0;
         for (int16_t s = 1; s <= 4; ++s)
             for (int n = 1; n <= kSensors; ++n, ++i) {
@@ -206,10 +154,10 @@ void BM_StoreFloor(benchmark::State& state) {
                 for (int f = 6; f <= 19; ++f)
                     sqlite3_bind_double(st, f, 0.5 * n + f + minute * 0.001);
                 sqlite3_bind_int64(st, 20, rowids[i]);
-                Check(sqlite3_step(st), db, "update");
+                CheckSql(sqlite3_step(st), db, "update");
                 sqlite3_reset(st);
             }
-        Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+        CheckSql(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     }
     sqlite3_finalize(st);
     sqlite3_close_v2(db);

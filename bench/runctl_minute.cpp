@@ -22,32 +22,6 @@
 namespace velmora::bench {
 namespace {
 
-constexpr const char* kShiftTimes[5][2] = {
-    {"", ""}, {"06:00", "18:00"}, {"07:00", "19:00"}, {"08:00", "20:00"}, {"00:00", "23:00"}};
-
-class CountingReporter final : public ErrorReporter {
-  public:
-    CountingReporter() : guard_(Seam<ErrorReporter>::Install(this)) {}
-    void Report(const std::string& text) override {
-        if (count++ == 0) first = text;
-    }
-    int count = 0;
-    std::string first;
-
-  private:
-    Seam<ErrorReporter>::Guard guard_;
-};
-
-void SetUpSite(PvLink& tags, int sensors) {
-    SetUpBenchSensors(tags, sensors);
-    Display = DisplayModel{};
-    for (int s = 1; s <= 4; ++s) {
-        Shifts[s].Start = ConvertTextToTime(kShiftTimes[s][0]);
-        Shifts[s].Stop = ConvertTextToTime(kShiftTimes[s][1]);
-    }
-    GeneralSetup.ScanRate = 5;
-}
-
 // Thirty days of four finished occurrences each in the March file, as on the 31st.
 void FillMonth() {
     for (int day = 1; day <= 30; ++day) {
@@ -70,21 +44,18 @@ void BM_MinuteSequence(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
+    const BenchProgramFolder folder(std::filesystem::temp_directory_path().string());
+    if (folder.path().empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    std::filesystem::create_directory(std::filesystem::path(folder) / "Velmora");
-    SetProgramFolder(folder);
-    SetProgramPaths();
 
     const UseHostTags use(host->Library());
     CountingReporter reporter;
     test::FakeClock clock(MakeDate(2004, 3, 31, 9, 0, 0));
     StoreShiftRestorer restorer;
     const auto restoring = Seam<ShiftRestorer>::Install(&restorer);
-    SetUpSite(host->Library(), static_cast<int>(state.range(0)));
+    SetUpBenchSite(host->Library(), static_cast<int>(state.range(0)));
     FillMonth();
 
     // Two untimed minutes: the shifts start (and find nothing to restore), then their
@@ -112,11 +83,6 @@ void BM_MinuteSequence(benchmark::State& state) {
         if (Shifts[s].Running != 1) state.SkipWithError("a shift is not running");
     }
     if (reporter.count != 0) state.SkipWithError(reporter.first.c_str());
-
-    SetProgramFolder("");
-    SetProgramPaths();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_MinuteSequence)->Arg(1024)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,9 @@
 #include "bench/simulated_host.h"
 
+#include "engine/display.h"
+#include "engine/paths.h"
 #include "engine/records.h"
+#include "engine/texts.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +68,41 @@ void SetUpBenchSensors(PvLink& tags, int sensors) {
         }
         tags.SetTagReading(r.ValueTag - 1, static_cast<float>(n % 50) + 10.0f);
     }
+}
+
+namespace {
+constexpr const char* kShiftTimes[5][2] = {
+    {"", ""}, {"06:00", "18:00"}, {"07:00", "19:00"}, {"08:00", "20:00"}, {"00:00", "23:00"}};
+} // namespace
+
+void SetUpBenchSite(PvLink& tags, int sensors) {
+    SetUpBenchSensors(tags, sensors);
+    Display = DisplayModel{};
+    for (int s = 1; s <= 4; ++s) {
+        Shifts[s].Start = ConvertTextToTime(kShiftTimes[s][0]);
+        Shifts[s].Stop = ConvertTextToTime(kShiftTimes[s][1]);
+    }
+    GeneralSetup.ScanRate = 5;
+}
+
+CountingReporter::CountingReporter() : guard_(Seam<ErrorReporter>::Install(this)) {}
+
+BenchProgramFolder::BenchProgramFolder(const std::string& parent) {
+    std::string folder = parent + "/velmora-bench-XXXXXX";
+    if (!::mkdtemp(folder.data())) return;
+    path_ = folder;
+    std::error_code ec;
+    std::filesystem::create_directory(path_ + "/Velmora", ec);
+    SetProgramFolder(path_);
+    SetProgramPaths();
+}
+
+BenchProgramFolder::~BenchProgramFolder() {
+    if (path_.empty()) return;
+    SetProgramFolder("");
+    SetProgramPaths();
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 } // namespace velmora::bench

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/pvlink_library.h"
+#include "runtime/errors.h"
 
 namespace velmora::bench {
 
@@ -41,6 +42,39 @@ class UseHostTags {
 
   private:
     Seam<TagLibrary>::Guard guard_;
+};
+
+// The full site of the scan-cycle benchmarks: SetUpBenchSensors, four overlapping shifts
+// (06-18, 07-19, 08-20, 00-23, so every shift ends and starts again each day), a fresh
+// display model and a scan every 5 seconds.
+void SetUpBenchSite(PvLink& tags, int sensors);
+
+// Counts the reports and keeps the first, so a benchmark can refuse a run that failed.
+class CountingReporter final : public ErrorReporter {
+  public:
+    CountingReporter();
+    void Report(const std::string& text) override {
+        if (count++ == 0) first = text;
+    }
+    int count = 0;
+    std::string first;
+
+  private:
+    Seam<ErrorReporter>::Guard guard_;
+};
+
+// A throw-away program folder (with its store folder) under `parent`, made the program's
+// folder for the object's lifetime; empty path() when it cannot be made.
+class BenchProgramFolder {
+  public:
+    explicit BenchProgramFolder(const std::string& parent);
+    ~BenchProgramFolder();
+    BenchProgramFolder(const BenchProgramFolder&) = delete;
+    BenchProgramFolder& operator=(const BenchProgramFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
 };
 
 } // namespace velmora::bench

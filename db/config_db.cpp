@@ -234,26 +234,29 @@ void CheckTableGeneralInformation() {
     const char* const N = "CheckTableGeneralInformation";
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
+    // Every step below needs the file open: once the open has failed (and said why), the
+    // rest is skipped instead of each reporting that its object is not set.
     if (DirFinds(ConfigDbPath)) {
         Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
-    } else {
-        Step(N, [&] { db = ws.CreateDatabase(ConfigDbPath, dbLangGeneral); });
+    } else if (Step(N, [&] { db = ws.CreateDatabase(ConfigDbPath, dbLangGeneral); })) {
         Step(N, [&] { db.Close(); });
         Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
     }
+    if (!db) return;
     const bool created = EnsureTable(N, db, kGeneralInformationTable, {{"Item", dbText}, {"Value", dbText}});
     Recordset rs;
-    Step(N, [&] { rs = db.OpenRecordset(kGeneralInformationTable); });
-    if (created) {
-        for (const SettingRow& row : SettingRows()) {
-            if (!row.initial) continue;
-            Step(N, [&] { rs.AddNew(); });
-            Step(N, [&] { rs.Fields("Item") = row.newItem; });
-            Step(N, [&] { rs.Fields("Value") = *row.initial; });
-            Step(N, [&] { rs.Update(); });
+    if (Step(N, [&] { rs = db.OpenRecordset(kGeneralInformationTable); })) {
+        if (created) {
+            for (const SettingRow& row : SettingRows()) {
+                if (!row.initial) continue;
+                Step(N, [&] { rs.AddNew(); });
+                Step(N, [&] { rs.Fields("Item") = row.newItem; });
+                Step(N, [&] { rs.Fields("Value") = *row.initial; });
+                Step(N, [&] { rs.Update(); });
+            }
         }
+        Step(N, [&] { rs.Close(); });
     }
-    Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
 }
@@ -262,11 +265,10 @@ void CheckTableShiftSetup() {
     const char* const N = "CheckTableShiftSetup";
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
-    Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
+    if (!Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); })) return;
     EnsureTable(N, db, kSensorTable, FieldDefsOf(SensorFields()));
     Recordset rs;
-    Step(N, [&] { rs = db.OpenRecordset(kSensorTable); });
-    Step(N, [&] { rs.Close(); });
+    if (Step(N, [&] { rs = db.OpenRecordset(kSensorTable); })) Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
 }
@@ -310,14 +312,19 @@ void OnStart3_GetSensorSetup() {
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
     Recordset rs;
-    Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
-    Step(N, [&] {
-        rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable,
-                              dbOpenDynaset);
-    });
-    Step(N, [&] { MaxSensorNumber = CheckInteger(rs.Fields("Max_Number").Value()); });
+    // A step that needs the file or a record set runs only once that has opened.
+    const bool open = Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
+    if (open && Step(N, [&] {
+            rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable,
+                                  dbOpenDynaset);
+        }))
+        Step(N, [&] { MaxSensorNumber = CheckInteger(rs.Fields("Max_Number").Value()); });
     Step(N, [&] { RedimSensors(); });
-    Step(N, [&] { rs = db.OpenRecordset(kSensorTable); });
+    if (!open) return;
+    if (!Step(N, [&] { rs = db.OpenRecordset(kSensorTable); })) {
+        Step(N, [&] { db.Close(); });
+        return;
+    }
     Step(N, [&] {
         if (rs.RecordCount() != 0) rs.MoveFirst();
     });
@@ -344,8 +351,11 @@ void SaveGenSetup() {
     Database db;
     Recordset rs;
     bool hasRows = false;
-    Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
-    Step(N, [&] { rs = db.OpenRecordset(kGeneralInformationTable); });
+    if (!Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); })) return;
+    if (!Step(N, [&] { rs = db.OpenRecordset(kGeneralInformationTable); })) {
+        Step(N, [&] { db.Close(); });
+        return;
+    }
     Step(N, [&] { hasRows = rs.RecordCount() != 0; });
     Step(N, [&] {
         if (hasRows) rs.MoveFirst();
@@ -385,8 +395,11 @@ void SaveSensorSetup() {
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
     Recordset rs;
-    Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
-    Step(N, [&] { rs = db.OpenRecordset(kSensorTable); });
+    if (!Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); })) return;
+    if (!Step(N, [&] { rs = db.OpenRecordset(kSensorTable); })) {
+        Step(N, [&] { db.Close(); });
+        return;
+    }
     Step(N, [&] {
         if (rs.RecordCount() != 0) rs.MoveFirst();
     });

@@ -111,13 +111,13 @@ void CheckTableStoreData(int16_t shift) {
     if (DirFinds(file)) return;
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
-    Step(N, [&] { db = ws.CreateDatabase(file, kStoreConnect, dbEncrypt); });
+    // Each step needs the one before; after a failure the rest would only repeat it.
+    if (!Step(N, [&] { db = ws.CreateDatabase(file, kStoreConnect, dbEncrypt); })) return;
     Step(N, [&] { db.Close(); });
-    Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); });
+    if (!Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); })) return;
     EnsureTable(N, db, kStoreTable, FieldDefsOf(StoreFields()));
     Recordset rs;
-    Step(N, [&] { rs = db.OpenRecordset(kStoreTable); });
-    Step(N, [&] { rs.Close(); });
+    if (Step(N, [&] { rs = db.OpenRecordset(kStoreTable); })) Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
 }
@@ -145,10 +145,11 @@ void Shift_StoreData() {
     for (const auto& [path, shifts] : files) {
         const std::string& file = path; // a lambda may not name a structured binding (clang 14)
         Database db;
-        Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); });
+        // A file that did not open has said why; its shifts have nothing to add.
+        if (!Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); })) continue;
         for (int16_t s : shifts)
             StoreOccurrence(N, db, s);
-        if (db) Step(N, [&] { db.Close(); });
+        Step(N, [&] { db.Close(); });
     }
     ws.Close();
 }
@@ -162,9 +163,9 @@ void GetLastStoreData(int16_t shift) {
     Recordset rs;
     std::string file;
     Step(N, [&] { file = GetStoreFile(Shifts[s].StartTime); });
-    Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); });
+    if (!Step(N, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); })) return;
     if (!Step(N, [&] { rs = db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset); })) {
-        if (db) Step(N, [&] { db.Close(); });
+        Step(N, [&] { db.Close(); });
         return;
     }
     bool any = false;

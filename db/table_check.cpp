@@ -34,14 +34,17 @@ std::string JoinedFieldNames(const TableDef& td) {
 
 bool EnsureTable(const char* proc, Database& db, const std::string& table,
                  const std::vector<FieldDef>& fields) {
+    // A file whose open failed has been reported by the caller; checking its tables
+    // would only add one "not set" report per step.
+    if (!db) return false;
     std::string names;
     TableDef td;
     bool created = false;
-    Step(proc, [&] { names = JoinedTableNames(db); });
+    if (!Step(proc, [&] { names = JoinedTableNames(db); })) return false;
     if (names.find(table) != std::string::npos) {
-        Step(proc, [&] { td = db.TableDefs()[table]; });
+        if (!Step(proc, [&] { td = db.TableDefs()[table]; })) return false;
     } else {
-        Step(proc, [&] { td = db.CreateTableDef(table); });
+        if (!Step(proc, [&] { td = db.CreateTableDef(table); })) return false;
         for (const FieldDef& f : fields)
             Step(proc, [&] { td.Fields().Append(td.CreateField(f.Name(), f.Type())); });
         Step(proc, [&] { db.TableDefs().Append(td); });

@@ -1,5 +1,6 @@
 // What the engine shows, as plain data: the four shift panels and the two status
-// captions. The main window renders it; headless runs and tests just read it.
+// captions. The main window renders it (where the panels sit and their colours are its
+// business); headless runs and tests just read it.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +11,17 @@
 
 namespace velmora {
 
-inline constexpr int32_t kColourGreen = 65280; // running
-inline constexpr int32_t kColourRed = 255;     // configured, not running
-inline constexpr int16_t kBevelInset = 1;      // the selected shift
-inline constexpr int16_t kBevelRaised = 2;
-
 struct ShiftPanel {
-    bool Visible = true;
-    int32_t BackColor = kColourRed;
-    int16_t BevelOuter = kBevelRaised;
-    int32_t Left = 0; // twips, inside the main frame
-    int32_t Width = 1095;
+    bool Visible = true;   // the shift is configured
+    bool Running = false;  // as of the last run-state check
+    bool Selected = false; // the operator's shift: the detail panel and the report show it
 };
 
 struct DisplayModel {
-    // index 0..3 shows shift 1..4; design positions 2700, 3870, 5040, 6210
-    Checked<ShiftPanel, 4> pnlShift{{{true, kColourRed, kBevelRaised, 2700, 1095},
-                                     {true, kColourRed, kBevelRaised, 3870, 1095},
-                                     {true, kColourRed, kBevelRaised, 5040, 1095},
-                                     {true, kColourRed, kBevelRaised, 6210, 1095}}};
+    Checked<ShiftPanel, 4> pnlShift; // index 0..3 shows shift 1..4
+    // The operator picked the selected panel's shift. Until then the selection follows the
+    // running shift (Shift_CheckRun).
+    bool ShiftChosen = false;
     std::string pnlScanTime;
     std::string pnlDateTime;
     // Set by SetPassword from the password level and the client name.

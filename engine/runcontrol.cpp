@@ -21,13 +21,6 @@ class NoPrinter final : public ShiftReportPrinter {
     void PrintShiftReport(int16_t, double) override {}
 };
 
-constexpr PanelLayout kLayouts[4] = {
-    {{2700, 0, 0, 0}, 4605},
-    {{2700, 5040, 0, 0}, 2265},
-    {{2700, 4260, 5820, 0}, 1485},
-    {{2700, 3870, 5040, 6210}, 1095},
-};
-
 // Times of day are compared in whole seconds: a stored 22:00 and the clock's 22:00
 // may differ in the last bits of the fraction.
 int64_t Seconds(double time) {
@@ -100,11 +93,6 @@ template <> ShiftReportPrinter& Seam<ShiftReportPrinter>::Default() {
     return printer;
 }
 
-const PanelLayout& ShiftPanelLayout(int configuredShifts) {
-    if (configuredShifts < 1 || configuredShifts > 4) throw VbError(kErrSubscript);
-    return kLayouts[configuredShifts - 1];
-}
-
 void Shift_CheckRun() {
     double now = 0;
     Step(kName, [&] { now = GetCurrentTime(); });
@@ -130,16 +118,27 @@ void Shift_CheckRun() {
         Step(kName, [&] {
             ShiftPanel& panel = Display.pnlShift[s - 1];
             panel.Visible = Shifts[s].Configured == 1;
-            panel.BackColor = Shifts[s].Running == 1 ? kColourGreen : kColourRed;
+            panel.Running = Shifts[s].Running == 1;
         });
     }
 
-    // The user's choice is the inset panel; a hidden panel cannot keep the selection.
+    // The operator's choice is the inset panel; a hidden panel cannot keep the selection.
+    // Until the operator has chosen, the selection follows the running shift, so the
+    // first screen shows live figures; between shifts it stays where it was.
     int16_t selected = 0;
     Step(kName, [&] {
         for (int16_t s = 1; s <= 4 && selected == 0; ++s) {
             const ShiftPanel& panel = Display.pnlShift[s - 1];
-            if (panel.Visible && panel.BevelOuter == kBevelInset) selected = s;
+            if (panel.Visible && panel.Selected) selected = s;
+        }
+        if (selected == 0) Display.ShiftChosen = false;
+        if (!Display.ShiftChosen) {
+            for (int16_t s = 1; s <= 4; ++s) {
+                if (Shifts[s].Running == 1) {
+                    selected = s;
+                    break;
+                }
+            }
         }
         for (int16_t s = 1; s <= 4 && selected == 0; ++s) {
             if (Shifts[s].Configured == 1) selected = s;
@@ -152,23 +151,10 @@ void Shift_CheckRun() {
 
     Step(kName, [&] {
         for (int16_t s = 1; s <= 4; ++s) {
-            Display.pnlShift[s - 1].BevelOuter = s == selected ? kBevelInset : kBevelRaised;
+            Display.pnlShift[s - 1].Selected = s == selected;
         }
     });
 
-    Step(kName, [&] {
-        int configured = 0;
-        for (int16_t s = 1; s <= 4; ++s)
-            configured += Shifts[s].Configured == 1 ? 1 : 0;
-        const PanelLayout& layout = ShiftPanelLayout(configured);
-        int place = 0;
-        for (int16_t s = 1; s <= 4; ++s) {
-            ShiftPanel& panel = Display.pnlShift[s - 1];
-            if (!panel.Visible) continue;
-            panel.Left = layout.left[place++];
-            panel.Width = layout.width;
-        }
-    });
     Step(kName, [&] { DisplayOut().Changed(); });
 
     // Edges. WasRunning moves before the actions, so a failing restore or print does not

@@ -34,12 +34,4 @@ class ShiftReportPrinter {
 };
 template <> ShiftReportPrinter& Seam<ShiftReportPrinter>::Default();
 
-// Panel layout by the number of configured shifts: the left edge of the 1st..4th
-// visible panel and the common width, in twips.
-struct PanelLayout {
-    int32_t left[4];
-    int32_t width;
-};
-const PanelLayout& ShiftPanelLayout(int configuredShifts); // 1..4
-
 } // namespace velmora

@@ -16,7 +16,9 @@ class MissingTagLibrary final : public TagLibrary {
     int32_t GetTagName(int32_t, int32_t, char*, int32_t) override { Missing(); }
 
   private:
-    [[noreturn]] static void Missing() { throw VbError(kErrDllNotFound, "File not found: pvlink.so"); }
+    // The same number as a library file that is not at its path: a missing library
+    // reads as one cause in the log, whichever object noticed it.
+    [[noreturn]] static void Missing() { throw VbError(kErrFileNotFound, "File not found: pvlink.so"); }
 };
 } // namespace
 

@@ -71,7 +71,11 @@ bool clsTess::LoadTess() {
 
         const std::string library = TessDir() + "/" + kLibraryName;
         handle_ = clsAPI::ApiLoadLibrary(library);
-        if (handle_ == 0) throw VbError(kErrDllNotFound);
+        if (handle_ == 0) {
+            // Missing is "File not found" here as for every call that needs the library.
+            std::error_code ec;
+            throw VbError(std::filesystem::exists(library, ec) ? kErrDllNotFound : kErrFileNotFound);
+        }
         AttachTagLibrary(library);
 
         if (!clsAPI::AppRun(kMonitorClass, "")) StartProgram(TessFile(kMonitorName));

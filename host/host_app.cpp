@@ -107,14 +107,17 @@ bool LoadTagLibrary(clsTess* host) {
 
 void AddFileToBackupLog(const std::string& path) {
     std::string list;
-    std::string entry;
+    // The path is written as it is: a lower-cased one would name a file that does not
+    // exist on a case-sensitive file system. Lines are still compared without regard to
+    // case, so a line written lower-cased by an earlier version counts as this path.
+    std::string wanted;
     Step(kBackupLogStep, [&] { list = HostFolderOr(kDefaultHostFolder) + "/vbbackup.txt"; });
-    Step(kBackupLogStep, [&] { entry = LowerAscii(path); });
+    Step(kBackupLogStep, [&] { wanted = LowerAscii(path); });
     if (list.empty()) return;
 
     std::error_code ec;
     if (!fs::exists(list, ec)) {
-        Step(kBackupLogStep, [&] { WriteAll(list, "wb", entry + "\r\n"); });
+        Step(kBackupLogStep, [&] { WriteAll(list, "wb", path + "\r\n"); });
         return;
     }
 
@@ -126,13 +129,13 @@ void AddFileToBackupLog(const std::string& path) {
         std::string line;
         while (!listed && std::getline(in, line)) {
             endsWithLineBreak = !in.eof();
-            listed = LowerAscii(line).find(entry) != std::string::npos;
+            listed = LowerAscii(line).find(wanted) != std::string::npos;
         }
         if (in.bad()) throw VbError(kErrDeviceIO);
     });
     if (!read || listed) return;
     // A last line without its line break would otherwise run into the new one.
-    Step(kBackupLogStep, [&] { WriteAll(list, "ab", (endsWithLineBreak ? "" : "\r\n") + entry + "\r\n"); });
+    Step(kBackupLogStep, [&] { WriteAll(list, "ab", (endsWithLineBreak ? "" : "\r\n") + path + "\r\n"); });
 }
 
 } // namespace velmora

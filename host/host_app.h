@@ -24,8 +24,8 @@ std::string FindFileAnyCase(const std::string& folder, const std::string& name);
 bool LoadTagLibrary(clsTess* host);
 
 // Makes sure `path` is in the host's backup list vbbackup.txt (host folder of win.ini, or
-// kDefaultHostFolder): one lower-case path a line, lines ended by CR LF. Creates the list
-// when missing; appends the path unless a line already contains it, whatever the case.
+// kDefaultHostFolder): one path a line, lines ended by CR LF. Creates the list when
+// missing; appends the path as given unless a line already contains it, whatever the case.
 // Failures are reported under "mdlGeneral.AddFileToBackupLog".
 void AddFileToBackupLog(const std::string& path);
 

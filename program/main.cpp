@@ -6,16 +6,28 @@
 #include "app/shift_events.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "engine/paths.h"
 #include "engine/records.h"
+#include "engine/runcontrol.h"
+#include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "support/reporter.h"
+#include "ui/about/frm_about.h"
+#include "ui/about/frm_version.h"
+#include "ui/help.h"
+#include "ui/access/password_menus.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
+#include "ui/pictures.h"
+#include "ui/report/report_window.h"
+#include "ui/setup/frm_setup.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
     QApplication app(argc, argv);
+    // Every window carries the program's icon; start-up may put VelmoraII.ico in its place.
+    QApplication::setWindowIcon(ui::BuiltInIcon());
 
     StatusLogReporter reporter;
     const auto reporting = Seam<ErrorReporter>::Install(&reporter);
@@ -26,12 +38,47 @@ int main(int argc, char** argv) {
     ui::MainWindowSeams seams(frmMain);
     ui::BindShutDown(frmMain);
     ui::FrmMainOps window(frmMain);
+    frmMain.SetLogo(ui::BuiltInLogo()); // until start-up finds a velmoraii.jpg
+
+    ui::MainWindowHooks& hooks = frmMain.Hooks();
+    hooks.help = [] { ui::OpenHelp(); };
+    hooks.about = [&frmMain] {
+        ui::FrmAbout about(frmMain.windowIcon(), ui::FrmAbout::ProgramFile(), &frmMain);
+        about.exec();
+    };
+    hooks.upgradeInformation = [&frmMain] {
+        ui::FrmVersion version(frmMain.windowIcon(), VersionFilePath, &frmMain);
+        version.exec();
+    };
+    frmMain.Hooks().loadSetupForm = [&frmMain] { ui::LoadSetupForm(frmMain); };
+
+    // The one report window: "Reports", the report-only start and the automatic print at
+    // a shift's end. Its menus lead where the main window's do.
+    ui::ReportWindow reportWindow;
+    const auto printing = Seam<ShiftReportPrinter>::Install(&reportWindow);
+    ui::ReportDisplay reportDisplay(reportWindow);
+    frmMain.Hooks().openReport = [&](double date, int16_t shift) { reportWindow.Open(date, shift); };
+    {
+        ui::ReportWindowHooks& h = reportWindow.Hooks();
+        const auto same = [&](std::function<void()> ui::MainWindowHooks::*hook) {
+            return [&frmMain, hook] {
+                if (frmMain.Hooks().*hook) (frmMain.Hooks().*hook)();
+            };
+        };
+        // The setup window opens over the report window it was asked from.
+        h.loadSetupForm = [&frmMain, &reportWindow] { ui::LoadSetupForm(frmMain, reportWindow.Loaded()); };
+        h.help = same(&ui::MainWindowHooks::help);
+        h.upgradeInformation = same(&ui::MainWindowHooks::upgradeInformation);
+        h.about = same(&ui::MainWindowHooks::about);
+        // In report-only mode the hidden main window's close ends the program.
+        h.endProgram = [] { Ui().RequestClose(); };
+        h.icon = [&frmMain] { return frmMain.windowIcon(); };
+    }
+    ui::BindPasswordWindows(frmMain, reportWindow);
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
-
-    // Report-only mode shows the report window alone, and there is no report window yet:
-    // a hidden main window with nothing to show would run on unseen for ever.
-    if (ReportOnlyMode) EndProgram();
+    // The icon start-up settled on (VelmoraII.ico or the built-in one) for every later window.
+    QApplication::setWindowIcon(frmMain.windowIcon());
 
     const int status = QApplication::exec();
     ReleaseProgramObjects();

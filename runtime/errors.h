@@ -64,6 +64,10 @@ class ErrorReporter {
   public:
     virtual ~ErrorReporter() = default;
     virtual void Report(const std::string& text) = 0;
+    // A reporter that folds repeated reports writes the counts that are due: those whose
+    // minute is over, or every one when `all` (the program is ending). The scan cycle
+    // calls it every tick. Reporters that fold nothing have nothing to write.
+    virtual void Flush(bool all) { (void)all; }
 };
 
 // The default writes to stderr.

@@ -30,6 +30,7 @@ mkdir -p "$program" "$host"
 # Binaries are refreshed on every run; data files (configuration, store files, tag table,
 # collector profile) are only created when missing.
 install -m 755 "$build/VelmoraII" "$program/VelmoraII"
+rm -rf "$program/help" && cp -r help "$program/help"
 for f in pvlink.so tessctl pvwatch harvex; do
   install -m 755 "$build/hostsim/$f" "$host/$f"
 done

@@ -20,14 +20,17 @@ std::string NL(int16_t n) {
     return out;
 }
 
+std::string Trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
 std::string TrimNull(std::string_view text) {
     const size_t nul = text.find('\0');
     if (nul == std::string_view::npos || nul == 0) return "";
-    std::string_view part = text.substr(0, nul);
-    const size_t first = part.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    const size_t last = part.find_last_not_of(' ');
-    return std::string(part.substr(first, last - first + 1));
+    return Trim(text.substr(0, nul));
 }
 
 std::string LowerAscii(std::string_view text) {

@@ -14,6 +14,9 @@ std::string ExecutablePath();
 // n times CR LF; "" for n < 1.
 std::string NL(int16_t n);
 
+// The text with leading and trailing blanks removed (blanks only, as the platform's Trim).
+std::string Trim(std::string_view text);
+
 // The part before the first NUL with leading and trailing blanks removed; "" when the
 // text holds no NUL or starts with one (an unfilled or empty C buffer).
 std::string TrimNull(std::string_view text);

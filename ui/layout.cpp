@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cstring>
 
 #include "runtime/errors.h"
 #include "ui/panel3d.h"
@@ -98,6 +99,23 @@ BuiltLayout BuildLayout(QWidget* surface, std::span<const ControlSpec> table, co
         }
         if (c.flags & kHidden) w->setVisible(false);
         built.Insert(w->objectName(), w);
+    }
+    // A label names the control after it that has the same parent and caption: on Linux a
+    // screen reader finds the label of a drop-down list (whose own name is its current
+    // item) only through this link, and the label's accelerator moves the focus there.
+    for (size_t i = 1; i < table.size(); ++i) {
+        const ControlSpec& label = table[i];
+        if (label.kind != ControlKind::Label || !*label.caption) continue;
+        for (size_t j = i + 1; j < table.size(); ++j) {
+            const ControlSpec& c = table[j];
+            if (c.kind == ControlKind::Label || std::strcmp(c.caption, label.caption) != 0 ||
+                (c.parent == nullptr) != (label.parent == nullptr) ||
+                (c.parent && std::strcmp(c.parent, label.parent) != 0))
+                continue;
+            if (auto* l = qobject_cast<QLabel*>(built.Widget(QString::fromLatin1(label.name))))
+                l->setBuddy(built.Widget(QString::fromLatin1(c.name)));
+            break;
+        }
     }
     return built;
 }

@@ -1,5 +1,8 @@
 #include "ui/panel3d.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -8,12 +11,80 @@
 
 namespace velmora::ui {
 
-Panel3D::Panel3D(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+class Panel3DAccessible final : public QAccessibleWidget {
+  public:
+    explicit Panel3DAccessible(Panel3D* panel)
+        : QAccessibleWidget(panel, panel->IsClickable() ? QAccessible::Button : QAccessible::StaticText) {}
+
+    Panel3D* Panel() const { return static_cast<Panel3D*>(widget()); }
+
+    QAccessible::Role role() const override {
+        return Panel()->IsClickable() ? QAccessible::Button : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString name = Panel()->accessibleName();
+            return name.isEmpty() ? Panel()->Caption() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Panel()->IsClickable()) {
+            const bool selected = Panel()->BevelOuter() == Panel3D::Inset;
+            s.checkable = true;
+            s.checked = selected;
+            s.pressed = selected;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        if (!Panel()->IsClickable()) return QAccessibleWidget::actionNames();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction() && Panel()->IsClickable()) {
+            Panel()->Click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* PanelFactory(const QString&, QObject* object) {
+    if (auto* panel = qobject_cast<Panel3D*>(object)) return new Panel3DAccessible(panel);
+    return nullptr;
+}
+
+} // namespace
+
+Panel3D::Panel3D(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&PanelFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+bool Panel3D::IsClickable() const {
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Panel3D::clicked);
+    return isSignalConnected(signal);
+}
 
 void Panel3D::SetCaption(const QString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Panel3D::SetBackColor(int32_t colour) {
@@ -38,6 +109,13 @@ void Panel3D::SetBevelOuter(int16_t bevel) {
     if (bevel == bevel_) return;
     bevel_ = bevel;
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.pressed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Panel3D::SetBold(bool bold) {

@@ -1,5 +1,9 @@
 // A flat panel with a one-pixel 3-D bevel, a centred caption, an optional back colour and
 // a clicked() signal: the shift panels, the logo panel and the status-bar fields.
+//
+// Screen readers and black-box tests see a panel under its caption: a panel that reacts
+// to clicks as a button whose checked (pressed) state tells whether it is the selected
+// one (pressed in), any other panel as static text.
 #pragma once
 
 #include <QWidget>
@@ -30,6 +34,11 @@ class Panel3D : public QWidget {
     void SetBevelOuter(int16_t bevel);
 
     void SetBold(bool bold);
+
+    // Whether anything listens to clicked(): such a panel is offered as a button.
+    bool IsClickable() const;
+    // What a click does, for the accessibility interface's press action.
+    void Click() { emit clicked(); }
 
     QSize sizeHint() const override;
 

@@ -1,7 +1,9 @@
 #include "ui/qt_ui.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <deque>
+#include <utility>
 
 namespace velmora::ui {
 
@@ -75,6 +77,64 @@ QtUi::~QtUi() {
 
 MsgAnswer QtUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                            MsgIcon icon) {
+    if (TickScope::Active()) {
+        // Shown after the tick; the caller goes on as if the box had been closed unanswered.
+        Queue({text, title, buttons, icon, nullptr});
+        return FromButton(QMessageBox::NoButton, buttons);
+    }
+    return Run(text, title, buttons, icon);
+}
+
+void QtUi::MessageBoxThen(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                          std::function<void(MsgAnswer)> then) {
+    Queue({text, title, buttons, icon, std::move(then)});
+}
+
+void QtUi::Queue(Pending box) {
+    // One box of a kind at a time: a failure repeated every tick must not pile up boxes
+    // behind the one the user has not answered yet.
+    auto same = [&](const std::string& title, const std::string& text) {
+        return title == box.title && text == box.text;
+    };
+    if (showing_ && same(shownTitle_, shownText_)) return;
+    for (const Pending& p : waiting_)
+        if (same(p.title, p.text)) return;
+    waiting_.push_back(std::move(box));
+    PostShowWaiting();
+}
+
+void QtUi::PostShowWaiting() {
+    if (showPosted_) return;
+    showPosted_ = true;
+    AfterTick([this] {
+        showPosted_ = false;
+        ShowWaiting();
+    });
+}
+
+void QtUi::ShowWaiting() {
+    if (showing_ || waiting_.empty()) return; // the box on screen shows the next when it closes
+    Pending box = std::move(waiting_.front());
+    waiting_.pop_front();
+    showing_ = true;
+    shownTitle_ = box.title;
+    shownText_ = box.text;
+    MsgAnswer answer = FromButton(QMessageBox::NoButton, box.buttons);
+    try {
+        answer = Run(box.text, box.title, box.buttons, box.icon);
+    } catch (...) {
+    }
+    showing_ = false;
+    shownTitle_.clear();
+    shownText_.clear();
+    if (!waiting_.empty()) PostShowWaiting();
+    try {
+        if (box.then) box.then(answer);
+    } catch (...) {
+    }
+}
+
+MsgAnswer QtUi::Run(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(QApplication::activeWindow());
     SetUpMessageBox(box, text, title, buttons, icon);
     if (!Answers().empty() || g_scriptedOnly) {
@@ -107,7 +167,26 @@ void QtUi::SetBusy(bool busy) {
 }
 
 void QtUi::RequestClose() {
-    if (main_) main_->close();
+    if (!main_) return;
+    if (TickScope::Active()) {
+        // The close checks may ask the user; they run once the tick is over.
+        AfterTick([this] {
+            if (main_) main_->close();
+        });
+        return;
+    }
+    main_->close();
+}
+
+void QtUi::AfterTick(std::function<void()> fn, int delayMs) {
+    QTimer::singleShot(delayMs, &context_, [this, fn = std::move(fn)]() mutable {
+        // Only a nested event loop inside a tick gets here while it runs; try again later.
+        if (TickScope::Active()) {
+            AfterTick(std::move(fn), 50);
+            return;
+        }
+        fn();
+    });
 }
 
 void QtUi::SetNextAnswer(MsgAnswer answer) {

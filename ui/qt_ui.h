@@ -1,11 +1,21 @@
 // The windows' side of the core's UI seam: message boxes as QMessageBox, the hourglass as
 // the application's override cursor, and the close request sent to the main window.
+//
+// No box runs inside a tick of the scan cycle: a modal box run from the timer's own
+// handler would hold that timer (Qt does not re-enter a timer whose handler is still
+// running), and the scan would stop until someone answers. Boxes asked for inside a tick,
+// and every MessageBoxThen box, wait in a queue and are shown from the event loop, one at
+// a time; the timer keeps ticking behind them.
 #pragma once
 
 #include <QMessageBox>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/ui_seam.h"
@@ -21,9 +31,13 @@ class QtUi final : public UiSeam {
 
     MsgAnswer MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                          MsgIcon icon) override;
+    void MessageBoxThen(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                        std::function<void(MsgAnswer)> then) override;
     void SetBusy(bool busy) override;
     void RequestClose() override;
     bool Busy() const { return busy_; }
+    // Boxes waiting to be shown, the one on screen not counted.
+    size_t Waiting() const { return waiting_.size(); }
 
     // What a box showed, read back from the QMessageBox itself.
     struct ShownBox {
@@ -45,8 +59,28 @@ class QtUi final : public UiSeam {
     static int Unscripted();
 
   private:
+    struct Pending {
+        std::string text, title;
+        MsgButtons buttons;
+        MsgIcon icon;
+        std::function<void(MsgAnswer)> then;
+    };
+    // Shows one box now and returns the user's (or the script's) answer.
+    MsgAnswer Run(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon);
+    void Queue(Pending box);
+    void PostShowWaiting();
+    void ShowWaiting();
+    // Runs `fn` from the event loop once no tick runs.
+    void AfterTick(std::function<void()> fn, int delayMs = 0);
+
     QPointer<QWidget> main_;
     bool busy_ = false;
+    // Posted calls belong to this object and die with it.
+    QObject context_;
+    std::deque<Pending> waiting_;
+    bool showing_ = false;
+    std::string shownTitle_, shownText_; // the queued box on screen
+    bool showPosted_ = false;
 };
 
 // Builds the box a message shows (CR LF become line breaks).

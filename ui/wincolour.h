@@ -6,6 +6,10 @@
 
 namespace velmora::ui {
 
+inline constexpr int32_t kColourBlack = 0;
+inline constexpr int32_t kColourRed = 255;     // a configured shift that is not running
+inline constexpr int32_t kColourGreen = 65280; // a running shift
+
 inline QColor FromWinColour(int32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }

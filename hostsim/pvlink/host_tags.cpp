@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 
-#include "bus_trap.h"
 #include "profile.h"
 
 namespace hostsim::pvlink {
@@ -29,6 +28,8 @@ std::string HostFolder() {
 } // namespace
 
 HostTags& HostTags::Instance() {
+    // Destroyed when the library is unloaded: closing its table puts back the SIGBUS handler
+    // that was there before ours (bus_trap.h), so nothing is left pointing into this copy.
     static HostTags host;
     return host;
 }
@@ -57,7 +58,6 @@ void HostTags::CheckSoon() {
 std::vector<TagRow> SnapshotTags(Kind kind) {
     return HostTags::Instance().WithTable(
         [kind](TagTable& table) {
-            const TrapScope trapped; // one handler installation for the whole walk
             std::vector<TagRow> rows;
             for (int32_t i = 0; TagTable::InRange(kind, i); ++i)
                 rows.push_back({table.Name(kind, i), table.HasValue(kind, i), table.Value(kind, i)});

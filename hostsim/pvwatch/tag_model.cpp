@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bus_trap.h"
-
 namespace hostsim {
 
 namespace {
@@ -130,7 +128,6 @@ bool TagListModel::Qualifies(TagRef tag) const {
 std::vector<TagRef> TagListModel::Listed() const {
     std::vector<TagRef> listed;
     if (!table_) return listed;
-    const TrapScope trapped; // one handler installation for the whole walk
     for (const Kind kind : {Kind::Input, Kind::Output})
         for (int32_t i = 0; TagTable::InRange(kind, i); ++i)
             if (Qualifies({kind, i})) listed.push_back({kind, i});

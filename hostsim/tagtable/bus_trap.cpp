@@ -4,6 +4,7 @@
 #include <csignal>
 #include <mutex>
 
+#include <dlfcn.h>
 #include <sched.h>
 
 namespace hostsim {
@@ -16,6 +17,7 @@ detail::TrapSlot gSlots[kSlots];
 
 std::mutex gScopeLock;
 int gScopeDepth = 0;           // under gScopeLock
+bool gInstalled = false;       // under gScopeLock: ours went in and was not taken out
 struct sigaction gPrevious {}; // what was installed before; read by the handler while installed
 
 void HandOn(int signal, siginfo_t* info, void* context) {
@@ -61,21 +63,51 @@ void OnBus(int signal, siginfo_t* info, void* context) {
     HandOn(signal, info, context);
 }
 
+bool IsOurs(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == OnBus;
+}
+
+// Keeps the object holding `handler`'s code loaded for the rest of the process, unless it
+// is this one: ours will hand on to it for as long as ours may run.
+void PinObjectOf(const struct sigaction& handler) {
+    void* code = (handler.sa_flags & SA_SIGINFO) ? reinterpret_cast<void*>(handler.sa_sigaction)
+                                                 : reinterpret_cast<void*>(handler.sa_handler);
+    if (handler.sa_handler == SIG_DFL || handler.sa_handler == SIG_IGN || !code) return;
+    Dl_info theirs{}, ours{};
+    if (::dladdr(code, &theirs) == 0 || !theirs.dli_fname || !theirs.dli_fname[0]) return;
+    if (::dladdr(reinterpret_cast<void*>(&OnBus), &ours) != 0 && ours.dli_fbase == theirs.dli_fbase) return;
+    // The flag stays when the handle is closed again; only the reference goes.
+    if (void* handle = ::dlopen(theirs.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(handle);
+}
+
 } // namespace
 
 TrapScope::TrapScope() {
     const std::lock_guard<std::mutex> lock(gScopeLock);
-    if (gScopeDepth++ > 0) return;
+    if (gScopeDepth++ > 0 || gInstalled) return;
+    struct sigaction found {};
+    ::sigaction(SIGBUS, nullptr, &found);
+    // Somebody put back a copy of ours they had kept: it hands on to what ours still holds,
+    // and taking itself as the one to hand on to would make it loop.
+    if (IsOurs(found)) {
+        gInstalled = true;
+        return;
+    }
+    PinObjectOf(found);
+    gPrevious = found; // ours is not reachable yet, so nobody reads this meanwhile
     struct sigaction ours {};
     ours.sa_sigaction = OnBus;
     ours.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&ours.sa_mask);
-    ::sigaction(SIGBUS, &ours, &gPrevious);
+    gInstalled = ::sigaction(SIGBUS, &ours, nullptr) == 0;
 }
 
 TrapScope::~TrapScope() {
     const std::lock_guard<std::mutex> lock(gScopeLock);
-    if (--gScopeDepth == 0) ::sigaction(SIGBUS, &gPrevious, nullptr);
+    if (--gScopeDepth > 0 || !gInstalled) return;
+    struct sigaction now {};
+    if (::sigaction(SIGBUS, nullptr, &now) != 0 || !IsOurs(now)) return; // a newer one may hand on to ours
+    gInstalled = ::sigaction(SIGBUS, &gPrevious, nullptr) != 0;
 }
 
 namespace detail {

@@ -3,7 +3,8 @@
 // cut short, overwritten or removed is let go and the file there now is opened (a damaged
 // one stays unusable until it is reset). The file is looked at no more than once per
 // `recheck`, and at once after an access that found the table damaged, so a caller may
-// ask for the table before every access; between looks, asking costs a clock reading.
+// ask for the table before every access; between looks, asking costs a reading of the
+// coarse clock (a few nanoseconds, no system call).
 #pragma once
 
 #include <chrono>

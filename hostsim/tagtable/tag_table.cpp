@@ -58,8 +58,8 @@ bool IsTableHeader(const Header& h) {
 }
 
 // The mapped header's words; false when the file no longer backs them.
-bool CopyHeader(const void* base, Header& copy) {
-    return RunTrapped(base, kFileSize, [&] {
+bool CopyHeader(const TrapScope& trap, const void* base, Header& copy) {
+    return RunTrapped(trap, base, kFileSize, [&] {
         const auto* words = static_cast<const uint32_t*>(base);
         auto* into = reinterpret_cast<uint32_t*>(&copy);
         for (size_t i = 0; i < sizeof(Header) / sizeof(uint32_t); ++i)
@@ -161,12 +161,13 @@ std::unique_ptr<TagTable> TagTable::Open(const std::string& folder, std::string&
     if (::fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == kFileSize)
         map = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (map != MAP_FAILED) {
+        // The table owns the mapping and the file from here on, and traps its accesses.
+        std::unique_ptr<TagTable> table(new TagTable(fd, static_cast<unsigned char*>(map)));
         Header header{};
-        if (CopyHeader(map, header) && IsTableHeader(header))
-            return std::unique_ptr<TagTable>(new TagTable(fd, static_cast<unsigned char*>(map)));
-        ::munmap(map, kFileSize);
+        if (CopyHeader(table->trap_, map, header) && IsTableHeader(header)) return table;
+    } else {
+        ::close(fd);
     }
-    ::close(fd);
     error = path + " is not a tag table of this host (wrong size or header)";
     return nullptr;
 }
@@ -188,7 +189,7 @@ TagSlot* TagTable::SlotAt(Kind kind, int32_t index) const {
 
 template <class Access> bool TagTable::Trapped(Access&& access) const {
     if (Damaged()) return false;
-    if (RunTrapped(base_, kFileSize, access)) return true;
+    if (RunTrapped(trap_, base_, kFileSize, access)) return true;
     damaged_.store(true, std::memory_order_relaxed);
     return false;
 }
@@ -294,7 +295,7 @@ bool TagTable::Intact() const {
     struct stat st {};
     Header header{};
     const bool intact = !Damaged() && ::fstat(fd_, &st) == 0 &&
-                        static_cast<size_t>(st.st_size) == kFileSize && CopyHeader(base_, header) &&
+                        static_cast<size_t>(st.st_size) == kFileSize && CopyHeader(trap_, base_, header) &&
                         IsTableHeader(header);
     if (!intact) damaged_.store(true, std::memory_order_relaxed);
     return intact;

@@ -21,7 +21,8 @@
 //
 // Another process may still cut the file short or overwrite it (a shell redirection, a
 // copy over it). Every access to the mapping is trapped (bus_trap.h): one that finds its
-// page gone fails instead of ending the process, and marks the table damaged.
+// page gone fails instead of ending the process, and marks the table damaged. An open
+// table keeps the trap's handler installed; closing the last one puts back what was there.
 #pragma once
 
 #include <atomic>
@@ -30,6 +31,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "bus_trap.h"
 
 namespace hostsim {
 
@@ -104,6 +107,8 @@ class TagTable {
     int fd_;
     unsigned char* base_;
     mutable std::atomic<bool> damaged_{false};
+    // The SIGBUS handler stays installed while the file is mapped; put back after unmapping.
+    TrapScope trap_;
 };
 
 // The shortest text that reads back as the same float: 20.9, not 20.899999618530273.

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "bus_trap.h"
 #include "profile.h"
 #include "tag_table.h"
 
@@ -129,7 +128,6 @@ int Run(const Command& c, const std::string& store) {
                      damaged ? " (tessctl reset writes a new one)" : "");
         return kTableFailed;
     }
-    const hostsim::TrapScope trapped; // one handler installation for all the accesses
     if (c.verb == "set") {
         table->SetValue(c.tag.kind, c.tag.index, c.value);
     } else if (c.verb == "get") {

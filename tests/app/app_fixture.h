@@ -1,4 +1,4 @@
-// A program with no window: records, display model and seams reset, the fakes in
+// A program with no window: the program's state reset, the fakes in
 // place, and a temporary program folder so the store files stay out of the way.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "engine/runcontrol.h"
 #include "engine/texts.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora::test {
 
@@ -29,16 +30,9 @@ class AppFixture : public ::testing::Test {
         std::filesystem::create_directory(folder_ / "Velmora");
         SetProgramFolder(folder_.string());
         SetProgramPaths();
-        ResetRecords();
-        Display = DisplayModel{};
-        CurrentPasswordLevel = 0;
-        LastActivityTime = 0;
-        LastPasswordCheck = 0;
         GeneralSetup.ScanRate = 5;
     }
     void TearDown() override {
-        SetProgramFolder("");
-        SetProgramPaths();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
@@ -73,6 +67,7 @@ class AppFixture : public ::testing::Test {
         return count;
     }
 
+    ProgramStateReset state; // first made, last gone
     FakeClock clock{MakeDate(2004, 3, 5, 10, 3, 30)};
     FakeTags tags;
     RecordingReporter reporter;
@@ -86,16 +81,23 @@ class AppFixture : public ::testing::Test {
     Seam<ShiftRestorer>::Guard restoring_ = Seam<ShiftRestorer>::Install(&restorer);
 };
 
-// The 8-hour average after `minutes` calculations of a constant minute average, one
-// single-precision step at a time.
-inline float Av8HrAfter(int minutes, float minuteAvg) {
+// A running average over `window` minutes after `minutes` calculations of a constant
+// minute average from zero, one single-precision step at a time.
+inline float RunningAverageAfter(int minutes, float minuteAvg, int window) {
+    const float keep = static_cast<float>(window - 1);
+    const float divide = static_cast<float>(window);
     float x = 0;
     for (int i = 0; i < minutes; ++i) {
-        x = x * 479.0f;
+        x = x * keep;
         x = x + minuteAvg;
-        x = x / 480.0f;
+        x = x / divide;
     }
     return x;
+}
+
+// The 8-hour average after `minutes` calculations.
+inline float Av8HrAfter(int minutes, float minuteAvg) {
+    return RunningAverageAfter(minutes, minuteAvg, 480);
 }
 
 } // namespace velmora::test

@@ -6,19 +6,15 @@
 #include "engine/display.h"
 #include "engine/records.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora {
 namespace {
 
 class Password : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-        CurrentPasswordLevel = 0;
-        LastActivityTime = 0;
-        GeneralSetup.ClientName = "XYZ Corporation";
-    }
+    void SetUp() override { GeneralSetup.ClientName = "XYZ Corporation"; }
+    test::ProgramStateReset state; // first made, last gone
     test::FakeClock clock{MakeDate(2004, 3, 5, 14, 7, 9)};
     test::ScriptedUi ui;
     test::RecordingReporter reporter;

@@ -47,6 +47,41 @@ TEST_F(ScanCycle, ScanRateDecidesScansAndMinuteRuns) {
     }
 }
 
+// A tag library whose read lets the event loop run for ten seconds, during which the
+// timer calls the tick again (as a modal window opened inside a tick would).
+class NestedLoopTags final : public TagLibrary {
+  public:
+    explicit NestedLoopTags(test::FakeClock& clock) : clock_(clock) {}
+    float GetTagReading(int32_t) override {
+        if (++reads < 3) {
+            clock_.AdvanceSeconds(10);
+            TmrGeneral_Tick();
+        }
+        return 1.0f;
+    }
+    int32_t SetTagReading(int32_t, float) override { return 0; }
+    int32_t SetTagOutputValue(int32_t, float, int32_t, int32_t) override { return 0; }
+    int32_t ReadInputModule() override { return 0; }
+    int32_t IsAutoloaderRunning() override { return 1; }
+    int32_t DisplayTagNumberDlg(intptr_t, int32_t, int32_t, const char*) override { return 0; }
+    int32_t GetTagName(int32_t, int32_t, char*, int32_t) override { return 0; }
+    int reads = 0;
+
+  private:
+    test::FakeClock& clock_;
+};
+
+TEST_F(ScanCycle, ATickCalledWhileOneRunsReturnsAtOnce) {
+    NestedLoopTags nested(clock);
+    const auto installed = Seam<TagLibrary>::Install(&nested);
+    AddSensor(1, 1);
+    TmrGeneral_Tick();
+    EXPECT_EQ(nested.reads, 1); // no second scan inside the first
+    clock.AdvanceSeconds(5);
+    TmrGeneral_Tick(); // and the next tick scans as usual
+    EXPECT_EQ(nested.reads, 2);
+}
+
 TEST_F(ScanCycle, StartDelayCountsDownThenScans) {
     const double start = clock.Now();
     LastScanTime = start + 15.0 / 86400;

@@ -13,13 +13,7 @@ namespace {
 using ShiftRun = test::AppFixture;
 
 float StelAfter(int minutes, float minuteAvg) {
-    float x = 0;
-    for (int i = 0; i < minutes; ++i) {
-        x = x * 14.0f;
-        x = x + minuteAvg;
-        x = x / 15.0f;
-    }
-    return x;
+    return test::RunningAverageAfter(minutes, minuteAvg, 15);
 }
 
 float OneMoreMinute(float av8Hr, float minuteAvg) {

@@ -8,6 +8,7 @@
 #include "app/shutdown.h"
 #include "engine/records.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora {
 namespace {
@@ -47,12 +48,7 @@ const Box kConfirm{"Exit Velmoraii", MsgIcon::Critical};
 
 class CloseTest : public ::testing::TestWithParam<CloseCase> {
   protected:
-    CloseTest() { ResetRecords(); }
-    ~CloseTest() override {
-        ResetRecords();
-        ReportOnlyMode = false;
-        CurrentPasswordLevel = 0;
-    }
+    test::ProgramStateReset state; // first made, last gone
     FakeTags tags;
     ScriptedUi ui;
     RecordingReporter reporter;
@@ -154,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CloseCase>& p) { return std::string(p.param.name); });
 
 TEST(CloseTexts, PasswordRefusalAndConfirmationReadAsTheOperatorSeesThem) {
-    ResetRecords();
+    test::ProgramStateReset state;
     FakeTags tags;
     ScriptedUi ui;
     GeneralSetup.PasswordEnabled = 1;
@@ -172,8 +168,6 @@ TEST(CloseTexts, PasswordRefusalAndConfirmationReadAsTheOperatorSeesThem) {
     EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
     EXPECT_EQ(ui.shown[1].text, "Please confirm to Exit Velmoraii");
     EXPECT_EQ(ui.shown[1].buttons, MsgButtons::OKCancel);
-    CurrentPasswordLevel = 0;
-    ResetRecords();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "app/password.h"
 #include "app/startup.h"
+#include "db/config_db.h"
 #include "engine/display.h"
 #include "engine/records.h"
 #include "host/clstess.h"
@@ -59,17 +60,10 @@ class RecordingWindow final : public MainWindowOps {
 class Startup : public test::HostSite {
   protected:
     Startup() {
-        ResetRecords();
         WriteWinIniForHost();
         WriteFile(host + "/pvlink.so", "the host's library\n");
     }
-    ~Startup() override {
-        ReleaseProgramObjects();
-        ResetRecords();
-        ReportOnlyMode = false;
-        ShowErrorMessages = 0;
-        CurrentPasswordLevel = 0;
-    }
+    ~Startup() override { ReleaseProgramObjects(); }
 
     // The sequence stopped before the configuration: nothing of the program's files was made.
     void ExpectStoppedBeforeTheSettings() {
@@ -110,13 +104,14 @@ TEST_F(Startup, FreshFolderStartsTheOperatorDisplayWithDefaults) {
     EXPECT_EQ(VersionFilePath, program + "/VelmoraII.ver");
     EXPECT_TRUE(fs::is_regular_file(ConfigDbPath));
     EXPECT_TRUE(fs::is_directory(program + "/Velmora"));
-    EXPECT_EQ(ReadFile(host + "/vbbackup.txt"), LowerAscii(ConfigDbPath) + "\r\n");
+    EXPECT_EQ(ReadFile(host + "/vbbackup.txt"), ConfigDbPath + "\r\n");
 
-    // Default settings: no sensors; the first reading and the detail panel still ran.
+    // Default settings: no sensors; the first reading and the detail panel (before the
+    // first reading and again after the first shift check) still ran.
     EXPECT_EQ(GeneralSetup.ScanRate, 5);
     EXPECT_EQ(MaxSensorNumber, 0);
     EXPECT_EQ(tags.readInputModuleCalls, 1);
-    EXPECT_EQ(display.sensorFrameUpdates, 1);
+    EXPECT_EQ(display.sensorFrameUpdates, 2);
     EXPECT_EQ(Display.MainCaption, "Velmoraii - XYZ Corporation");
 
     // This instance is now the running one; ending the program lets go of it and the host.
@@ -225,7 +220,60 @@ TEST_F(Startup, LaterFailuresAreReportedAndTheSequenceGoesOn) {
     FrmMain_Load(window, "");
     EXPECT_TRUE(reporter.Contains("frmMain.Load, Line: 0, Error: 453-Specified DLL function not found"));
     EXPECT_EQ(window.calls.back(), "SetMainForm");
-    EXPECT_EQ(display.sensorFrameUpdates, 1);
+    EXPECT_EQ(display.sensorFrameUpdates, 2);
+}
+
+// What the detail panel would show at each refresh: the selected shift, whether it
+// runs, and the reading of sensor 1.
+class PanelSnapshots final : public DisplaySeam {
+  public:
+    struct Shown {
+        int16_t shift;
+        int16_t running;
+        float current;
+    };
+    void Changed() override {}
+    void UpdateSensorFrame() override {
+        int16_t s = 0;
+        for (int16_t k = 1; k <= 4 && s == 0; ++k)
+            if (Shifts[k].Configured == 1 && Display.pnlShift[k - 1].Selected) s = k;
+        shown.push_back({s, s == 0 ? int16_t{0} : Shifts[s].Running, MaxSensorNumber >= 1 ? Sensors[1].Current : 0});
+    }
+    std::vector<Shown> shown;
+
+  private:
+    Seam<DisplaySeam>::Guard guard_ = Seam<DisplaySeam>::Install(this);
+};
+
+TEST_F(Startup, InsideARunningShiftTheFirstScreenShowsThatShiftsFigures) {
+    // A site whose second shift runs at 14:07: shift 1 06:00-13:59, shift 2 14:00-21:59.
+    FrmMain_Load(window, "");
+    ReleaseProgramObjects();
+    Shifts[1].Start = TimeSerial(6, 0, 0);
+    Shifts[1].Stop = TimeSerial(13, 59, 0);
+    Shifts[2].Start = TimeSerial(14, 0, 0);
+    Shifts[2].Stop = TimeSerial(21, 59, 0);
+    SaveGenSetup();
+    MaxSensorNumber = 1;
+    RedimSensors();
+    Sensors[1].Name = "CO Pump";
+    Sensors[1].Enabled = 1;
+    Sensors[1].ValueTag = 1;
+    SaveSensorSetup();
+    ResetRecords();
+    Display = DisplayModel{};
+    tags.input[0] = 4.25f;
+    ASSERT_TRUE(reporter.texts.empty()) << reporter.texts[0];
+
+    PanelSnapshots panel;
+    FrmMain_Load(window, "");
+    ASSERT_FALSE(panel.shown.empty());
+    // The last refresh of the start-up is what the operator sees until the first timed scan.
+    const PanelSnapshots::Shown last = panel.shown.back();
+    EXPECT_EQ(last.shift, 2);
+    EXPECT_EQ(last.running, 1);
+    EXPECT_EQ(last.current, 4.25f);
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts[0];
 }
 
 TEST_F(Startup, StoreFolderThatCannotBeMadeIsReported) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "db/config_db.h"
 #include "db/dao.h"
@@ -259,6 +260,30 @@ TEST_F(ConfigDbTest, FewerThanTenRowsEndTheProgram) {
 TEST_F(ConfigDbTest, MissingFileTakesTheErrorPath) {
     OnStart2_GetGenSetup();
     ExpectLoadFailure(kErrCouldntFindFile, "Couldn't find file '" + ConfigDbPath + "'.");
+}
+
+// A file that does not open says so once per procedure: the steps that need it are
+// skipped, not each reported as "Object variable or With block variable not set".
+TEST_F(ConfigDbTest, AConfigurationFileThatDoesNotOpenIsReportedOncePerProcedure) {
+    { std::ofstream(ConfigDbPath, std::ios::binary) << std::string(4000, '\x5a'); }
+    const std::string damaged = "3343-Unrecognized database format '" + ConfigDbPath + "'.";
+    const struct {
+        const char* name;
+        void (*run)();
+    } procedures[] = {
+        {"CheckTableGeneralInformation", CheckTableGeneralInformation},
+        {"CheckTableShiftSetup", CheckTableShiftSetup},
+        {"OnStart3_GetSensorSetup", OnStart3_GetSensorSetup},
+        {"SaveGenSetup", SaveGenSetup},
+        {"SaveSensorSetup", SaveSensorSetup},
+    };
+    MaxSensorNumber = 2;
+    RedimSensors();
+    for (const auto& p : procedures) {
+        reporter.texts.clear();
+        p.run();
+        EXPECT_EQ(reporter.texts, std::vector<std::string>{std::string(p.name) + ", Line: 0, Error: " + damaged});
+    }
 }
 
 TEST_F(ConfigDbTest, SaveWritesExactlyTheRowTable) {

@@ -11,9 +11,12 @@
 
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora::test {
 
+// Points the program folder and its paths here; the test's ProgramStateReset takes
+// them back.
 class TempProgramFolder {
   public:
     TempProgramFolder() {
@@ -26,8 +29,6 @@ class TempProgramFolder {
         SetProgramPaths();
     }
     ~TempProgramFolder() {
-        SetProgramFolder("");
-        SetProgramPaths();
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -39,8 +40,7 @@ class TempProgramFolder {
 
 class DbTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetRecords(); }
-    void TearDown() override { ResetRecords(); }
+    ProgramStateReset state; // first made, last gone: the folder's paths go with it
     TempProgramFolder folder;
 };
 

@@ -317,6 +317,32 @@ TEST_F(StoreTest, AWrongPasswordOrDamagedFileIsReportedAndTheNextMinuteTriesAgai
     EXPECT_EQ(Sensors[2].Stel[2][0], 3.5f);
 }
 
+// Without its store folder nothing opens; each procedure says so once and skips the
+// steps that need the file instead of reporting each of them as an object not set.
+TEST_F(StoreTest, AStoreThatCannotBeOpenedIsReportedOncePerProcedure) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, start + 1.0 / 3);
+    Run(2, start, start + 1.0 / 3); // two occurrences in the one file
+    std::filesystem::remove_all(folder.path() + "/Velmora");
+    const struct {
+        const char* name;
+        void (*run)();
+        size_t reports; // GetLastStoreData first checks the file (CheckTableStoreData)
+    } procedures[] = {
+        {"Shift_StoreData", [] { Shift_StoreData(); }, 1},
+        {"GetLastStoreData", [] { GetLastStoreData(1); }, 2},
+        {"CheckTableStoreData", [] { CheckTableStoreData(1); }, 1},
+    };
+    for (const auto& p : procedures) {
+        reporter.texts.clear();
+        p.run();
+        for (const std::string& t : reporter.texts)
+            EXPECT_EQ(t.find("Error: 91-"), std::string::npos) << t;
+        EXPECT_EQ(reporter.texts.size(), p.reports) << p.name;
+    }
+}
+
 TEST_F(StoreTest, AnExistingFileWithoutTheTableIsNotRepaired) {
     Sensors125();
     const double start = MakeDate(2004, 3, 5, 7, 0, 0);

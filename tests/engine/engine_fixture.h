@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/records.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora::test {
 
@@ -30,11 +31,7 @@ inline void UseDemoRandom(double (*next)()) {
 
 class EngineTest : public ::testing::Test {
   protected:
-    EngineTest() { ResetRecords(); }
-    ~EngineTest() override {
-        ResetRecords();
-        UseDemoRandom(nullptr);
-    }
+    ~EngineTest() override { UseDemoRandom(nullptr); }
 
     // Sensors 1..count, enabled, each reading its own input tag (sensor n -> tag n).
     void MakeSensors(int count) {
@@ -49,6 +46,7 @@ class EngineTest : public ::testing::Test {
     // The reading of the host tag that sensor n reads.
     void SetReading(long n, float value) { tags.input[Sensors[n].ValueTag - 1] = value; }
 
+    ProgramStateReset state; // first made, last gone
     FakeClock clock;
     FakeTags tags;
     RecordingReporter reporter;

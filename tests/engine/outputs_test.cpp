@@ -84,7 +84,7 @@ TEST_F(OutputsTest, FailuresAreReportedAndTheOtherOutputsStillGo) {
     std::optional missing(Seam<TagLibrary>::Install(nullptr));
     Shift_Outputs();
     ASSERT_EQ(reporter.texts.size(), 2u);
-    EXPECT_EQ(reporter.texts[1].rfind("Shift_Outputs, Line: 0, Error: 48-", 0), 0u);
+    EXPECT_EQ(reporter.texts[1].rfind("Shift_Outputs, Line: 0, Error: 53-", 0), 0u);
 
     missing.reset();
     tags.fail = false;

@@ -10,6 +10,7 @@
 #include "engine/texts.h"
 #include "runtime/oledate.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora {
 namespace {
@@ -38,10 +39,6 @@ class RecordingEvents final : public ShiftRestorer, public ShiftReportPrinter {
 
 class RunControl : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-    }
     static void SetShift(int s, const char* start, const char* stop) {
         Shifts[s].Start = ConvertTextToTime(start);
         Shifts[s].Stop = ConvertTextToTime(stop);
@@ -74,10 +71,11 @@ class RunControl : public ::testing::Test {
     static std::array<bool, 4> Inset() {
         std::array<bool, 4> inset{};
         for (long i = 0; i < 4; ++i)
-            inset[i] = Display.pnlShift[i].BevelOuter == kBevelInset;
+            inset[i] = Display.pnlShift[i].Selected;
         return inset;
     }
 
+    test::ProgramStateReset state; // first made, last gone
     test::FakeClock clock{MakeDate(2004, 3, 5, 7, 0, 0)};
     test::RecordingReporter reporter;
     test::CountingDisplay display;
@@ -104,8 +102,8 @@ TEST_F(RunControl, RunningIncludesBothBoundMinutes) {
         Shift_CheckRun();
         EXPECT_EQ(Shifts[1].Running, c.night);
         EXPECT_EQ(Shifts[2].Running, c.day);
-        EXPECT_EQ(Display.pnlShift[0].BackColor, c.night ? kColourGreen : kColourRed);
-        EXPECT_EQ(Display.pnlShift[1].BackColor, c.day ? kColourGreen : kColourRed);
+        EXPECT_EQ(Display.pnlShift[0].Running, c.night);
+        EXPECT_EQ(Display.pnlShift[1].Running, c.day);
     }
     EXPECT_EQ(Shifts[1].Configured, 1);
     EXPECT_EQ(Shifts[3].Configured, 0);
@@ -200,32 +198,25 @@ TEST_F(RunControl, ShiftEndingAt2359PrintsTheDayItRan) {
     EXPECT_TRUE(reporter.texts.empty());
 }
 
-TEST_F(RunControl, PanelLayoutFollowsTheConfiguredShifts) {
-    struct Case {
-        std::array<bool, 4> configured;
-        std::array<int32_t, 4> left; // of each visible panel, by shift
-        int32_t width;
-    };
-    const Case cases[] = {
-        {{false, true, false, false}, {0, 2700, 0, 0}, 4605},
-        {{true, false, false, true}, {2700, 0, 0, 5040}, 2265},
-        {{true, false, true, true}, {2700, 0, 4260, 5820}, 1485},
-        {{true, true, true, true}, {2700, 3870, 5040, 6210}, 1095},
+// Where the shown panels sit is the main window's business (its own tests check it).
+TEST_F(RunControl, PanelsFollowTheConfiguredShifts) {
+    const std::array<bool, 4> cases[] = {
+        {false, true, false, false},
+        {true, false, false, true},
+        {true, false, true, true},
+        {true, true, true, true},
     };
     clock.Set(2004, 3, 5, 10, 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.width);
+    for (const auto& configured : cases) {
+        SCOPED_TRACE(&configured - cases);
         for (int s = 1; s <= 4; ++s)
-            SetShift(s, c.configured[s - 1] ? "08:00" : "00:00", c.configured[s - 1] ? "12:00" : "00:00");
+            SetShift(s, configured[s - 1] ? "08:00" : "00:00", configured[s - 1] ? "12:00" : "00:00");
         const int before = display.changed;
         Shift_CheckRun();
         EXPECT_GT(display.changed, before);
         for (long i = 0; i < 4; ++i) {
-            EXPECT_EQ(Display.pnlShift[i].Visible, c.configured[i]) << i;
-            if (!c.configured[i]) continue;
-            EXPECT_EQ(Display.pnlShift[i].Left, c.left[i]) << i;
-            EXPECT_EQ(Display.pnlShift[i].Width, c.width) << i;
-            EXPECT_EQ(Display.pnlShift[i].BackColor, kColourGreen) << i;
+            EXPECT_EQ(Display.pnlShift[i].Visible, configured[i]) << i;
+            EXPECT_EQ(Display.pnlShift[i].Running, configured[i]) << i;
         }
     }
 }
@@ -233,7 +224,7 @@ TEST_F(RunControl, PanelLayoutFollowsTheConfiguredShifts) {
 TEST_F(RunControl, NoConfiguredShiftHidesThePanelsAndActsOnNoEdge) {
     AddSensors(1);
     GeneralSetup.AutoPrint = 1;
-    Display.pnlShift[1].BevelOuter = kBevelInset;
+    Display.pnlShift[1].Selected = true;
     Shifts[2].WasRunning = 1;
     Fill(1, 2, 4.0f);
     clock.Set(2004, 3, 5, 10, 0);
@@ -241,8 +232,7 @@ TEST_F(RunControl, NoConfiguredShiftHidesThePanelsAndActsOnNoEdge) {
     for (long i = 0; i < 4; ++i)
         EXPECT_FALSE(Display.pnlShift[i].Visible) << i;
     EXPECT_EQ(display.changed, 1);
-    EXPECT_EQ(Display.pnlShift[1].BevelOuter, kBevelInset); // left as it was
-    EXPECT_EQ(Display.pnlShift[2].Left, 5040);
+    EXPECT_TRUE(Display.pnlShift[1].Selected); // left as it was
     EXPECT_EQ(Shifts[2].WasRunning, 1);
     EXPECT_TRUE(events.prints.empty());
     EXPECT_FALSE(Cleared(1, 2));
@@ -256,8 +246,9 @@ TEST_F(RunControl, SelectionKeepsTheUsersShiftUntilItIsUnconfigured) {
     Shift_CheckRun(); // nothing chosen yet: the first configured shift
     EXPECT_EQ(Inset(), (std::array<bool, 4>{false, true, false, false}));
 
-    Display.pnlShift[1].BevelOuter = kBevelRaised; // the user clicks shift 3
-    Display.pnlShift[2].BevelOuter = kBevelInset;
+    Display.pnlShift[1].Selected = false; // the user clicks shift 3
+    Display.pnlShift[2].Selected = true;
+    Display.ShiftChosen = true;
     Shift_CheckRun();
     EXPECT_EQ(Inset(), (std::array<bool, 4>{false, false, true, false}));
 
@@ -269,6 +260,44 @@ TEST_F(RunControl, SelectionKeepsTheUsersShiftUntilItIsUnconfigured) {
     Shift_CheckRun();
     EXPECT_EQ(Inset(), (std::array<bool, 4>{true, false, false, false}));
     EXPECT_FALSE(Display.pnlShift[2].Visible);
+}
+
+TEST_F(RunControl, UntilTheUserChoosesTheSelectionFollowsTheRunningShift) {
+    SetShift(1, "06:00", "13:59");
+    SetShift(2, "14:00", "21:59");
+    SetShift(3, "22:00", "05:59");
+    struct Step {
+        int hour;
+        std::array<bool, 4> inset;
+        const char* why;
+    };
+    const Step steps[] = {
+        {3, {false, false, true, false}, "start-up in the night shift: the night shift, not the first"},
+        {10, {true, false, false, false}, "the next shift runs: the selection moves with it"},
+        {15, {false, true, false, false}, "and again"},
+    };
+    for (const Step& s : steps) {
+        clock.Set(2004, 3, 5, s.hour, 0);
+        Shift_CheckRun();
+        EXPECT_EQ(Inset(), s.inset) << s.why;
+    }
+
+    // Between shifts the selection stays; with none running and none selected, the first.
+    SetShift(3, "00:00", "00:00");
+    clock.Set(2004, 3, 5, 23, 0);
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{false, true, false, false}));
+    Display = DisplayModel{};
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{true, false, false, false}));
+
+    // The user's choice holds while another shift runs.
+    Display.pnlShift[0].Selected = false;
+    Display.pnlShift[1].Selected = true;
+    Display.ShiftChosen = true;
+    clock.Set(2004, 3, 5, 10, 0);
+    Shift_CheckRun();
+    EXPECT_EQ(Inset(), (std::array<bool, 4>{false, true, false, false}));
 }
 
 TEST_F(RunControl, ShiftUnconfiguredWhileRunningEndsOnlyWhenConfiguredOutsideItsWindow) {

@@ -275,7 +275,7 @@ TEST_F(SamplingTest, MissingLibraryAndMissingRecordsAreReported) {
     std::optional missing(Seam<TagLibrary>::Install(nullptr));
     Sensors_Input();
     ASSERT_EQ(reporter.texts.size(), 1u);
-    EXPECT_EQ(reporter.texts[0].rfind("Sensors_Input, Line: 0, Error: 48-", 0), 0u);
+    EXPECT_EQ(reporter.texts[0].rfind("Sensors_Input, Line: 0, Error: 53-", 0), 0u);
 
     missing.reset();
     reporter.texts.clear();

@@ -6,6 +6,7 @@
 #include "engine/texts.h"
 #include "runtime/convert.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora {
 namespace {
@@ -55,7 +56,7 @@ TEST(Convert, IntegersRoundHalvesToEvenAndOverflow) {
 }
 
 TEST(Texts, NumberFormatFollowsDecimalPlaces) {
-    ResetRecords();
+    test::ProgramStateReset state;
     const struct {
         int16_t places;
         const char* format;
@@ -85,7 +86,7 @@ TEST(Texts, ValuesRoundOnTheirShortestTextHalvesAwayFromZero) {
 }
 
 TEST(Texts, UnitsAndTimeStamps) {
-    ResetRecords();
+    test::ProgramStateReset state;
     GeneralSetup.Units = "ppb";
     GeneralSetup.DecimalPlaces = 2;
     SetPlaces();

@@ -47,12 +47,15 @@ int32_t FakeTags::IsAutoloaderRunning() {
     FailIf(fail);
     return autoloader;
 }
-int32_t FakeTags::DisplayTagNumberDlg(intptr_t, int32_t, int32_t currentNumber, const char*) {
+int32_t FakeTags::DisplayTagNumberDlg(intptr_t owner, int32_t kind, int32_t currentNumber,
+                                      const char* title) {
     FailIf(fail);
-    return currentNumber;
+    dialogCalls.push_back({owner, kind, currentNumber, title ? title : ""});
+    return dialogChoice < 0 ? currentNumber : dialogChoice;
 }
 int32_t FakeTags::GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) {
     FailIf(fail);
+    ++getTagNameCalls;
     if (bufferSize <= 0) return 0;
     std::memset(buffer, 0, static_cast<size_t>(bufferSize));
     const std::string name = (kind == 0 ? "IN" : "OUT") + std::to_string(index);

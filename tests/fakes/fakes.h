@@ -55,7 +55,9 @@ class FakeTags final : public TagLibrary {
     int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t, int32_t) override;
     int32_t ReadInputModule() override;
     int32_t IsAutoloaderRunning() override;
-    int32_t DisplayTagNumberDlg(intptr_t, int32_t, int32_t currentNumber, const char*) override;
+    // Records the call; answers dialogChoice, or the current number while that is -1 (Cancel).
+    int32_t DisplayTagNumberDlg(intptr_t owner, int32_t kind, int32_t currentNumber,
+                                const char* title) override;
     int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) override;
 
     std::map<int32_t, float> input;                     // by input index
@@ -65,6 +67,14 @@ class FakeTags final : public TagLibrary {
     int getTagReadingCalls = 0;
     int32_t autoloader = 1;
     bool fail = false; // every call raises error 453
+    struct DialogCall {
+        intptr_t owner;
+        int32_t kind, current;
+        std::string title;
+    };
+    std::vector<DialogCall> dialogCalls;
+    int32_t dialogChoice = -1;
+    int getTagNameCalls = 0;
 
   private:
     Seam<TagLibrary>::Guard guard_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora::fuzz {
 namespace {
@@ -28,6 +29,7 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
 class FuzzReplay : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzReplay, KeptInputsHoldEveryProperty) {
+    test::ProgramStateReset state;
     const Target& target = GetParam();
     const fs::path root = fs::path(VELMORA_SOURCE_DIR) / "fuzz";
     const auto seeds = FilesIn(root / "corpus" / target.name);

@@ -14,6 +14,7 @@
 
 #include "engine/paths.h"
 #include "support/logs.h"
+#include "tests/fakes/program_state.h"
 #include "tests/support/scratch.h"
 
 namespace velmora::test {
@@ -35,10 +36,6 @@ class HostSite : public ::testing::Test {
         std::filesystem::create_directories(host);
         std::filesystem::create_directories(program);
         SetProgramFolder(program);
-        SetProgramPaths();
-    }
-    ~HostSite() override {
-        SetProgramFolder("");
         SetProgramPaths();
     }
 
@@ -71,6 +68,7 @@ class HostSite : public ::testing::Test {
 
     std::string ClassLog() const { return ReadFile(clsLog().ErrFile()); }
 
+    ProgramStateReset state_; // first made, last gone
     ScratchDir root_;
     ScopedEnv config_{"XDG_CONFIG_HOME",
                       (std::filesystem::create_directories(root_ / "config"), root_ / "config")};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,31 +80,29 @@ class BackupList : public test::HostSite {
     test::RecordingReporter reporter;
 };
 
-TEST_F(BackupList, MissingListIsCreatedWithTheLowerCasePath) {
-    WriteWinIni("directory=" + host + "\n");
-    AddFileToBackupLog("/Apps/VelmoraII.mdb");
-    EXPECT_EQ(ReadFile(List()), "/apps/velmoraii.mdb\r\n");
-    EXPECT_TRUE(reporter.texts.empty());
-}
-
-TEST_F(BackupList, PathIsAppendedOnlyWhenNoLineHoldsItInAnyCase) {
+TEST_F(BackupList, PathIsAppendedAsGivenUnlessALineHoldsItInAnyCase) {
     WriteWinIni("directory=" + host + "\n");
     struct Case {
-        std::string before, after;
+        std::optional<std::string> before; // nullopt: no list yet
+        std::string after;
     };
     const std::vector<Case> cases = {
-        // already listed, in another case or inside a longer line
+        // a new list names the real file, letter case kept
+        {std::nullopt, "/Apps/VelmoraII.mdb\r\n"},
+        // already listed: lower-cased by an earlier version, in another case, inside a longer line
+        {"/data/x.mdb\r\n/apps/velmoraii.mdb\r\n", "/data/x.mdb\r\n/apps/velmoraii.mdb\r\n"},
         {"/data/x.mdb\r\n/APPS/velmoraii.MDB\r\n", "/data/x.mdb\r\n/APPS/velmoraii.MDB\r\n"},
         {"copy /apps/velmoraii.mdb /backup\r\n", "copy /apps/velmoraii.mdb /backup\r\n"},
         // not listed
-        {"/data/x.mdb\r\n", "/data/x.mdb\r\n/apps/velmoraii.mdb\r\n"},
-        {"", "/apps/velmoraii.mdb\r\n"},
-        {"/data/x.mdb", "/data/x.mdb\r\n/apps/velmoraii.mdb\r\n"},
+        {"/data/x.mdb\r\n", "/data/x.mdb\r\n/Apps/VelmoraII.mdb\r\n"},
+        {"", "/Apps/VelmoraII.mdb\r\n"},
+        {"/data/x.mdb", "/data/x.mdb\r\n/Apps/VelmoraII.mdb\r\n"},
     };
     for (const Case& c : cases) {
-        WriteFile(List(), c.before);
+        std::filesystem::remove(List());
+        if (c.before) WriteFile(List(), *c.before);
         AddFileToBackupLog("/Apps/VelmoraII.mdb");
-        EXPECT_EQ(ReadFile(List()), c.after) << c.before;
+        EXPECT_EQ(ReadFile(List()), c.after) << c.before.value_or("(no list)");
     }
     EXPECT_TRUE(reporter.texts.empty());
 }

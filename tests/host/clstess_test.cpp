@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,16 +125,26 @@ TEST_F(ClsTess, RunningTagMonitorIsNotStartedAgain) {
     EXPECT_EQ(tags.readInputModuleCalls, 1);
 }
 
-TEST_F(ClsTess, LibraryThatDoesNotLoadFailsBeforeAnythingStarts) {
+TEST_F(ClsTess, LibraryThatIsMissingOrDoesNotLoadFailsBeforeAnythingStarts) {
     WriteWinIniForHost();
-    test::WriteFile(host + "/pvlink.so", "not a library\n");
     InstallCompanion("pvwatch");
     InstallCompanion("harvex");
-    clsTess tess;
-    EXPECT_FALSE(tess.LoadTess());
-    EXPECT_TRUE(libraryPaths.empty());
-    EXPECT_EQ(tags.readInputModuleCalls, 0);
-    EXPECT_NE(ClassLog().find("clsTess,LoadTess,,48,Error in loading DLL"), std::string::npos) << ClassLog();
+    struct Case {
+        bool file;
+        const char* logged;
+    };
+    // A missing library is "File not found", as the tag calls report it.
+    for (const Case& c : {Case{true, "clsTess,LoadTess,,48,Error in loading DLL"},
+                          Case{false, "clsTess,LoadTess,,53,File not found\r\n"}}) {
+        std::filesystem::remove(clsLog().ErrFile());
+        std::filesystem::remove(host + "/pvlink.so");
+        if (c.file) test::WriteFile(host + "/pvlink.so", "not a library\n");
+        clsTess tess;
+        EXPECT_FALSE(tess.LoadTess());
+        EXPECT_TRUE(libraryPaths.empty());
+        EXPECT_EQ(tags.readInputModuleCalls, 0);
+        EXPECT_NE(ClassLog().find(c.logged), std::string::npos) << ClassLog();
+    }
 }
 
 TEST_F(ClsTess, RefreshFailureIsLoggedAndIgnored) {

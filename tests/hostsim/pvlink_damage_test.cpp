@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -164,6 +168,45 @@ TEST(PvLinkDamage, SurvivesTheFileShrinkingBetweenCheckAndAccess) {
     EXPECT_GT(failed, 10);
     EXPECT_GT(goodAfterFailure, 0);
     EXPECT_TRUE(WaitUntil([&] { return lib.GetTagReading(1023) == 6.5f && lib.IsAutoloaderRunning() == 1; }));
+}
+
+std::atomic<int> gOwnCaught{0};
+
+// Two hosts' copies of the library in one process, each with its own trap, the second's
+// handing on to the first's: unloading the first (load order) must neither take the
+// second's trap away nor leave it handing on into unloaded code. Returns what went wrong,
+// empty when nothing did.
+std::string TwoCopiesUnloadedInLoadOrder() {
+    struct sigaction own {};
+    own.sa_handler = [](int) { ++gOwnCaught; };
+    sigemptyset(&own.sa_mask);
+    ::sigaction(SIGBUS, &own, nullptr);
+
+    HostSite first, second;
+    auto a = std::make_unique<PvLink>(first.Library());
+    auto b = std::make_unique<PvLink>(second.Library());
+    if (a->SetTagReading(0, 1.5f) != 0 || b->SetTagReading(0, 2.5f) != 0) return "no table";
+    a.reset();
+    ::raise(SIGBUS); // through the second copy's handler and the first's to the process's
+    if (gOwnCaught != 1) return "a signal not ours was lost";
+    if (::truncate(second.TablePath().c_str(), 0) != 0) return "cannot cut";
+    if (b->GetTagReading(0) != 0.0f || b->SetTagReading(0, 1.0f) == 0) return "the cut table still answers";
+    b.reset();
+    ::raise(SIGBUS);
+    if (gOwnCaught != 2) return "a signal not ours was lost after both were unloaded";
+    return {};
+}
+
+// Run in a process of its own: the first copy's code stays loaded there for good.
+TEST(PvLinkDamage, TwoCopiesUnloadedInLoadOrderKeepTheTrapAndTheChain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = TwoCopiesUnloadedInLoadOrder();
+            std::fprintf(stderr, "%s\n", failure.empty() ? "survived" : failure.c_str());
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "survived");
 }
 
 } // namespace

@@ -115,35 +115,110 @@ TEST(TagTable, AccessesToACutFileFailInsteadOfEndingTheProcess) {
     EXPECT_TRUE(again->Damaged());
 }
 
-// The trap leaves the process's own SIGBUS handler in place between accesses, and a
-// SIGBUS that is not a table access still reaches it while an access is under way.
-TEST(TagTable, TrapKeepsTheProcessHandler) {
-    static std::atomic<int> caught{0};
-    struct sigaction own {
-    }, before{};
-    own.sa_handler = [](int) { ++caught; };
-    sigemptyset(&own.sa_mask);
-    ASSERT_EQ(::sigaction(SIGBUS, &own, &before), 0);
-
-    TempFolder folder;
-    std::string error;
-    auto table = TagTable::Open(folder.path, error);
-    ASSERT_TRUE(table) << error;
-    ASSERT_EQ(::truncate(TagTable::PathIn(folder.path).c_str(), 0), 0);
-    {
-        const hostsim::TrapScope scope;
-        EXPECT_EQ(table->Value(Kind::Input, 3), 0.0f); // trapped, not handed on
-        EXPECT_TRUE(table->Damaged());
-        EXPECT_EQ(caught, 0);
-        ::raise(SIGBUS); // somebody else's
-        EXPECT_EQ(caught, 1);
+// The process's SIGBUS handler, counting what reaches it; installed for the test's length.
+class OwnHandler {
+  public:
+    OwnHandler() {
+        caught = 0;
+        own_.sa_handler = [](int) { ++caught; };
+        sigemptyset(&own_.sa_mask);
+        installed_ = ::sigaction(SIGBUS, &own_, &before_) == 0;
     }
+    ~OwnHandler() { ::sigaction(SIGBUS, &before_, nullptr); }
+    bool Installed() const { return installed_; }
+    // Whether it is the process's installed handler right now.
+    bool Current() const {
+        struct sigaction now {};
+        return ::sigaction(SIGBUS, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+               now.sa_handler == own_.sa_handler;
+    }
+    static inline std::atomic<int> caught{0};
+
+  private:
+    struct sigaction own_ {
+    }, before_{};
+    bool installed_ = false;
+};
+
+std::unique_ptr<TagTable> CutTable(const std::string& folder) {
+    std::string error;
+    auto table = TagTable::Open(folder, error);
+    if (table && ::truncate(TagTable::PathIn(folder).c_str(), 0) != 0) table.reset();
+    return table;
+}
+
+// An open table keeps the trap's handler in place; a SIGBUS that is not a table access
+// still reaches the process's own handler meanwhile, and the process's handler is back
+// once the last table is closed.
+TEST(TagTable, TrapKeepsTheProcessHandler) {
+    OwnHandler own;
+    ASSERT_TRUE(own.Installed());
+    TempFolder folder, other;
+    auto table = CutTable(folder.path);
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(own.Current());
+    EXPECT_EQ(table->Value(Kind::Input, 3), 0.0f); // trapped, not handed on
+    EXPECT_TRUE(table->Damaged());
+    EXPECT_EQ(OwnHandler::caught, 0);
+    ::raise(SIGBUS); // somebody else's
+    EXPECT_EQ(OwnHandler::caught, 1);
+
+    std::string error;
+    auto second = TagTable::Open(other.path, error);
+    ASSERT_TRUE(second) << error;
+    table.reset(); // the other table still needs the trap
+    EXPECT_FALSE(own.Current());
+    ASSERT_EQ(::truncate(TagTable::PathIn(other.path).c_str(), 0), 0);
+    EXPECT_FALSE(second->SetValue(Kind::Output, 0, 1.0f));
+
+    second.reset();
+    EXPECT_TRUE(own.Current());
+    ::raise(SIGBUS);
+    EXPECT_EQ(OwnHandler::caught, 2);
+}
+
+// A handler installed after the trap's, which hands on to it, is not overwritten when the
+// table closes; once it puts the trap's handler back itself, accesses are trapped again
+// and the process's handler comes back with the last table.
+TEST(TagTable, TrapLeavesANewerHandlerInPlace) {
+    OwnHandler own;
+    ASSERT_TRUE(own.Installed());
+    TempFolder folder;
+    auto table = CutTable(folder.path);
+    ASSERT_TRUE(table);
+
+    static struct sigaction trap {};
+    static std::atomic<int> seen;
+    seen = 0;
+    struct sigaction newer {};
+    newer.sa_sigaction = [](int signal, siginfo_t* info, void* context) {
+        ++seen;
+        trap.sa_sigaction(signal, info, context);
+    };
+    newer.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&newer.sa_mask);
+    ASSERT_EQ(::sigaction(SIGBUS, &newer, &trap), 0);
+    ASSERT_TRUE(trap.sa_flags & SA_SIGINFO);
+
+    EXPECT_EQ(table->Value(Kind::Input, 0), 0.0f); // through the newer handler into the trap
+    EXPECT_EQ(seen, 1);
+    table.reset();
     struct sigaction now {};
     ASSERT_EQ(::sigaction(SIGBUS, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, own.sa_handler);
-    ::raise(SIGBUS);
-    EXPECT_EQ(caught, 2);
-    ::sigaction(SIGBUS, &before, nullptr);
+    EXPECT_EQ(now.sa_sigaction, newer.sa_sigaction) << "the newer handler was overwritten";
+    ::raise(SIGBUS); // newer -> the trap's -> the process's
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(OwnHandler::caught, 1);
+
+    ASSERT_EQ(::sigaction(SIGBUS, &trap, nullptr), 0); // the newer one goes away
+    std::string error;
+    ASSERT_TRUE(TagTable::Recreate(folder.path, error)) << error;
+    table = CutTable(folder.path);
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(table->SetAutoloaderRunning(true)); // trapped: the process lives on
+    EXPECT_TRUE(table->Damaged());
+    table.reset();
+    EXPECT_TRUE(own.Current());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/records.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 
 namespace velmora {
 namespace {
@@ -23,8 +24,8 @@ TEST(Errors, StepReportsNameNumberAndDescriptionAndGoesOn) {
 }
 
 TEST(Errors, IndexesOutsideTheRecordsAreError9) {
+    test::ProgramStateReset state;
     test::RecordingReporter reporter;
-    ResetRecords();
     MaxSensorNumber = 3;
     RedimSensors();
     Sensors[3].Name = "kept";

@@ -6,6 +6,7 @@
 #include "support/logs.h"
 #include "support/paths.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 #include "tests/support/scratch.h"
 
 namespace velmora {
@@ -45,6 +46,7 @@ class LogRotationTest : public ::testing::TestWithParam<RotationCase> {};
 
 TEST_P(LogRotationTest, ShiftsBackupsOnlyWhenStrictlyOverTheLimit) {
     const RotationCase& c = GetParam();
+    test::ProgramStateReset state;
     ScratchDir dir;
     FakeClock clock(MakeDate(2026, 12, 9, 17, 27, 24));
     const std::string log = dir / (c.statusLog ? "VelmoraII.log" : "velmoraii.err");
@@ -82,7 +84,6 @@ TEST_P(LogRotationTest, ShiftsBackupsOnlyWhenStrictlyOverTheLimit) {
     for (const auto& e : fs::directory_iterator(dir.path()))
         files.insert(e.path().string());
     EXPECT_EQ(files, expectedFiles); // no fifth status backup, no fourth class backup
-    StatusLogPath.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StatusLog, WritesOneStampedLinePerCallCreatingTheFileWhenMissing) {
+    test::ProgramStateReset state;
     ScratchDir dir;
     FakeClock clock(MakeDate(2004, 3, 5, 7, 0, 9));
     StatusLogPath = dir / "VelmoraII.log";
@@ -106,10 +108,10 @@ TEST(StatusLog, WritesOneStampedLinePerCallCreatingTheFileWhenMissing) {
     clock.Set(2026, 12, 9, 17, 27, 24);
     WriteStatusLog(kReport);
     EXPECT_EQ(ReadFile(StatusLogPath), "05/03/04 07:00:09 - first\r\n" + kLine);
-    StatusLogPath.clear();
 }
 
 TEST(StatusLog, UnwritableLogLosesTheLineWithoutThrowing) {
+    test::ProgramStateReset state;
     ScratchDir dir;
     FakeClock clock;
     StatusLogPath = dir / "no such folder/VelmoraII.log";
@@ -121,22 +123,22 @@ TEST(StatusLog, UnwritableLogLosesTheLineWithoutThrowing) {
     StatusLogPath = dir / "VelmoraII.log";
     EXPECT_NO_THROW(WriteStatusLog(kReport));
     EXPECT_TRUE(fs::is_directory(StatusLogPath));
-    StatusLogPath.clear();
 }
 
 TEST(ClassLog, ErrFileIsTheLowerCaseProgramNameInTheProgramFolder) {
     EXPECT_EQ(ErrFileFor("/opt/Velmora", "/usr/bin/VelmoraII"), "/opt/Velmora/velmoraii.err");
     EXPECT_EQ(ErrFileFor("/opt/Velmora", "/opt/Velmora/VelmoraII.Bin"), "/opt/Velmora/velmoraii.err");
     EXPECT_EQ(ErrFileFor("", "/VelmoraII"), "/velmoraii.err"); // program in the root folder
+    test::ProgramStateReset state;
     ScratchDir dir;
     SetProgramFolder(dir.path());
     EXPECT_EQ(clsLog().ErrFile(), dir / "test_support.err");
-    SetProgramFolder("");
 }
 
 // A failing class statement lands in the class error log as "class,routine,,N,text",
 // and the routine carries on.
 TEST(ClassLog, ClassStepLogsTheFailureAndGoesOn) {
+    test::ProgramStateReset state;
     ScratchDir dir;
     SetProgramFolder(dir.path());
     FakeClock clock(MakeDate(2026, 12, 9, 17, 27, 24));
@@ -147,7 +149,6 @@ TEST(ClassLog, ClassStepLogsTheFailureAndGoesOn) {
     EXPECT_TRUE(after);
     EXPECT_EQ(ReadFile(dir / "test_support.err"),
               "09/12/26 17:27:24 - clsDir,AddDirSep,,5,Invalid procedure call or argument\r\n");
-    SetProgramFolder("");
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "support/paths.h"
 #include "support/reporter.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 #include "tests/support/scratch.h"
 
 namespace velmora {
@@ -33,10 +36,7 @@ void PrintTo(const ReporterCase& c, std::ostream* os) {
 
 class StatusLogReporterTest : public ::testing::TestWithParam<ReporterCase> {
   protected:
-    ~StatusLogReporterTest() override {
-        ShowErrorMessages = 0;
-        StatusLogPath.clear();
-    }
+    test::ProgramStateReset state;
 };
 
 TEST_P(StatusLogReporterTest, LogsAlwaysAndAsksOnlyWhenMessagesAreShown) {
@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, StatusLogReporterTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StatusLogReporter, UnwritableLogStillShowsTheBox) {
+    test::ProgramStateReset state;
     ScratchDir dir;
     FakeClock clock;
     ScriptedUi ui;
@@ -84,8 +85,94 @@ TEST(StatusLogReporter, UnwritableLogStillShowsTheBox) {
     EXPECT_NO_THROW(reporter.Report(kReport));
     EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(StatusLogPath));
-    ShowErrorMessages = 0;
-    StatusLogPath.clear();
+}
+
+// The log lines without their time stamps.
+std::vector<std::string> LogTexts(const std::string& log) {
+    std::vector<std::string> texts;
+    size_t at = 0;
+    while (at < log.size()) {
+        const size_t end = log.find("\r\n", at);
+        const std::string line = log.substr(at, end - at);
+        texts.push_back(line.substr(line.find(" - ") + 3));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return texts;
+}
+
+class ReportFolding : public ::testing::Test {
+  protected:
+    ReportFolding() { StatusLogPath = dir / "VelmoraII.log"; }
+    ~ReportFolding() override {
+        ShowErrorMessages = 0;
+        StatusLogPath.clear();
+    }
+    ScratchDir dir;
+    FakeClock clock{MakeDate(2026, 12, 9, 17, 27, 0)};
+    ScriptedUi ui;
+};
+
+TEST_F(ReportFolding, RepeatsWithinAMinuteBecomeOneCountedLineAndOnlyTheFirstAsks) {
+    const std::string a = "Sensors_Input, Line: 0, Error: 53-File not found: pvlink.so";
+    const std::string b = "Shift_Outputs, Line: 0, Error: 53-File not found: pvlink.so";
+    ShowErrorMessages = 1;
+    ui.answers = {MsgAnswer::No, MsgAnswer::No, MsgAnswer::No, MsgAnswer::No};
+    {
+        StatusLogReporter reporter;
+        auto at = [&](int second, const std::string& text) {
+            clock.Set(2026, 12, 9, 17, 27 + second / 60, second % 60);
+            reporter.Report(text);
+        };
+        at(0, a);
+        at(0, b); // a different report does not end a's minute
+        at(10, a);
+        at(30, b);
+        at(59, a);
+        clock.Set(2026, 12, 9, 17, 28, 0);
+        reporter.Flush(false); // the minute is over: the counts are written
+        at(61, a);             // written at once again
+        at(70, a);
+        at(80, b);
+        EXPECT_EQ(LogTexts(ReadFile(StatusLogPath)),
+                  (std::vector<std::string>{a, b, a + " (repeated 2 times)", b + " (repeated 1 times)", a, b}));
+        EXPECT_EQ(ui.shown.size(), 4u); // one box per line written at once
+    } // the program ends: the open count is not lost
+    EXPECT_EQ(LogTexts(ReadFile(StatusLogPath)).back(), a + " (repeated 1 times)");
+}
+
+// A failed start that reports the same few failures every second for ten minutes: the
+// log keeps the first cause at its head and every report is accounted for.
+TEST_F(ReportFolding, AFloodKeepsTheFirstCauseAndEveryCount) {
+    const std::vector<std::string> failures = {
+        "OnStart3_GetSensorSetup, Line: 0, Error: 3343-Unrecognized database format",
+        "Sensors_Input, Line: 0, Error: 53-File not found: pvlink.so",
+        "Shift_Outputs, Line: 0, Error: 53-File not found: pvlink.so",
+    };
+    constexpr int kSeconds = 600;
+    {
+        StatusLogReporter reporter;
+        reporter.Report(failures[0]);
+        for (int t = 1; t < kSeconds; ++t) {
+            clock.AdvanceSeconds(1);
+            for (const std::string& f : failures)
+                reporter.Report(f);
+            reporter.Flush(false);
+        }
+    }
+    const std::vector<std::string> lines = LogTexts(ReadFile(StatusLogPath));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), failures[0]);
+    // Two lines a minute per failure: its first occurrence and the count of the rest.
+    EXPECT_LE(lines.size(), failures.size() * 2 * (kSeconds / 60 + 1));
+    for (const std::string& f : failures) {
+        long total = 0;
+        for (const std::string& line : lines) {
+            if (line == f) ++total;
+            if (line.rfind(f + " (repeated ", 0) == 0) total += std::stol(line.substr(f.size() + 10));
+        }
+        EXPECT_EQ(total, f == failures[0] ? kSeconds : kSeconds - 1) << f;
+    }
 }
 
 } // namespace

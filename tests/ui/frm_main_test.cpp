@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <fstream>
 
 #include "engine/paths.h"
+#include "engine/runcontrol.h"
+#include "tests/db/db_fixture.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/twips.h"
 
@@ -67,12 +70,12 @@ TEST_F(SensorListTest, AnEmptyListHasNoSelection) {
 using ShiftPanelTest = MainWindowTest;
 
 TEST_F(ShiftPanelTest, OnlyAConfiguredShiftWithItsPanelPressedInIsSelected) {
-    Display.pnlShift[0].BevelOuter = kBevelInset;
+    Display.pnlShift[0].Selected = true;
     EXPECT_EQ(frm->GetCurrentShift(), 0); // pressed in, but no shift configured
 
     MakeShift(3, 7, 15, true);
     EXPECT_EQ(frm->GetCurrentShift(), 0);
-    Display.pnlShift[2].BevelOuter = kBevelInset;
+    Display.pnlShift[2].Selected = true;
     EXPECT_EQ(frm->GetCurrentShift(), 3);
 }
 
@@ -80,7 +83,7 @@ TEST_F(ShiftPanelTest, ClickingAPanelSelectsItsShift) {
     MakeSensors({{1, "Inlet"}}, 1);
     MakeShift(1, 7, 15, true);
     MakeShift(2, 15, 23, false);
-    Display.pnlShift[0].BevelOuter = kBevelInset;
+    Display.pnlShift[0].Selected = true;
     DisplayOut().Changed();
     frm->ResetSensorList();
     ASSERT_EQ(frm->GetCurrentShift(), 1);
@@ -91,7 +94,7 @@ TEST_F(ShiftPanelTest, ClickingAPanelSelectsItsShift) {
     EXPECT_EQ(ShiftPanel(1)->BevelOuter(), ui::Panel3D::Inset);
     for (int k : {0, 2, 3})
         EXPECT_EQ(ShiftPanel(k)->BevelOuter(), ui::Panel3D::Raised) << k;
-    EXPECT_EQ(ShiftPanel(1)->BackColor(), kColourRed); // the colour stays the run state's
+    EXPECT_EQ(ShiftPanel(1)->BackColor(), ui::kColourRed); // the colour stays the run state's
     EXPECT_EQ(Frame()->title().toStdString(), "Shift2: Sensor 1/ Inlet");
     EXPECT_EQ(Value(2), "Shift not running.");
 }
@@ -243,7 +246,8 @@ class UrlCatcher : public QObject {
 TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    StatusLogPath = "/tmp/velmora-ui-test/VelmoraII.log";
+    const TempProgramFolder folder;
+    std::ofstream(StatusLogPath) << "09/12/26 17:27:24 - frmMain.Load, Line: 0, Error: 13-Type mismatch\r\n";
     frm->ShowHiddenHelpItems();
     QAction* log = Action("mnuHelpViewStatusLog");
     QAction* messages = Action("mnuHelpShowStatusMessages");
@@ -252,7 +256,7 @@ TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     log->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1u);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), "/tmp/velmora-ui-test/VelmoraII.log");
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), folder.path() + "/VelmoraII.log");
     EXPECT_FALSE(log->isVisible());
 
     messages->trigger();
@@ -263,9 +267,22 @@ TEST_F(MainMenuTest, TheHiddenHelpItemsHideThemselvesAgain) {
     EXPECT_FALSE(messages->isVisible());
 }
 
+TEST_F(MainMenuTest, ViewStatusLogSaysSoWhenThereIsNoLog) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const TempProgramFolder folder; // holds no log yet
+    frm->ShowHiddenHelpItems();
+    Action("mnuHelpViewStatusLog")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(catcher.urls.empty());
+    EXPECT_EQ(reporter.texts,
+              std::vector<std::string>{"frmMain.mnuStatLog.Click, Line: 0, Error: 53-File not found"});
+    EXPECT_FALSE(Action("mnuHelpViewStatusLog")->isVisible());
+}
+
 TEST_F(MainMenuTest, ReportsOpensTheSelectedShiftUnderTheHourglass) {
     MakeShift(2, 15, 23, true);
-    Display.pnlShift[1].BevelOuter = kBevelInset;
+    Display.pnlShift[1].Selected = true;
     std::vector<std::pair<double, int16_t>> calls;
     bool hourglass = false;
     frm->Hooks().openReport = [&](double date, int16_t shift) {
@@ -300,8 +317,8 @@ TEST_F(MainMenuTest, MovingOverTheBareWindowCountsAsActivity) {
 using MainDisplayTest = MainWindowTest;
 
 TEST_F(MainDisplayTest, TheDisplayModelIsShown) {
-    Display.pnlShift[0] = {true, kColourGreen, kBevelInset, 2700, 2265};
-    Display.pnlShift[1] = {true, kColourRed, kBevelRaised, 5040, 2265};
+    Display.pnlShift[0] = {true, true, true};
+    Display.pnlShift[1] = {true, false, false};
     Display.pnlShift[2].Visible = false;
     Display.pnlShift[3].Visible = false;
     Display.pnlScanTime = " Scan in 4 secs";
@@ -311,8 +328,11 @@ TEST_F(MainDisplayTest, TheDisplayModelIsShown) {
 
     DisplayOut().Changed();
 
-    EXPECT_EQ(ShiftPanel(0)->BackColor(), kColourGreen);
+    EXPECT_EQ(ShiftPanel(0)->BackColor(), ui::kColourGreen);
     EXPECT_EQ(ShiftPanel(0)->BevelOuter(), ui::Panel3D::Inset);
+    EXPECT_EQ(ShiftPanel(1)->BackColor(), ui::kColourRed);
+    EXPECT_EQ(ShiftPanel(1)->BevelOuter(), ui::Panel3D::Raised);
+    EXPECT_EQ(ShiftPanel(0)->geometry(), ui::TwipsRect(2700, 225, 2265, 780));
     EXPECT_EQ(ShiftPanel(1)->geometry(), ui::TwipsRect(5040, 225, 2265, 780));
     EXPECT_TRUE(ShiftPanel(1)->isVisible());
     EXPECT_FALSE(ShiftPanel(2)->isVisible());
@@ -321,6 +341,53 @@ TEST_F(MainDisplayTest, TheDisplayModelIsShown) {
     EXPECT_EQ(Panel("pnlDateTime")->Caption(), "Demo Mode");
     EXPECT_EQ(frm->windowTitle(), "Velmoraii - XYZ Corporation (Level 1 & 2)");
     EXPECT_FALSE(Action("mnuOptionsPasswordsSetup")->isVisible());
+}
+
+TEST_F(MainDisplayTest, ShownPanelsShareTheRowByHowManyShiftsAreConfigured) {
+    struct Case {
+        std::array<bool, 4> configured;
+        std::array<int, 4> left; // twips inside fraMain, of each shown panel
+        int width;
+    };
+    const Case cases[] = {
+        {{false, true, false, false}, {0, 2700, 0, 0}, 4605},
+        {{true, false, false, true}, {2700, 0, 0, 5040}, 2265},
+        {{true, false, true, true}, {2700, 0, 4260, 5820}, 1485},
+        {{true, true, true, true}, {2700, 3870, 5040, 6210}, 1095},
+    };
+    const auto configure = [](const std::array<bool, 4>& configured) {
+        for (int s = 1; s <= 4; ++s) {
+            Shifts[s].Start = configured[s - 1] ? TimeSerial(8, 0, 0) : 0;
+            Shifts[s].Stop = configured[s - 1] ? TimeSerial(12, 0, 0) : 0;
+        }
+    };
+    clock.Set(2004, 3, 5, 10, 0);
+    const QRect frame(QPoint(0, 0), Find<QWidget>("fraMain")->size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        configure(c.configured);
+        Shift_CheckRun();
+        std::vector<QRect> shown;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(ShiftPanel(i)->isHidden(), !c.configured[i]) << i;
+            if (!c.configured[i]) continue;
+            const QRect place = ShiftPanel(i)->geometry();
+            EXPECT_EQ(place, ui::TwipsRect(c.left[i], 225, c.width, 780)) << i;
+            EXPECT_EQ(ShiftPanel(i)->BackColor(), ui::kColourGreen) << i;
+            EXPECT_TRUE(frame.contains(place)) << i;
+            for (const QRect& other : shown)
+                EXPECT_FALSE(other.intersects(place)) << i;
+            shown.push_back(place);
+        }
+    }
+
+    // No shift configured: every panel hidden, each where it was.
+    const QRect before = ShiftPanel(2)->geometry();
+    configure({false, false, false, false});
+    Shift_CheckRun();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ShiftPanel(i)->isHidden()) << i;
+    EXPECT_EQ(ShiftPanel(2)->geometry(), before);
 }
 
 TEST_F(MainDisplayTest, ACloseRequestAsksTheCloseDecision) {

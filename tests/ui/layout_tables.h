@@ -5,7 +5,16 @@
 #include <span>
 #include <vector>
 
+#include "ui/about/frm_about_layout.h"
+#include "ui/about/frm_version_layout.h"
+#include "ui/access/frm_password_layout.h"
+#include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
+#include "ui/main/frm_main_layout.h"
+#include "ui/report/frm_calendar_layout.h"
+#include "ui/report/frm_report_layout.h"
+#include "ui/setup/frm_setup_layout.h"
+#include "ui/setup/frm_time_layout.h"
 
 namespace velmora::ui::test {
 
@@ -15,7 +24,17 @@ struct NamedLayout {
 };
 
 inline std::vector<NamedLayout> AllLayouts() {
-    return {};
+    return {
+        {"frmMain", kFrmMainLayout},
+        {"frmReport", kFrmReportLayout},
+        {"frmCalendar", kFrmCalendarLayout},
+        {"frmSetup", kFrmSetupLayout},
+        {"frmTime", kFrmTimeLayout},
+        {"frmPassword", kFrmPasswordLayout},
+        {"frmPasswordSetup", kFrmPasswordSetupLayout},
+        {"frmAbout", kFrmAboutLayout},
+        {"frmVersion", kFrmVersionLayout},
+    };
 }
 
 } // namespace velmora::ui::test

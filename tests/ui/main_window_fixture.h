@@ -15,24 +15,21 @@
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/panel3d.h"
+#include "ui/wincolour.h"
 
 namespace velmora::test {
 
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-        CurrentPasswordLevel = 0;
-        LastActivityTime = 0;
         GeneralSetup.DecimalPlaces = 2;
         GeneralSetup.Units = "ppb";
         SetPlaces();
-        ui::QtUi::ClearScript();
         frm = std::make_unique<ui::FrmMain>();
         seams = std::make_unique<ui::MainWindowSeams>(*frm);
         frm->SetMainForm();
@@ -43,8 +40,6 @@ class MainWindowTest : public ::testing::Test {
         EXPECT_EQ(ui::QtUi::Unscripted(), 0) << "a message box had no scripted answer";
         seams.reset();
         frm.reset();
-        ResetRecords();
-        Display = DisplayModel{};
     }
 
     // Sensors 1..max with the given names (an empty name leaves the slot empty).
@@ -57,14 +52,14 @@ class MainWindowTest : public ::testing::Test {
         }
     }
 
-    // Shift s configured from hh:mm to hh:mm, its panel shown in the given colour.
+    // Shift s configured from hh:mm to hh:mm, its panel shown running or not.
     void MakeShift(int16_t s, int startH, int stopH, bool running) {
         Shifts[s].Start = TimeSerial(startH, 0, 0);
         Shifts[s].Stop = TimeSerial(stopH, 0, 0);
         Shifts[s].Configured = 1;
         Shifts[s].Running = running ? 1 : 0;
         Display.pnlShift[s - 1].Visible = true;
-        Display.pnlShift[s - 1].BackColor = running ? kColourGreen : kColourRed;
+        Display.pnlShift[s - 1].Running = running;
     }
 
     template <class W> W* Find(const char* name) {
@@ -97,6 +92,7 @@ class MainWindowTest : public ::testing::Test {
         return lines;
     }
 
+    ProgramStateReset state; // first made, last gone
     FakeClock clock{MakeDate(2004, 3, 5, 9, 0, 30)};
     RecordingReporter reporter;
     std::unique_ptr<ui::FrmMain> frm;

@@ -19,6 +19,7 @@
 #include "engine/records.h"
 #include "runtime/errors.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/program_state.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
@@ -32,11 +33,6 @@ namespace {
 class BoundMainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetRecords();
-        Display = DisplayModel{};
-        CurrentPasswordLevel = 0;
-        ReportOnlyMode = false;
-        ui::QtUi::ClearScript();
         frm = std::make_unique<ui::FrmMain>();
         frm->setAttribute(Qt::WA_QuitOnClose, false);
         seams = std::make_unique<ui::MainWindowSeams>(*frm);
@@ -46,9 +42,6 @@ class BoundMainWindow : public ::testing::Test {
         EXPECT_EQ(ui::QtUi::Unscripted(), 0) << "a message box had no scripted answer";
         seams.reset();
         frm.reset();
-        ResetRecords();
-        Display = DisplayModel{};
-        CurrentPasswordLevel = 0;
     }
     void ShowAndWait() {
         frm->show();
@@ -57,6 +50,7 @@ class BoundMainWindow : public ::testing::Test {
     QAction* Exit() { return frm->findChild<QAction*>(QStringLiteral("mnuFileExit")); }
     std::vector<ui::QtUi::ShownBox>& Shown() { return ui::QtUi::Shown(); }
 
+    ProgramStateReset state; // first made, last gone
     FakeClock clock{MakeDate(2004, 3, 5, 9, 0, 30)};
     FakeTags tags; // the host's autoloader runs
     RecordingReporter reporter;

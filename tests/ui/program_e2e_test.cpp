@@ -286,16 +286,41 @@ TEST_F(EndToEndProgram, ReadingsReachTheOutputTagsAndTheMonthsStoreFile) {
     EXPECT_EQ(StatusLog(), "");
 }
 
-TEST_F(EndToEndProgram, ReportOnlyStartEndsAfterStartUpWithoutReading) {
+// The "Report Path" setting of the program's configuration; `set` writes it first.
+std::string ReportPathSetting(const std::string& program, const char* set = nullptr) {
+    std::string value;
+    try {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(program + "/VelmoraII.mdb");
+        Recordset rs = db.OpenRecordset("SELECT * FROM General_Information WHERE Item = 'Report Path'");
+        if (rs.RecordCount() != 0) {
+            rs.MoveFirst();
+            if (set) {
+                rs.Edit();
+                rs.Fields("Value") = set;
+                rs.Update();
+            }
+            value = VariantText(rs.Fields("Value").Value());
+        }
+        rs.Close();
+        db.Close();
+    } catch (...) {
+        value = "(unreadable)";
+    }
+    return value;
+}
+
+TEST_F(EndToEndProgram, ReportOnlyStartShowsTheReportAloneWithoutReading) {
+    ASSERT_EQ(ReportPathSetting(program, "/nowhere"), "/nowhere");
     ASSERT_NO_FATAL_FAILURE(Start({"/R"}));
-    int status = -1;
-    ASSERT_TRUE(PollUntil([&] { return (status = Ended()) >= 0; }, seconds(60))) << Output();
-    EXPECT_EQ(status, 0) << Output();
-    // Start-up ran: the configuration was read and the store folder made ...
-    EXPECT_TRUE(fs::is_directory(program + "/Velmora"));
-    // ... but no sensor was read and nothing computed or stored.
+    // The report window's first update saves the folder it shows: the program's store folder.
+    ASSERT_TRUE(PollUntil([&] { return ReportPathSetting(program) == program + "/Velmora" || Ended() >= 0; },
+                          seconds(60)))
+        << Output();
+    EXPECT_EQ(Ended(), -1) << "the report window keeps the program running\n" << Output();
+    // No sensor was read and nothing computed or stored.
     EXPECT_TRUE(StoreFiles(program).empty());
     EXPECT_EQ(StatusLog(), "");
+    Stop();
 }
 
 // The program's database engine is the encrypting one; the plain library must not sneak

@@ -21,7 +21,7 @@ class SensorFrameTest : public MainWindowTest {
         MakeShift(1, 7, 15, true);
         Shifts[1].StartTime = MakeDate(2004, 3, 5, 7, 0, 0);
         Shifts[1].StopTime = MakeDate(2004, 3, 5, 15, 0, 0);
-        Display.pnlShift[0].BevelOuter = kBevelInset;
+        Display.pnlShift[0].Selected = true;
     }
     void Refresh() {
         frm->ResetSensorList();
@@ -41,7 +41,7 @@ class SensorFrameTest : public MainWindowTest {
 TEST_F(SensorFrameTest, WithoutShiftsEveryFigureSaysSoInRedAndTheBarKeepsItsColour) {
     RunShift1();
     Refresh();
-    ASSERT_EQ(Panel("pnlBar")->ForeColor(), kColourGreen);
+    ASSERT_EQ(Panel("pnlBar")->ForeColor(), ui::kColourGreen);
 
     Shifts[1].Configured = 0; // the selected shift is no longer in use
     DisplayOut().UpdateSensorFrame();
@@ -50,18 +50,18 @@ TEST_F(SensorFrameTest, WithoutShiftsEveryFigureSaysSoInRedAndTheBarKeepsItsColo
     EXPECT_EQ(Frame()->title().toStdString(), "Shift0: Sensor 1/ Inlet");
     ExpectAllValueRows("No Shifts setup.");
     EXPECT_EQ(Panel("pnlBar")->Caption().toStdString(), "Shift 0: 00:00Hrs to 00:00Hrs.");
-    EXPECT_EQ(Panel("pnlBar")->ForeColor(), kColourGreen);
+    EXPECT_EQ(Panel("pnlBar")->ForeColor(), ui::kColourGreen);
 }
 
 TEST_F(SensorFrameTest, AShiftThatIsNotRunningIsReportedInRedWithItsHours) {
     MakeShift(2, 15, 23, false);
-    Display.pnlShift[1].BevelOuter = kBevelInset;
+    Display.pnlShift[1].Selected = true;
     Refresh();
 
     EXPECT_EQ(Frame()->title().toStdString(), "Shift2: Sensor 1/ Inlet");
     ExpectAllValueRows("Shift not running.");
     EXPECT_EQ(Panel("pnlBar")->Caption().toStdString(), "Shift 2: 15:00Hrs to 23:00Hrs.");
-    EXPECT_EQ(Panel("pnlBar")->ForeColor(), kColourRed);
+    EXPECT_EQ(Panel("pnlBar")->ForeColor(), ui::kColourRed);
 }
 
 TEST_F(SensorFrameTest, ARunningShiftShowsEveryFigureInBlack) {
@@ -103,7 +103,7 @@ TEST_F(SensorFrameTest, ARunningShiftShowsEveryFigureInBlack) {
     for (int row = 1; row <= 12; ++row)
         EXPECT_EQ(ValueColour(row), kBlackQ) << "row " << row;
     EXPECT_EQ(Panel("pnlBar")->Caption().toStdString(), "Shift 1: 07:00Hrs to 15:00Hrs.");
-    EXPECT_EQ(Panel("pnlBar")->ForeColor(), kColourGreen);
+    EXPECT_EQ(Panel("pnlBar")->ForeColor(), ui::kColourGreen);
     EXPECT_TRUE(reporter.texts.empty());
 }
 

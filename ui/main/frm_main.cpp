@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <string_view>
 
 #include "app/password.h"
 #include "app/scan_cycle.h"
@@ -25,24 +27,22 @@
 #include "runtime/convert.h"
 #include "runtime/errors.h"
 #include "ui/main/details_grid.h"
+#include "ui/main/frm_main_layout.h"
 #include "ui/main/sensor_frame.h"
+#include "ui/menu_items.h"
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
+#include "ui/wincolour.h"
 
 namespace velmora::ui {
 
 namespace {
 
-constexpr const char* kDesignCaption = "Velmora II";
+constexpr const char* kDesignCaption = kFrmMainLayout[0].caption;
 constexpr int kOuterWidthTwips = 7680;
 constexpr int kOuterHeightTwips = 6090;
-// What the controls need inside the window frame: they end at 5325 twips, and the
-// classic frame left a margin of 45 to 60 twips around them.
-constexpr int kClientWidthTwips = 7530;
-constexpr int kClientHeightTwips = 5385;
-constexpr int kShiftPanelTop = 225;
-constexpr int kShiftPanelHeight = 780;
+constexpr const char* kShiftPanelNames[4] = {"pnlShift_0", "pnlShift_1", "pnlShift_2", "pnlShift_3"};
 
 // The window's own surface: mouse movement over it (not over a control) counts as
 // operator activity for the password time-out.
@@ -62,26 +62,11 @@ class MainSurface final : public QWidget {
     std::function<void()> onMove_;
 };
 
-QFont SansFont(int pointSize, bool bold = false, bool italic = false) {
-    QFont f(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), pointSize);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
-QAction* NewAction(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-QAction* NewSeparator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 } // namespace
+
+int32_t ShiftPanelColour(const ShiftPanel& panel) {
+    return panel.Running ? kColourGreen : kColourRed;
+}
 
 FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
@@ -106,39 +91,29 @@ void FrmMain::BuildControls() {
     surface->setObjectName(QStringLiteral("frmMainSurface"));
     // The classic 8-point face was narrower than today's default sans; a semi-condensed
     // width keeps the texts inside the widths the layout gives them.
-    QFont body = SansFont(8);
+    QFont body(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 8);
+    body.setBold(false);
+    body.setItalic(false);
     body.setStretch(QFont::SemiCondensed);
     surface->setFont(body);
     setCentralWidget(surface);
 
-    fraMain_ = new QGroupBox(surface);
-    fraMain_->setObjectName(QStringLiteral("fraMain"));
-    fraMain_->setGeometry(TwipsRect(45, 0, 7440, 4920));
-
-    pnlVelmoraII_ = new Panel3D(fraMain_);
-    pnlVelmoraII_->setObjectName(QStringLiteral("pnlVelmoraII"));
-    pnlVelmoraII_->setGeometry(TwipsRect(240, 240, 2355, 780));
-    imgVelmoraII_ = new QLabel(pnlVelmoraII_);
-    imgVelmoraII_->setObjectName(QStringLiteral("imgVelmoraII"));
+    const BuiltLayout built = BuildLayout(surface, kFrmMainLayout, [](const ControlSpec& c, QWidget* parent) {
+        return std::string_view(c.name) == "spdDetails" ? new DetailsGrid(parent) : nullptr;
+    });
+    fraMain_ = built.Get<QGroupBox>("fraMain");
+    pnlVelmoraII_ = built.Get<Panel3D>("pnlVelmoraII");
+    imgVelmoraII_ = built.Get<QLabel>("imgVelmoraII");
     imgVelmoraII_->setAlignment(Qt::AlignCenter);
-    imgVelmoraII_->setGeometry(pnlVelmoraII_->rect().adjusted(1, 1, -1, -1));
 
     for (int i = 0; i < 4; ++i) {
-        auto* p = new Panel3D(fraMain_);
-        p->setObjectName(QStringLiteral("pnlShift_%1").arg(i));
-        p->SetCaption(QStringLiteral("Shift %1").arg(i + 1));
-        p->setFont(SansFont(12, true));
+        Panel3D* p = built.Get<Panel3D>(kShiftPanelNames[i]);
         connect(p, &Panel3D::clicked, this, [this, i] { OnShiftPanelClick(i); });
         pnlShift_[static_cast<size_t>(i)] = p;
     }
 
-    lblSensor_ = new QLabel(QStringLiteral("Select Sensor"), fraMain_);
-    lblSensor_->setObjectName(QStringLiteral("lblSensor"));
-    lblSensor_->setGeometry(TwipsRect(225, 1125, 2310, 195));
-
-    lstSensor_ = new QListWidget(fraMain_);
-    lstSensor_->setObjectName(QStringLiteral("lstSensor"));
-    lstSensor_->setGeometry(TwipsRect(180, 1350, 2355, 2595));
+    lblSensor_ = built.Get<QLabel>("lblSensor");
+    lstSensor_ = built.Get<QListWidget>("lstSensor");
     lstSensor_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstSensor_->setSortingEnabled(false);
     lstSensor_->setUniformItemSizes(true);
@@ -146,35 +121,21 @@ void FrmMain::BuildControls() {
         if (row >= 0) OnSensorListClick();
     });
 
-    cmdReports_ = new QPushButton(QStringLiteral("Reports"), fraMain_);
-    cmdReports_->setObjectName(QStringLiteral("cmdReports"));
-    cmdReports_->setGeometry(TwipsRect(180, 4140, 2355, 600));
-    cmdReports_->setFont(SansFont(12, true, true));
+    cmdReports_ = built.Get<QPushButton>("cmdReports");
     connect(cmdReports_, &QPushButton::clicked, this, [this] { OnReports(); });
 
-    fraSensor_ = new QGroupBox(fraMain_);
-    fraSensor_->setObjectName(QStringLiteral("fraSensor"));
-    fraSensor_->setGeometry(TwipsRect(2700, 1125, 4605, 3660));
-
-    spdDetails_ = new DetailsGrid(fraSensor_);
-    spdDetails_->setObjectName(QStringLiteral("spdDetails"));
-    spdDetails_->setGeometry(TwipsRect(135, 270, 4335, 3210));
+    fraSensor_ = built.Get<QGroupBox>("fraSensor");
+    spdDetails_ = built.Get<DetailsGrid>("spdDetails");
     // The grid is drawn with its rows and columns: start-up fills it through the sensor
     // list before SetMainForm lays it out again.
     spdDetails_->Model().SetMaxRows(12);
     spdDetails_->Model().SetMaxCols(2);
 
-    const auto statusPanel = [&](const char* name, int left, int width) {
-        auto* p = new Panel3D(surface);
-        p->setObjectName(QString::fromLatin1(name));
-        p->setGeometry(TwipsRect(left, 4995, width, 330));
+    pnlScanTime_ = built.Get<Panel3D>("pnlScanTime");
+    pnlBar_ = built.Get<Panel3D>("pnlBar");
+    pnlDateTime_ = built.Get<Panel3D>("pnlDateTime");
+    for (Panel3D* p : {pnlScanTime_, pnlBar_, pnlDateTime_})
         p->SetBevelOuter(Panel3D::Inset);
-        return p;
-    };
-    pnlScanTime_ = statusPanel("pnlScanTime", 45, 1860);
-    pnlBar_ = statusPanel("pnlBar", 1980, 3570);
-    pnlBar_->SetBold(true);
-    pnlDateTime_ = statusPanel("pnlDateTime", 5625, 1860);
 
     tmrGeneral_ = new QTimer(this);
     tmrGeneral_->setObjectName(QStringLiteral("tmrGeneral"));
@@ -227,6 +188,7 @@ void FrmMain::BuildMenus() {
     mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpHelp_ = NewAction(mnuHelp_, "mnuHelpHelp", QStringLiteral("&Help"));
+    mnuHelpHelp_->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mnuHelpHelp_, &QAction::triggered, this, [this] {
         Step("frmMain.mnuHelpHelp.Click", [&] {
             if (hooks_.help) hooks_.help();
@@ -251,9 +213,14 @@ void FrmMain::BuildMenus() {
     mnuHelpViewStatusLog_->setVisible(false);
     connect(mnuHelpViewStatusLog_, &QAction::triggered, this, [this] {
         const char* tag = "frmMain.mnuStatLog.Click";
-        // The desktop's viewer for the file; the program does not wait for it.
-        Step(tag,
-             [&] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(StatusLogPath))); });
+        // The desktop's viewer for the file; the program does not wait for it. Nothing
+        // would be seen when the log or the viewer is missing: the status log says why.
+        Step(tag, [&] {
+            const QString path = QString::fromStdString(StatusLogPath);
+            if (!QFileInfo::exists(path)) throw VbError(kErrFileNotFound);
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                throw VbError(kErrFileNotFound, "No viewer for text files");
+        });
         Step(tag, [&] { mnuHelpViewStatusLog_->setVisible(false); });
     });
     mnuHelpShowStatusMessages_ =
@@ -339,7 +306,7 @@ int16_t FrmMain::GetCurrentShift() {
     int16_t shift = 0;
     Step("GetCurrentShift", [&] {
         for (int16_t s = 1; s <= 4; ++s) {
-            if (Shifts[s].Configured == 1 && Display.pnlShift[s - 1].BevelOuter == kBevelInset) {
+            if (Shifts[s].Configured == 1 && Display.pnlShift[s - 1].Selected) {
                 shift = s;
                 return;
             }
@@ -352,7 +319,8 @@ void FrmMain::UpdateSensorFrame() {
     constexpr const char* tag = "UpdateSensorFrame";
     const int16_t n = GetCurrentSensor();
     const int16_t s = GetCurrentShift();
-    const SensorFrameTexts t = BuildSensorFrame(n, s, [](int i) { return Display.pnlShift[i].BackColor; });
+    const SensorFrameTexts t =
+        BuildSensorFrame(n, s, [](int i) { return ShiftPanelColour(Display.pnlShift[i]); });
 
     Step(tag, [&] { fraSensor_->setVisible(t.frameVisible); });
     if (t.frameCaption) Step(tag, [&] { fraSensor_->setTitle(QString::fromStdString(*t.frameCaption)); });
@@ -367,12 +335,20 @@ void FrmMain::UpdateSensorFrame() {
 }
 
 void FrmMain::RenderDisplay() {
+    int shown = 0;
+    for (int i = 0; i < 4; ++i)
+        shown += Display.pnlShift[i].Visible ? 1 : 0;
+    // With no shift configured every panel is hidden and keeps the place it had.
+    int place = 0;
     for (int i = 0; i < 4; ++i) {
         const ShiftPanel& d = Display.pnlShift[i];
         Panel3D* p = pnlShift_[static_cast<size_t>(i)];
-        p->SetBackColor(d.BackColor);
-        p->SetBevelOuter(d.BevelOuter);
-        p->setGeometry(TwipsRect(d.Left, kShiftPanelTop, d.Width, kShiftPanelHeight));
+        p->SetBackColor(ShiftPanelColour(d));
+        p->SetBevelOuter(d.Selected ? Panel3D::Inset : Panel3D::Raised);
+        if (d.Visible) {
+            const ShiftPanelRow& row = kShiftPanelRows[shown - 1];
+            p->setGeometry(TwipsRect(row.left[place++], kShiftPanelTop, row.width, kShiftPanelHeight));
+        }
         p->setHidden(!d.Visible);
     }
     pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
@@ -389,8 +365,9 @@ void FrmMain::OnSensorListClick() {
 void FrmMain::OnShiftPanelClick(int index) {
     constexpr const char* tag = "frmMain.pnlShift";
     for (int k = 0; k < 4; ++k) {
-        Step(tag, [&] { Display.pnlShift[k].BevelOuter = k == index ? kBevelInset : kBevelRaised; });
+        Step(tag, [&] { Display.pnlShift[k].Selected = k == index; });
     }
+    Display.ShiftChosen = true;
     Step(tag, [&] { RenderDisplay(); });
     Step(tag, [&] { UpdateSensorFrame(); });
 }
@@ -430,7 +407,8 @@ QSize FrmMain::TargetSize() const {
     if (testAttribute(Qt::WA_WState_Created)) frame = frameGeometry().size() - geometry().size();
     const QSize client = outer - frame;
     // A desktop with a very tall title bar must not push the status bar out of the window.
-    const QSize needed(Twips(kClientWidthTwips), menuBar()->sizeHint().height() + Twips(kClientHeightTwips));
+    const QSize controls = FormClientSize(kFrmMainLayout);
+    const QSize needed(controls.width(), menuBar()->sizeHint().height() + controls.height());
     return client.expandedTo(needed);
 }
 

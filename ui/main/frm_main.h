@@ -21,7 +21,14 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
+namespace velmora {
+struct ShiftPanel;
+}
+
 namespace velmora::ui {
+
+// The back colour of a shift panel: green while its shift runs, red otherwise.
+int32_t ShiftPanelColour(const ShiftPanel& panel);
 
 class DetailsGrid;
 class Panel3D;

@@ -81,9 +81,9 @@ void FrmMainOps::SetMainForm() {
     main_.SetMainForm();
 }
 
-void FrmMainOps::OpenReportWindow(double /*reportDate*/) {
-    // The report window does not exist yet; until it does there is nothing to open, and
-    // the program ends after a report-only start-up (see main).
+void FrmMainOps::OpenReportWindow(double reportDate) {
+    // The same way in as the "Reports" button, for shift 1.
+    if (main_.Hooks().openReport) main_.Hooks().openReport(reportDate, 1);
 }
 
 void BindShutDown(FrmMain& main, std::function<void()> end) {

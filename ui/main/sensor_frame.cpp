@@ -5,12 +5,12 @@
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "ui/wincolour.h"
 
 namespace velmora::ui {
 
 namespace {
 constexpr const char* kTag = "UpdateSensorFrame";
-constexpr int32_t kRed = 255;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
@@ -55,7 +55,7 @@ SensorFrameTexts BuildSensorFrame(int16_t n, int16_t s, const std::function<int3
         });
 
         if (!message.empty()) {
-            out.valueColour = kRed;
+            out.valueColour = kColourRed;
             for (int row = 1; row <= 12; ++row) {
                 v[row] = row == 1 ? current : (row == 4 || row == 8) ? std::string() : message;
             }

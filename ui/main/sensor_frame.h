@@ -11,8 +11,6 @@
 
 namespace velmora::ui {
 
-inline constexpr int32_t kColourBlack = 0;
-
 struct SensorFrameTexts {
     bool frameVisible = false;
     std::optional<std::string> frameCaption;

@@ -1,0 +1,80 @@
+#include "db/report_query.h"
+
+#include "db/config_db.h"
+#include "db/dao.h"
+#include "db/store.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
+
+namespace velmora {
+
+namespace {
+const char* const kStel[4] = {"Stel_1", "Stel_2", "Stel_3", "Stel_4"};
+const char* const kStelTime[4] = {"Stel_1_Time", "Stel_2_Time", "Stel_3_Time", "Stel_4_Time"};
+} // namespace
+
+std::string GetReportCriteria(int16_t shift, double date) {
+    std::string sql;
+    Step("GetReportCriteria", [&] {
+        const DateParts d = SplitDate(date);
+        sql = std::string("SELECT * ") + "FROM " + kStoreTable + " " +
+              "WHERE (Year(Start_Time) = " + std::to_string(d.year) + " " +
+              "AND Month(Start_Time) = " + std::to_string(d.month) + " " +
+              "AND Day(Start_Time) = " + std::to_string(d.day) + " " +
+              "AND Shift_No = " + std::to_string(shift) + ");";
+    });
+    return sql;
+}
+
+std::string ReportFileName(double date) {
+    return "VL" + FormatDate(date, "yyyy_mm") + ".mdb";
+}
+
+ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double date, const char* proc) {
+    ReportQuery result;
+    Workspace& ws = DBEngine().Workspaces(0);
+    Database db;
+    if (!Step(proc, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); })) return result;
+    Recordset rs;
+    if (!Step(proc, [&] { rs = db.OpenRecordset(GetReportCriteria(shift, date)); })) {
+        Step(proc, [&] { db.Close(); });
+        return result;
+    }
+    int32_t count = 0;
+    if (!Step(proc, [&] { count = rs.RecordCount(); })) {
+        Step(proc, [&] { rs.Close(); });
+        Step(proc, [&] { db.Close(); });
+        return result;
+    }
+    result.status = count == 0 ? ReportStatus::NoRecords : ReportStatus::Records;
+    if (count != 0) {
+        result.records.reserve(static_cast<size_t>(count));
+        Step(proc, [&] { rs.MoveFirst(); });
+        for (;;) {
+            bool atEnd = true;
+            if (!Step(proc, [&] { atEnd = rs.Eof(); }) || atEnd) break;
+            ReportRecord& r = result.records.emplace_back();
+            Step(proc, [&] { r.shift = CheckInteger(rs.Fields("Shift_No").Value()); });
+            Step(proc, [&] { r.start = CheckDate(rs.Fields("Start_Time").Value()); });
+            Step(proc, [&] { r.stop = CheckDate(rs.Fields("Stop_Time").Value()); });
+            Step(proc, [&] { r.sensorNo = CheckInteger(rs.Fields("Sensor_No").Value()); });
+            Step(proc, [&] { r.sensorName = CheckString(rs.Fields("Sensor_Name").Value()); });
+            Step(proc, [&] { r.min = CheckSingle(rs.Fields("Min").Value()); });
+            Step(proc, [&] { r.minTime = CheckDate(rs.Fields("Min_Time").Value()); });
+            Step(proc, [&] { r.max = CheckSingle(rs.Fields("Max").Value()); });
+            Step(proc, [&] { r.maxTime = CheckDate(rs.Fields("Max_Time").Value()); });
+            Step(proc, [&] { r.av8Hr = CheckSingle(rs.Fields("8_Hr_Av").Value()); });
+            for (size_t k = 0; k < 4; ++k) {
+                Step(proc, [&] { r.stel[k] = CheckSingle(rs.Fields(kStel[k]).Value()); });
+                Step(proc, [&] { r.stelTime[k] = CheckDate(rs.Fields(kStelTime[k]).Value()); });
+            }
+            if (!Step(proc, [&] { rs.MoveNext(); })) break;
+        }
+    }
+    Step(proc, [&] { rs.Close(); });
+    Step(proc, [&] { db.Close(); });
+    ws.Close();
+    return result;
+}
+
+} // namespace velmora

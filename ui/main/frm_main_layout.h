@@ -1,0 +1,53 @@
+// frmMain's controls as drawn, in twips inside their parents. The menus, the timer and
+// what the controls do are code in frm_main.cpp.
+#pragma once
+
+#include "ui/layout.h"
+
+namespace velmora::ui {
+
+// The shift panels' row; their places across it depend on how many shifts are
+// configured (ShiftPanelPlaces), the rectangles here are the four-shift places.
+inline constexpr int kShiftPanelTop = 225;
+inline constexpr int kShiftPanelHeight = 780;
+
+// Where the shown shift panels sit, by how many are shown: the left edge of the 1st..4th
+// shown panel and their common width, in twips inside fraMain. Fewer shifts get wider
+// panels over the places of the hidden ones.
+struct ShiftPanelRow {
+    int left[4];
+    int width;
+};
+inline constexpr ShiftPanelRow kShiftPanelRows[4] = {
+    {{2700, 0, 0, 0}, 4605},
+    {{2700, 5040, 0, 0}, 2265},
+    {{2700, 4260, 5820, 0}, 1485},
+    {{2700, 3870, 5040, 6210}, 1095},
+};
+
+// clang-format off
+inline constexpr ControlSpec kFrmMainLayout[] = {
+    // What the controls need inside the window frame: they end at 5325 twips, and the
+    // classic frame left a margin of 45 to 60 twips around them.
+    {"frmMain", ControlKind::Form, nullptr, 0, 0, 7530, 5385, "Velmora II"},
+    {"fraMain", ControlKind::Frame, nullptr, 45, 0, 7440, 4920},
+    {"pnlVelmoraII", ControlKind::Panel, "fraMain", 240, 240, 2355, 780},
+    // The logo fills the panel inside its one-pixel bevel.
+    {"imgVelmoraII", ControlKind::Label, "pnlVelmoraII", 15, 15, 2325, 750},
+    {"pnlShift_0", ControlKind::Panel, "fraMain", 2700, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 1", {12, true}},
+    {"pnlShift_1", ControlKind::Panel, "fraMain", 3870, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 2", {12, true}},
+    {"pnlShift_2", ControlKind::Panel, "fraMain", 5040, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 3", {12, true}},
+    {"pnlShift_3", ControlKind::Panel, "fraMain", 6210, kShiftPanelTop, 1095, kShiftPanelHeight, "Shift 4", {12, true}},
+    {"lblSensor", ControlKind::Label, "fraMain", 225, 1125, 2310, 195, "Select Sensor"},
+    {"lstSensor", ControlKind::List, "fraMain", 180, 1350, 2355, 2595},
+    {"cmdReports", ControlKind::Button, "fraMain", 180, 4140, 2355, 600, "Reports", {12, true, true}},
+    {"fraSensor", ControlKind::Frame, "fraMain", 2700, 1125, 4605, 3660},
+    {"spdDetails", ControlKind::Custom, "fraSensor", 135, 270, 4335, 3210},
+    // The status bar.
+    {"pnlScanTime", ControlKind::Panel, nullptr, 45, 4995, 1860, 330},
+    {"pnlBar", ControlKind::Panel, nullptr, 1980, 4995, 3570, 330, "", {0, true}},
+    {"pnlDateTime", ControlKind::Panel, nullptr, 5625, 4995, 1860, 330},
+};
+// clang-format on
+
+} // namespace velmora::ui

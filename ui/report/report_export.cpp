@@ -1,0 +1,102 @@
+#include "ui/report/report_export.h"
+
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "engine/texts.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
+
+namespace velmora::ui {
+
+namespace {
+
+std::string IsoTime(double date) {
+    if (date == 0) return {};
+    return FormatDate(date, "yyyy-mm-dd") + "T" + FormatDate(date, "hh:nn:ss");
+}
+
+// Quoted when the text holds a separator, a quote or a line break (RFC 4180).
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+QSaveFile& Open(QSaveFile& file, const std::string& path) {
+    file.setFileName(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) throw VbError(kErrPathFileAccess, file.errorString().toStdString());
+    return file;
+}
+
+void Commit(QSaveFile& file) {
+    if (!file.commit()) throw VbError(kErrDeviceIO, file.errorString().toStdString());
+}
+
+} // namespace
+
+std::string CsvHeader() {
+    return "Shift,Start,Stop,Sensor_No,Sensor_Name,Units,Min,Min_Time,Max,Max_Time,8_Hr_Av,"
+           "Stel_1,Stel_1_Time,Stel_2,Stel_2_Time,Stel_3,Stel_3_Time,Stel_4,Stel_4_Time\r\n";
+}
+
+std::string CsvRow(const ReportRecord& r, const std::string& units) {
+    std::string row = std::to_string(r.shift) + "," + IsoTime(r.start) + "," + IsoTime(r.stop) + "," +
+                      std::to_string(r.sensorNo) + "," + CsvField(r.sensorName) + "," + CsvField(units) +
+                      "," + PlainNumber(r.min) + "," + IsoTime(r.minTime) + "," + PlainNumber(r.max) + "," +
+                      IsoTime(r.maxTime) + "," + PlainNumber(r.av8Hr);
+    for (size_t k = 0; k < 4; ++k)
+        row += "," + PlainNumber(r.stel[k]) + "," + IsoTime(r.stelTime[k]);
+    return row + "\r\n";
+}
+
+bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,
+               const PageProgress& progress) {
+    QSaveFile file;
+    Open(file, path);
+    std::string chunk = CsvHeader();
+    for (size_t i = 0; i < records.size(); ++i) {
+        chunk += CsvRow(records[i], units);
+        if ((i + 1) % 256 == 0) {
+            file.write(chunk.data(), static_cast<qint64>(chunk.size()));
+            chunk.clear();
+            if (progress && !progress(i + 1, records.size())) {
+                file.cancelWriting();
+                return false;
+            }
+        }
+    }
+    file.write(chunk.data(), static_cast<qint64>(chunk.size()));
+    Commit(file);
+    return true;
+}
+
+bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines, const PageProgress& progress) {
+    QSaveFile file;
+    Open(file, path);
+    bool cancelled = false;
+    const PageProgress asked = [&](size_t done, size_t total) {
+        cancelled = progress && !progress(done, total);
+        return !cancelled;
+    };
+    int pages = 0;
+    {
+        QPdfWriter pdf(&file);
+        PrepareReportPdf(pdf);
+        pages = PaintReportPages(pdf, lines, asked);
+    }
+    if (pages == 0) {
+        file.cancelWriting();
+        if (!cancelled) throw VbError(kErrDeviceIO);
+        return false;
+    }
+    Commit(file);
+    return true;
+}
+
+} // namespace velmora::ui

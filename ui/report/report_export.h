@@ -1,0 +1,31 @@
+// Saving the shown report to a file the user picked: the printed pages as PDF, or the
+// records as CSV for a spreadsheet. A file is written completely or not at all: a
+// cancelled or failed export leaves no half-written file and keeps an earlier file as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/report_query.h"
+#include "ui/report/report_pages.h"
+
+namespace velmora::ui {
+
+// The CSV text: a header row, then one row per record - shift, start, stop, sensor number
+// and name, units, minimum and its time, maximum and its time, 8-hour average, and the
+// four highest STELs with their times. Values in full precision (the float's shortest
+// text), times in ISO 8601 local time ("2004-03-05T15:07:00"), empty where none.
+std::string CsvHeader();
+std::string CsvRow(const ReportRecord& record, const std::string& units);
+
+// Writes the CSV file (UTF-8); `progress` is asked every few hundred records. Returns
+// false when cancelled. Raises VbError when the file cannot be written.
+bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,
+               const PageProgress& progress = {});
+
+// Writes the report's pages as PDF (the same pages as printing). Returns false when
+// cancelled; raises VbError when the file cannot be written.
+bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines,
+               const PageProgress& progress = {});
+
+} // namespace velmora::ui

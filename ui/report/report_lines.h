@@ -1,0 +1,41 @@
+// The text of a shift report, line by line, as the report grid shows it and the printer
+// prints it: four heading lines, then nine lines per stored record.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/report_query.h"
+
+namespace velmora::ui {
+
+struct ReportLine {
+    std::string text;
+    bool bold = false;
+    bool centred = false;
+};
+
+inline constexpr const char* kReportTitle = "VelmoraII - Shift Report";
+inline constexpr const char* kUpdateReport = "!! Update Report !!";
+inline constexpr const char* kFileNotFound = "File Not Found";
+inline constexpr const char* kNoRecordsFound = "No Records Found";
+// A store file that exists but cannot be read (damaged, another password) must not pass
+// for an empty shift.
+inline constexpr const char* kStoreUnreadable = "Store File Could Not Be Read";
+// Row 4 (index 3) holds the status or the shift line.
+inline constexpr size_t kStatusLine = 3;
+
+// Title, client name, an empty line and `status`; titles and status centred.
+std::vector<ReportLine> HeadingLines(const std::string& clientName, const std::string& status);
+
+// "Shift2: Mar 05, 2004. 15:00Hrs to Mar 05, 2004. 23:00Hrs" from the record's start and stop.
+std::string ShiftLine(const ReportRecord& record);
+
+// The nine lines of one record (an empty line, the bold sensor line, minimum, maximum,
+// 8-hour average and the four highest STELs) with values in ValueFormat and Units.
+void AppendRecordLines(std::vector<ReportLine>& lines, const ReportRecord& record);
+
+// The whole report of a query.
+std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQuery& query);
+
+} // namespace velmora::ui

@@ -1,0 +1,83 @@
+#include "ui/report/report_pages.h"
+
+#include <algorithm>
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+
+namespace velmora::ui {
+
+QString ReportFooter(const std::string& statusLine, int page) {
+    return QStringLiteral("VelmoraII Shift Report - ") + QString::fromStdString(statusLine) +
+           QStringLiteral(" - Page ") + QString::number(page);
+}
+
+void PrepareReportPdf(QPdfWriter& pdf) {
+    pdf.setTitle(QStringLiteral("VelmoraII Shift Report"));
+    pdf.setCreator(QStringLiteral("VelmoraII"));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12),
+                                  QPageLayout::Millimeter));
+}
+
+int PaintReportPages(QPagedPaintDevice& device, const std::vector<ReportLine>& lines,
+                     const PageProgress& progress) {
+    QPainter painter;
+    if (!painter.begin(&device)) return 0;
+    QFont body(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 10);
+    QFont bold = body;
+    bold.setBold(true);
+    QFont small = body;
+    small.setPointSize(8);
+    const QFontMetricsF bodyMetrics(body, &device);
+    const double lineHeight = bodyMetrics.lineSpacing();
+    const QRectF page(0, 0, device.width(), device.height());
+    const QFontMetricsF footerMetrics(small, &device);
+    // The footer sits on the last line of the page, one empty line below the report.
+    const double footerTop = page.height() - footerMetrics.lineSpacing();
+    const double bottom = footerTop - lineHeight;
+    const std::string status = lines.size() > kStatusLine ? lines[kStatusLine].text : std::string();
+
+    int pageNo = 1;
+    double y = 0;
+    const auto footer = [&] {
+        painter.setFont(small);
+        painter.drawText(QRectF(0, footerTop, page.width(), footerMetrics.lineSpacing()),
+                         Qt::AlignHCenter | Qt::AlignTop, ReportFooter(status, pageNo));
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ReportLine& line = lines[i];
+        const QFont& font = line.bold ? bold : body;
+        const QString text = QString::fromStdString(line.text);
+        painter.setFont(font);
+        const int flags = (line.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
+        double height = lineHeight;
+        const QFontMetricsF metrics(font, &device);
+        const bool wraps = metrics.horizontalAdvance(text) > page.width();
+        if (wraps) height = metrics.boundingRect(page, flags | Qt::TextWordWrap, text).height();
+        // A sensor's line and its seven figures stay together on one page.
+        const double needed = line.bold ? std::max(height, 8 * lineHeight) : height;
+        if (y > 0 && y + needed > bottom) {
+            footer();
+            if (progress && !progress(i, lines.size())) {
+                painter.end();
+                return 0;
+            }
+            if (!device.newPage()) break;
+            ++pageNo;
+            y = 0;
+            painter.setFont(font);
+        }
+        painter.drawText(QRectF(0, y, page.width(), height), flags | (wraps ? Qt::TextWordWrap : 0), text);
+        y += height;
+    }
+    footer();
+    if (progress && !progress(lines.size(), lines.size())) {
+        painter.end();
+        return 0;
+    }
+    return painter.end() ? pageNo : 0;
+}
+
+} // namespace velmora::ui

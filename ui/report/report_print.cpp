@@ -1,0 +1,100 @@
+#include "ui/report/report_print.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrinterInfo>
+
+#include "engine/paths.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
+#include "support/logs.h"
+#include "ui/report/report_pages.h"
+
+namespace velmora {
+
+namespace {
+class SystemPrinters final : public ui::PrinterSource {
+  public:
+    std::unique_ptr<QPrinter> DefaultPrinter() override {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) return nullptr;
+        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+};
+} // namespace
+
+template <> ui::PrinterSource& Seam<ui::PrinterSource>::Default() {
+    static SystemPrinters printers;
+    return printers;
+}
+
+} // namespace velmora
+
+namespace velmora::ui {
+
+std::string ReportPdfFolder() {
+    return ProgramFolder() + "/Velmora/Reports";
+}
+
+std::string ReportPdfName(int16_t shift, double day, int copy) {
+    std::string name = FormatDate(day, "yyyy-mm-dd") + " Shift " + std::to_string(shift);
+    if (copy > 1) name += " (" + std::to_string(copy) + ")";
+    return name + ".pdf";
+}
+
+std::string WriteReportPdf(const std::vector<ReportLine>& lines, int16_t shift, double day,
+                           const std::string& folder) {
+    if (!QDir().mkpath(QString::fromStdString(folder))) throw VbError(kErrPathNotFound);
+    // An earlier copy of the same report is a record too: the first free name wins, and
+    // opening with NewOnly makes taking the name and creating the file one step.
+    QFile file;
+    for (int copy = 1;; ++copy) {
+        if (copy > 9999) throw VbError(kErrPathFileAccess);
+        file.setFileName(QString::fromStdString(folder + "/" + ReportPdfName(shift, day, copy)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+        if (!file.exists()) throw VbError(kErrPermissionDenied);
+    }
+    bool painted = false;
+    {
+        QPdfWriter pdf(&file);
+        PrepareReportPdf(pdf);
+        painted = PaintReportPages(pdf, lines) > 0;
+    }
+    file.close();
+    if (!painted || file.error() != QFileDevice::NoError) {
+        file.remove();
+        throw VbError(kErrDeviceIO);
+    }
+    return file.fileName().toStdString();
+}
+
+PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day,
+                              const char* proc) {
+    PrintOutcome outcome;
+    std::string why = "no default printer";
+    std::unique_ptr<QPrinter> printer;
+    Step(proc, [&] { printer = Seam<PrinterSource>::Get().DefaultPrinter(); });
+    if (printer) {
+        Step(proc, [&] {
+            printer->setPageOrientation(QPageLayout::Portrait);
+            printer->setDocName(QString::fromStdString(ReportPdfName(shift, day, 1)).chopped(4));
+            const int pages = PaintReportPages(*printer, lines);
+            outcome.printed = pages > 0 && printer->printerState() != QPrinter::Error &&
+                              printer->printerState() != QPrinter::Aborted;
+        });
+        if (!outcome.printed) {
+            const std::string name = printer->printerName().toStdString();
+            why = "printing to " + (name.empty() ? std::string("the default printer") : name) + " failed";
+        }
+    }
+    if (outcome.printed) return outcome;
+    Step(proc, [&] {
+        outcome.pdf = WriteReportPdf(lines, shift, day, ReportPdfFolder());
+        WriteStatusLog(std::string(proc) + ": " + why + "; the shift report was saved as " + outcome.pdf);
+    });
+    return outcome;
+}
+
+} // namespace velmora::ui

@@ -1,0 +1,171 @@
+#include "ui/setup/frm_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/password.h"
+#include "engine/records.h"
+#include "engine/runcontrol.h"
+#include "runtime/errors.h"
+#include "ui/main/frm_main.h"
+#include "ui/setup/frm_setup_layout.h"
+#include "ui/setup/general_tab.h"
+#include "ui/setup/sensor_tab.h"
+#include "ui/setup/shift_tab.h"
+#include "ui/setup/support_tab.h"
+
+namespace velmora::ui {
+
+namespace {
+constexpr int kSupportTab = 0;
+constexpr int kGeneralTab = 1;
+constexpr int kSensorTab = 2;
+constexpr int kShiftTab = 3;
+
+// In the keyboard tab order, or reachable by mouse only.
+void SetTabStop(QWidget* w, bool in) {
+    w->setFocusPolicy(in ? Qt::StrongFocus : Qt::ClickFocus);
+}
+} // namespace
+
+FrmSetup::FrmSetup(FrmMain* main, QWidget* parent) : QDialog(parent), main_(main) {
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("VelmoraII Setup"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    auto* bar = new QMenuBar(this);
+    bar->setNativeMenuBar(false);
+    BuildMenus(bar);
+    auto* surface = new QWidget(this);
+    surface->setObjectName(QStringLiteral("frmSetupSurface"));
+    surface->setFixedSize(FormClientSize(kFrmSetupLayout));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setMenuBar(bar);
+    box->addWidget(surface);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+
+    built_ = BuildLayout(surface, kFrmSetupLayout);
+    tabSetup_ = built_.Get<QTabWidget>("tabSetup");
+    support_ = std::make_unique<SupportTab>(built_);
+    general_ = std::make_unique<GeneralTab>(built_);
+    sensor_ = std::make_unique<SensorTab>(built_, *this);
+    shift_ = std::make_unique<ShiftTab>(built_, this);
+
+    connect(tabSetup_, &QTabWidget::currentChanged, this,
+            [this] { Step("frmSetup_tabSetup_click", [&] { SetSetupTabStops(); }); });
+    connect(built_.Get<QPushButton>("cmdClose"), &QPushButton::clicked, this,
+            [this] { Step("frmSetup_cmdClose", [&] { close(); }); });
+
+    Form_Load();
+}
+
+FrmSetup::~FrmSetup() = default;
+
+void FrmSetup::BuildMenus(QMenuBar* bar) {
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("mnuFileExit"));
+    connect(exit, &QAction::triggered, this, [this] { Step("frmSetup.mnuFileExit", [&] { close(); }); });
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* helpHelp = help->addAction(QStringLiteral("&Help"));
+    helpHelp->setObjectName(QStringLiteral("mnuHelpHelp"));
+    helpHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    // The same help as the main window's.
+    connect(helpHelp, &QAction::triggered, this, [this] {
+        Step("frmSetup.mnuHelpHelp.Click", [&] {
+            if (main_ && main_->Hooks().help) main_->Hooks().help();
+        });
+    });
+}
+
+void FrmSetup::Form_Load() {
+    constexpr const char* tag = "frmSetup_Form_Load";
+    Step(tag, [&] {
+        if (main_) setWindowIcon(main_->windowIcon());
+        adjustSize();
+        if (const QScreen* screen = QApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 3);
+        }
+    });
+    if (ReportOnlyMode) {
+        // Only the report is at hand: no sensors, no shifts, no scanning settings.
+        Step(tag, [&] { tabSetup_->setTabEnabled(kSensorTab, false); });
+        Step(tag, [&] { tabSetup_->setTabEnabled(kShiftTab, false); });
+        general_->HideForReportOnly();
+    }
+    support_->Load();
+    general_->Load();
+    sensor_->Load();
+    shift_->Load();
+}
+
+void FrmSetup::SelectTab(int index) {
+    if (tabSetup_->currentIndex() == index) {
+        Step("frmSetup_tabSetup_click", [&] { SetSetupTabStops(); });
+    } else {
+        tabSetup_->setCurrentIndex(index);
+    }
+}
+
+void FrmSetup::SetSetupTabStops() {
+    constexpr const char* tag = "SstSetupTabStops";
+    const int shown = tabSetup_->currentIndex();
+    Step(tag, [&] {
+        const bool general = shown == kGeneralTab;
+        SetTabStop(general_->ScanSecs(), general);
+        SetTabStop(general_->CloseWithScada(), general);
+        SetTabStop(general_->SaveButton(), general);
+    });
+    Step(tag, [&] {
+        for (QWidget* w : support_->Group())
+            SetTabStop(w, shown == kSupportTab);
+    });
+}
+
+void FrmSetup::UpdateSensors() {
+    sensor_->UpdateSensors();
+}
+
+void FrmSetup::done(int result) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    QDialog::done(result);
+}
+
+void FrmSetup::Form_Unload() {
+    constexpr const char* tag = "frmSetup_Form_Unload";
+    // Changed sensors and shift times show on the main window at once.
+    if (main_) {
+        Step(tag, [&] { main_->ResetSensorList(); });
+        Step(tag, [&] { main_->SetMainForm(); });
+        Step(tag, [&] { main_->UpdateSensorFrame(); });
+    }
+    Step(tag, [] { Shift_CheckRun(); });
+}
+
+void LoadSetupForm(FrmMain& main, QWidget* owner) {
+    Step("LoadSetupForm", [&] {
+        if (!CheckPasswordLevel(2, false)) return;
+        FrmSetup frm(&main, owner ? owner : &main);
+        frm.SelectTab(kSupportTab);
+        frm.exec();
+    });
+}
+
+} // namespace velmora::ui

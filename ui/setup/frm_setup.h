@@ -1,0 +1,75 @@
+// frmSetup, "VelmoraII Setup": the one window in which the operator changes the
+// configuration. Four tabs (support contact, general settings, sensors, shift times),
+// each with its own Save, which copies that tab's values into the process-wide records
+// and writes the configuration database; the scan cycle keeps ticking behind the modal
+// window and uses the new values from its next tick on.
+//
+// A tick may run whenever the event loop runs (a message box, a nested dialog), so no
+// Save runs the event loop between its first and last change of the records: each Save
+// reads its controls first, then applies every value in one stretch, then writes the
+// database.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+#include "ui/layout.h"
+
+class QAction;
+class QMenuBar;
+class QTabWidget;
+class QWidget;
+
+namespace velmora::ui {
+
+class FrmMain;
+class GeneralTab;
+class SensorTab;
+class ShiftTab;
+class SupportTab;
+
+class FrmSetup final : public QDialog {
+    Q_OBJECT
+  public:
+    // `main` is rebuilt when the window closes and gives its icon and its help; it may be
+    // null (the window then refreshes nothing but the shift run control).
+    explicit FrmSetup(FrmMain* main, QWidget* parent = nullptr);
+    ~FrmSetup() override;
+
+    // Selects a tab as the operator would (raising the tab change).
+    void SelectTab(int index);
+    // The keyboard tab order follows the shown tab: the general and the support group are
+    // in it only while their own tab is shown.
+    void SetSetupTabStops();
+    // Called by Delete Last; there is nothing to show.
+    void VisibleInputFrame() {}
+    // The selected sensor's record in the sensor tab's boxes.
+    void UpdateSensors();
+
+    const BuiltLayout& Layout() const { return built_; }
+
+  protected:
+    void done(int result) override;
+
+  private:
+    void BuildMenus(QMenuBar* bar);
+    void Form_Load();
+    void Form_Unload();
+
+    QPointer<FrmMain> main_;
+    BuiltLayout built_;
+    QTabWidget* tabSetup_ = nullptr;
+    std::unique_ptr<SupportTab> support_;
+    std::unique_ptr<GeneralTab> general_;
+    std::unique_ptr<SensorTab> sensor_;
+    std::unique_ptr<ShiftTab> shift_;
+    bool unloaded_ = false;
+};
+
+// Options > Setup of the main and the report window: needs password level 2; opens the
+// window on its "Support Info" tab, modal over `owner` (the main window when null), and
+// returns when it has been closed.
+void LoadSetupForm(FrmMain& main, QWidget* owner = nullptr);
+
+} // namespace velmora::ui

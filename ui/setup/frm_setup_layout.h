@@ -1,0 +1,137 @@
+// frmSetup, "VelmoraII Setup": the four tabs of tabSetup with their own Save buttons and
+// the Close button below them. Text boxes and lists carry the caption of the label beside
+// them as their accessible name; the Find buttons all read "Find", so the windows give
+// each one the row's label as its accessible description.
+#pragma once
+
+#include "ui/layout.h"
+
+namespace velmora::ui {
+
+// The page area of tabSetup is the tab control less its tab row; every page's controls
+// stay within 7440 x 4860 twips of it.
+// clang-format off
+inline constexpr ControlSpec kFrmSetupLayout[] = {
+    {"frmSetup", ControlKind::Form, nullptr, 0, 0, 7800, 6180},
+    {"tabSetup", ControlKind::Tabs, nullptr, 120, 120, 7560, 5400},
+    {"tabSetup_0", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Support Info"},
+    {"tabSetup_1", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "General"},
+    {"tabSetup_2", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Sensor Setup"},
+    {"tabSetup_3", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Shift Setup"},
+    {"cmdClose", ControlKind::Button, nullptr, 6480, 5640, 1200, 420, "Close"},
+
+    // Support Info
+    {"lblSupportCompany", ControlKind::Label, "tabSetup_0", 240, 240, 1440, 300, "Company"},
+    {"txtSupportCompany", ControlKind::TextBox, "tabSetup_0", 1800, 240, 4560, 300, "Company"},
+    {"lblSupportContact", ControlKind::Label, "tabSetup_0", 240, 640, 1440, 300, "Contact"},
+    {"txtSupportContact", ControlKind::TextBox, "tabSetup_0", 1800, 640, 4560, 300, "Contact"},
+    {"lblSupportAddress1", ControlKind::Label, "tabSetup_0", 240, 1040, 1440, 300, "Address 1"},
+    {"txtSupportAddress1", ControlKind::TextBox, "tabSetup_0", 1800, 1040, 4560, 300, "Address 1"},
+    {"lblSupportAddress2", ControlKind::Label, "tabSetup_0", 240, 1440, 1440, 300, "Address 2"},
+    {"txtSupportAddress2", ControlKind::TextBox, "tabSetup_0", 1800, 1440, 4560, 300, "Address 2"},
+    {"lblSupportAddress3", ControlKind::Label, "tabSetup_0", 240, 1840, 1440, 300, "Address 3"},
+    {"txtSupportAddress3", ControlKind::TextBox, "tabSetup_0", 1800, 1840, 4560, 300, "Address 3"},
+    {"lblSupportAddress4", ControlKind::Label, "tabSetup_0", 240, 2240, 1440, 300, "Address 4"},
+    {"txtSupportAddress4", ControlKind::TextBox, "tabSetup_0", 1800, 2240, 4560, 300, "Address 4"},
+    {"lblSupportPhone", ControlKind::Label, "tabSetup_0", 240, 2640, 1440, 300, "Phone"},
+    {"txtSupportPhone", ControlKind::TextBox, "tabSetup_0", 1800, 2640, 4560, 300, "Phone"},
+    {"lblSupportFax", ControlKind::Label, "tabSetup_0", 240, 3040, 1440, 300, "Fax"},
+    {"txtSupportFax", ControlKind::TextBox, "tabSetup_0", 1800, 3040, 4560, 300, "Fax"},
+    {"lblSupportEmail", ControlKind::Label, "tabSetup_0", 240, 3440, 1440, 300, "Email"},
+    {"txtSupportEmail", ControlKind::TextBox, "tabSetup_0", 1800, 3440, 4560, 300, "Email"},
+    {"lblUserName", ControlKind::Label, "tabSetup_0", 240, 3840, 1440, 300, "User Name"},
+    {"txtUserName", ControlKind::TextBox, "tabSetup_0", 1800, 3840, 4560, 300, "User Name"},
+    {"cmdClientSupportSave", ControlKind::Button, "tabSetup_0", 6240, 4320, 1200, 420, "Save"},
+
+    // General
+    {"lblScanSecs", ControlKind::Label, "tabSetup_1", 240, 240, 3360, 315, "Scan Rate (Seconds)"},
+    {"cboScanSecs", ControlKind::Combo, "tabSetup_1", 3720, 240, 1440, 315, "Scan Rate (Seconds)"},
+    {"lblCloseWithScada", ControlKind::Label, "tabSetup_1", 240, 690, 3360, 315, "Close When Tessaro Closes"},
+    {"cboCloseWithScada", ControlKind::Combo, "tabSetup_1", 3720, 690, 1440, 315, "Close When Tessaro Closes"},
+    {"lblConfirmToClose", ControlKind::Label, "tabSetup_1", 240, 1140, 3360, 315, "Confirm To Close"},
+    {"cboConfirmToClose", ControlKind::Combo, "tabSetup_1", 3720, 1140, 1440, 315, "Confirm To Close"},
+    {"lblUnits", ControlKind::Label, "tabSetup_1", 240, 1590, 3360, 315, "Units"},
+    {"txtUnits", ControlKind::TextBox, "tabSetup_1", 3720, 1590, 1440, 315, "Units"},
+    {"lblPlaces", ControlKind::Label, "tabSetup_1", 240, 2040, 3360, 315, "Decimal Places"},
+    {"cboPlaces", ControlKind::Combo, "tabSetup_1", 3720, 2040, 1440, 315, "Decimal Places"},
+    {"lblAutoPrint", ControlKind::Label, "tabSetup_1", 240, 2490, 3360, 315, "Auto Print Reports at End of Shift"},
+    {"cboAutoPrint", ControlKind::Combo, "tabSetup_1", 3720, 2490, 1440, 315,
+     "Auto Print Reports at End of Shift"},
+    {"lblDemoMode", ControlKind::Label, "tabSetup_1", 240, 2940, 3360, 315, "Demo Mode"},
+    {"cboDemo", ControlKind::Combo, "tabSetup_1", 3720, 2940, 1440, 315, "Demo Mode"},
+    {"lblFreezeAnimation", ControlKind::Label, "tabSetup_1", 240, 3390, 3360, 315, "Freeze Animation", {}, kHidden},
+    {"cboFreezeAnimation", ControlKind::Combo, "tabSetup_1", 3720, 3390, 1440, 315, "Freeze Animation", {},
+     kHidden},
+    {"cmdGeneralSave", ControlKind::Button, "tabSetup_1", 6240, 4320, 1200, 420, "Save"},
+
+    // Sensor Setup: the left column, then the output frame, then Save
+    {"lblSensor", ControlKind::Label, "tabSetup_2", 120, 120, 2520, 210, "Select Sensor"},
+    {"lstSensor", ControlKind::List, "tabSetup_2", 120, 330, 2520, 1500, "Select Sensor"},
+    {"cmdAddInput", ControlKind::Button, "tabSetup_2", 120, 1890, 1200, 360, "Add New"},
+    {"cmdDeleteInput", ControlKind::Button, "tabSetup_2", 1440, 1890, 1200, 360, "Delete Last"},
+    {"lblSensorName", ControlKind::Label, "tabSetup_2", 120, 2310, 2520, 210, "Sensor Name:"},
+    {"txtSensorName", ControlKind::TextBox, "tabSetup_2", 120, 2520, 2520, 300, "Sensor Name:"},
+    {"lblValue", ControlKind::Label, "tabSetup_2", 120, 2880, 2520, 210, "Select Tag for Sensor Value:"},
+    {"txtValue", ControlKind::TextBox, "tabSetup_2", 120, 3090, 1920, 300, "Select Tag for Sensor Value:"},
+    {"cmdRunTag", ControlKind::Button, "tabSetup_2", 2100, 3090, 540, 300, "Find"},
+    {"lblDemoTag", ControlKind::Label, "tabSetup_2", 120, 3450, 2520, 210, "Send Demo Value to Tag:"},
+    {"txtDemo", ControlKind::TextBox, "tabSetup_2", 120, 3660, 1920, 300, "Send Demo Value to Tag:"},
+    {"cmdDemo", ControlKind::Button, "tabSetup_2", 2100, 3660, 540, 300, "Find"},
+    {"chkSensorEnabled", ControlKind::Check, "tabSetup_2", 120, 4020, 2520, 300, "Sensor Enabled"},
+    {"fraOutput", ControlKind::Frame, "tabSetup_2", 2760, 120, 4680, 4080, "VelmoraII Output Setup"},
+    {"lblAv_1", ControlKind::Label, "fraOutput", 120, 300, 1920, 300, "Send Shift 1 Av to:"},
+    {"txtAv_1", ControlKind::TextBox, "fraOutput", 2100, 300, 1980, 300, "Send Shift 1 Av to:"},
+    {"cmdAv_1", ControlKind::Button, "fraOutput", 4140, 300, 420, 300, "Find"},
+    {"lblStel_1", ControlKind::Label, "fraOutput", 120, 760, 1920, 300, "Send Shift 1 STEL to:"},
+    {"txtStel_1", ControlKind::TextBox, "fraOutput", 2100, 760, 1980, 300, "Send Shift 1 STEL to:"},
+    {"cmdStel_1", ControlKind::Button, "fraOutput", 4140, 760, 420, 300, "Find"},
+    {"lblAv_2", ControlKind::Label, "fraOutput", 120, 1220, 1920, 300, "Send Shift 2 Av to:"},
+    {"txtAv_2", ControlKind::TextBox, "fraOutput", 2100, 1220, 1980, 300, "Send Shift 2 Av to:"},
+    {"cmdAv_2", ControlKind::Button, "fraOutput", 4140, 1220, 420, 300, "Find"},
+    {"lblStel_2", ControlKind::Label, "fraOutput", 120, 1680, 1920, 300, "Send Shift 2 STEL to:"},
+    {"txtStel_2", ControlKind::TextBox, "fraOutput", 2100, 1680, 1980, 300, "Send Shift 2 STEL to:"},
+    {"cmdStel_2", ControlKind::Button, "fraOutput", 4140, 1680, 420, 300, "Find"},
+    {"lblAv_3", ControlKind::Label, "fraOutput", 120, 2140, 1920, 300, "Send Shift 3 Av to:"},
+    {"txtAv_3", ControlKind::TextBox, "fraOutput", 2100, 2140, 1980, 300, "Send Shift 3 Av to:"},
+    {"cmdAv_3", ControlKind::Button, "fraOutput", 4140, 2140, 420, 300, "Find"},
+    {"lblStel_3", ControlKind::Label, "fraOutput", 120, 2600, 1920, 300, "Send Shift 3 STEL to:"},
+    {"txtStel_3", ControlKind::TextBox, "fraOutput", 2100, 2600, 1980, 300, "Send Shift 3 STEL to:"},
+    {"cmdStel_3", ControlKind::Button, "fraOutput", 4140, 2600, 420, 300, "Find"},
+    {"lblAv_4", ControlKind::Label, "fraOutput", 120, 3060, 1920, 300, "Send Shift 4 Av to:"},
+    {"txtAv_4", ControlKind::TextBox, "fraOutput", 2100, 3060, 1980, 300, "Send Shift 4 Av to:"},
+    {"cmdAv_4", ControlKind::Button, "fraOutput", 4140, 3060, 420, 300, "Find"},
+    {"lblStel_4", ControlKind::Label, "fraOutput", 120, 3520, 1920, 300, "Send Shift 4 STEL to:"},
+    {"txtStel_4", ControlKind::TextBox, "fraOutput", 2100, 3520, 1980, 300, "Send Shift 4 STEL to:"},
+    {"cmdStel_4", ControlKind::Button, "fraOutput", 4140, 3520, 420, 300, "Find"},
+    {"cmdSaveInput", ControlKind::Button, "tabSetup_2", 6240, 4320, 1200, 420, "Save"},
+
+    // Shift Setup
+    {"lblStart_1", ControlKind::Label, "tabSetup_3", 240, 240, 2280, 300, "Shift 1 Start Time:"},
+    {"txtStart_1", ControlKind::TextBox, "tabSetup_3", 2640, 240, 900, 300, "Shift 1 Start Time:"},
+    {"cmdStart_1", ControlKind::Button, "tabSetup_3", 3660, 240, 600, 300, "Find"},
+    {"lblStop_1", ControlKind::Label, "tabSetup_3", 240, 690, 2280, 300, "Shift 1 Stop Time:"},
+    {"txtStop_1", ControlKind::TextBox, "tabSetup_3", 2640, 690, 900, 300, "Shift 1 Stop Time:"},
+    {"cmdStop_1", ControlKind::Button, "tabSetup_3", 3660, 690, 600, 300, "Find"},
+    {"lblStart_2", ControlKind::Label, "tabSetup_3", 240, 1140, 2280, 300, "Shift 2 Start Time:"},
+    {"txtStart_2", ControlKind::TextBox, "tabSetup_3", 2640, 1140, 900, 300, "Shift 2 Start Time:"},
+    {"cmdStart_2", ControlKind::Button, "tabSetup_3", 3660, 1140, 600, 300, "Find"},
+    {"lblStop_2", ControlKind::Label, "tabSetup_3", 240, 1590, 2280, 300, "Shift 2 Stop Time:"},
+    {"txtStop_2", ControlKind::TextBox, "tabSetup_3", 2640, 1590, 900, 300, "Shift 2 Stop Time:"},
+    {"cmdStop_2", ControlKind::Button, "tabSetup_3", 3660, 1590, 600, 300, "Find"},
+    {"lblStart_3", ControlKind::Label, "tabSetup_3", 240, 2040, 2280, 300, "Shift 3 Start Time:"},
+    {"txtStart_3", ControlKind::TextBox, "tabSetup_3", 2640, 2040, 900, 300, "Shift 3 Start Time:"},
+    {"cmdStart_3", ControlKind::Button, "tabSetup_3", 3660, 2040, 600, 300, "Find"},
+    {"lblStop_3", ControlKind::Label, "tabSetup_3", 240, 2490, 2280, 300, "Shift 3 Stop Time:"},
+    {"txtStop_3", ControlKind::TextBox, "tabSetup_3", 2640, 2490, 900, 300, "Shift 3 Stop Time:"},
+    {"cmdStop_3", ControlKind::Button, "tabSetup_3", 3660, 2490, 600, 300, "Find"},
+    {"lblStart_4", ControlKind::Label, "tabSetup_3", 240, 2940, 2280, 300, "Shift 4 Start Time:"},
+    {"txtStart_4", ControlKind::TextBox, "tabSetup_3", 2640, 2940, 900, 300, "Shift 4 Start Time:"},
+    {"cmdStart_4", ControlKind::Button, "tabSetup_3", 3660, 2940, 600, 300, "Find"},
+    {"lblStop_4", ControlKind::Label, "tabSetup_3", 240, 3390, 2280, 300, "Shift 4 Stop Time:"},
+    {"txtStop_4", ControlKind::TextBox, "tabSetup_3", 2640, 3390, 900, 300, "Shift 4 Stop Time:"},
+    {"cmdStop_4", ControlKind::Button, "tabSetup_3", 3660, 3390, 600, 300, "Find"},
+    {"cmdShiftSave", ControlKind::Button, "tabSetup_3", 6240, 4320, 1200, 420, "Save"},
+};
+// clang-format on
+
+} // namespace velmora::ui
