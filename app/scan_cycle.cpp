@@ -5,6 +5,7 @@
 
 #include "app/password.h"
 #include "db/store.h"
+#include "engine/alarms.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/records.h"
@@ -56,6 +57,7 @@ void CheckPasswordTimeOut() {
 
 void MinuteSequence() {
     Step(kTick, [] { Shift_Calcs(); });
+    Step(kTick, [] { Alarms_Minute(); });
     Step(kTick, [] { Shift_Outputs(); });
     Step(kTick, [] { Shift_StoreData(); });
     Step(kTick, [] { Shift_CheckRun(); });
@@ -64,8 +66,9 @@ void MinuteSequence() {
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         Step(kTick, [&] {
             SensorRec& r = Sensors[n];
-            r.MinuteAvg = r.Current;
-            r.SampleCount = 1;
+            // A sensor without a reading opens the minute without a sample.
+            r.MinuteAvg = r.ReadFailing ? 0.0f : r.Current;
+            r.SampleCount = r.ReadFailing ? 0.0f : 1.0f;
         });
     }
 }
@@ -125,6 +128,7 @@ void TmrGeneral_Tick() {
 
     Step(kTick, [] { LastScanTime = Now(); });
     Step(kTick, [] { Sensors_Input(); });
+    Step(kTick, [] { Alarms_Scan(); });
 
     // The minute comes from the clock, so a late or skipped tick still finds it.
     bool newMinute = false;

@@ -4,8 +4,8 @@
 
 namespace velmora {
 
-void StoreShiftRestorer::RestoreShift(int16_t shift) {
-    GetLastStoreData(shift);
+bool StoreShiftRestorer::RestoreShift(int16_t shift) {
+    return GetLastStoreData(shift);
 }
 
 } // namespace velmora

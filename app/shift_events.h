@@ -8,7 +8,7 @@ namespace velmora {
 
 class StoreShiftRestorer final : public ShiftRestorer {
   public:
-    void RestoreShift(int16_t shift) override; // GetLastStoreData(shift)
+    bool RestoreShift(int16_t shift) override; // GetLastStoreData(shift)
 };
 
 } // namespace velmora

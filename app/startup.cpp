@@ -6,6 +6,7 @@
 
 #include "app/password.h"
 #include "db/config_db.h"
+#include "db/limits_db.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/records.h"
@@ -33,6 +34,9 @@ constexpr int64_t kStartDelaySeconds = 15;
 
 std::unique_ptr<clsTess> g_host;
 std::unique_ptr<AppRegistration> g_registration;
+std::unique_ptr<FolderLock> g_siteLock;
+// The program folder's lock file, held while the program runs.
+constexpr const char* kSiteLockFile = "VelmoraII.lock";
 
 // Until the program's own files are settled, a failing step is passed over unreported.
 template <class F> void Quietly(F&& step) noexcept {
@@ -70,6 +74,7 @@ clsTess* HostObject() {
 void ReleaseProgramObjects() {
     g_host.reset();
     g_registration.reset();
+    g_siteLock.reset();
 }
 
 void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
@@ -97,6 +102,8 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     Step(kLoad, [] { CheckTableShiftSetup(); });
     Step(kLoad, [] { OnStart2_GetGenSetup(); });
     Step(kLoad, [] { OnStart3_GetSensorSetup(); });
+    Step(kLoad, [] { CheckTableSensorLimits(); });
+    Step(kLoad, [] { LoadSensorLimits(); });
 
     if (ReportOnlyMode) {
         Step(kLoad, [&] { window.Hide(); });
@@ -127,7 +134,11 @@ bool OnStart1_CheckFiles(MainWindowOps& window) {
     int16_t position = 0;
     try {
         position = 1;
-        if (clsAPI::AppRun(kProgramClass, "")) {
+        // The registration finds a copy of this user's; the folder lock any copy on
+        // this site, whatever its user or runtime folder.
+        g_siteLock.reset();
+        auto siteLock = std::make_unique<FolderLock>(ProgramFolder(), kSiteLockFile);
+        if (clsAPI::AppRun(kProgramClass, "") || !siteLock->Held()) {
             position = 2;
             const std::string text = "VelmoraII.exe is already running!";
             position = 3;
@@ -138,6 +149,7 @@ bool OnStart1_CheckFiles(MainWindowOps& window) {
         }
         // From here on a later start sees this one running.
         g_registration = std::make_unique<AppRegistration>(kProgramClass, "");
+        g_siteLock = std::move(siteLock);
 
         position = 20;
         const std::string folder = ProgramFolder();

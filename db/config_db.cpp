@@ -1,5 +1,6 @@
 #include "db/config_db.h"
 
+#include "db/limits_db.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
 
@@ -314,8 +315,11 @@ void OnStart3_GetSensorSetup() {
     Recordset rs;
     // A step that needs the file or a record set runs only once that has opened.
     const bool open = Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); });
+    // Only rows that can be a sensor count: one row numbered 40000 or -3 must not size
+    // the records beyond what a number can hold, or leave every other sensor unloaded.
     if (open && Step(N, [&] {
-            rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable,
+            rs = db.OpenRecordset(std::string("SELECT Max([Number]) AS [Max_Number] FROM ") + kSensorTable +
+                                      " WHERE [Number] BETWEEN 1 AND 32767",
                                   dbOpenDynaset);
         }))
         Step(N, [&] { MaxSensorNumber = CheckInteger(rs.Fields("Max_Number").Value()); });
@@ -332,8 +336,17 @@ void OnStart3_GetSensorSetup() {
         bool atEnd = true;
         if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
         int16_t n = 0;
-        Step(N, [&] { n = CheckInteger(rs.Fields(kNumberColumn).Value()); });
-        ReadRecordFields(N, rs, SensorFields(), n);
+        Step(N, [&] {
+            const Variant number = rs.Fields(kNumberColumn).Value();
+            // A number beyond 16 bits is out of range without the overflow report on top.
+            const bool fits =
+                !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
+            const int16_t k = fits ? CheckInteger(number) : int16_t{0};
+            if (k < 1 || k > MaxSensorNumber)
+                throw VbError(kErrSubscript, "Sensor row numbered " + VariantText(number) + " skipped");
+            n = k;
+        });
+        if (n != 0) ReadRecordFields(N, rs, SensorFields(), n);
         if (!Step(N, [&] { rs.MoveNext(); })) break;
     }
     Step(N, [&] { rs.Close(); });
@@ -390,30 +403,11 @@ void SaveGenSetup() {
 }
 
 void SaveSensorSetup() {
-    const char* const N = "SaveSensorSetup";
     BusyPointer busy;
-    Workspace& ws = DBEngine().Workspaces(0);
-    Database db;
-    Recordset rs;
-    if (!Step(N, [&] { db = ws.OpenDatabase(ConfigDbPath); })) return;
-    if (!Step(N, [&] { rs = db.OpenRecordset(kSensorTable); })) {
-        Step(N, [&] { db.Close(); });
-        return;
-    }
-    Step(N, [&] {
-        if (rs.RecordCount() != 0) rs.MoveFirst();
-    });
-    const int16_t last = MaxSensorNumber;
-    for (int16_t n = 1; n <= last && n > 0; ++n) {
-        EditOrAddNew(N, rs);
-        WriteRecordFields(N, rs, SensorFields(), n);
-        UpdateAndMoveOn(N, rs);
-        if (n == INT16_MAX) break;
-    }
-    DeleteRemaining(N, rs);
-    Step(N, [&] { rs.Close(); });
-    Step(N, [&] { db.Close(); });
-    ws.Close();
+    // The limits' rows follow the sensors: a sensor deleted and added again starts without
+    // the limits of the one it replaces.
+    if (SaveNumberedRecords("SaveSensorSetup", kSensorTable, SensorFields(), MaxSensorNumber, [](Database&) {}))
+        SaveSensorLimits();
 }
 
 } // namespace velmora

@@ -219,6 +219,9 @@ class Database {
     TableDef CreateTableDef(const std::string& name) const;
     // A table name, or a SELECT text. Type dbOpenDefault picks the table or dynaset type.
     Recordset OpenRecordset(const std::string& source, RecordsetType type = dbOpenDefault) const;
+    // Runs a statement that returns no rows (CREATE INDEX, DELETE, ...) inside the open's
+    // transaction; a read-only open is error 3027.
+    void Execute(const std::string& sql) const;
     // Commits what was done since the open and closes the file; recordsets become invalid.
     void Close();
 

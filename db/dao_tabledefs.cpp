@@ -127,6 +127,15 @@ velmora::TableDefs Database::TableDefs() const {
     return velmora::TableDefs(c_);
 }
 
+void Database::Execute(const std::string& sql) const {
+    Connection& c = C();
+    if (c.readOnly) throw ReadOnlyObject();
+    c.EnsureTransaction();
+    c.Exec(sql);
+    c.ForgetSchema();
+    ++c.writes;
+}
+
 TableDef Database::CreateTableDef(const std::string& name) const {
     C();
     return TableDef(std::make_shared<TableDefState>(TableDefState{name, {}, nullptr}));

@@ -17,6 +17,8 @@
 
 #include "db/config_db.h"
 #include "db/dao.h"
+#include "db/table_check.h"
+#include "engine/paths.h"
 #include "runtime/errors.h"
 
 namespace velmora {
@@ -115,6 +117,58 @@ void ReadRecordFields(const char* proc, const Recordset& rs, const std::vector<R
                       const At& at) {
     for (const RecordField<At>& f : fields)
         if (!f.IsKey()) Step(proc, [&] { f.Load(at, rs.Fields(f.column).Value()); });
+}
+
+// The tables keyed by a sensor Number (Sensor, Sensor_Limits): row n holds record n.
+using NumberedField = RecordField<int16_t>;
+
+// Reads every row of the open record set into the record its `numberColumn` names, when
+// `wanted(n)`; a failing step is reported and the next row is read.
+template <class Wanted>
+void ReadNumberedRecords(const char* proc, Recordset& rs, const std::vector<NumberedField>& fields,
+                         const char* numberColumn, Wanted wanted) {
+    Step(proc, [&] {
+        if (rs.RecordCount() != 0) rs.MoveFirst();
+    });
+    for (;;) {
+        bool atEnd = true;
+        if (!Step(proc, [&] { atEnd = rs.Eof(); }) || atEnd) break;
+        int16_t n = 0;
+        Step(proc, [&] { n = CheckInteger(rs.Fields(numberColumn).Value()); });
+        if (wanted(n)) ReadRecordFields(proc, rs, fields, n);
+        if (!Step(proc, [&] { rs.MoveNext(); })) break;
+    }
+}
+
+// Rewrites `table` of the configuration file as rows 1..last (row n from record n), rows
+// past the last deleted. `prepare` runs on the open file first (a table check). Returns
+// false when the file or the table did not open (reported under `proc`).
+template <class Prepare>
+bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<NumberedField>& fields,
+                         int16_t last, Prepare prepare) {
+    Workspace& ws = DBEngine().Workspaces(0);
+    Database db;
+    Recordset rs;
+    if (!Step(proc, [&] { db = ws.OpenDatabase(ConfigDbPath); })) return false;
+    prepare(db);
+    if (!Step(proc, [&] { rs = db.OpenRecordset(table); })) {
+        Step(proc, [&] { db.Close(); });
+        return false;
+    }
+    Step(proc, [&] {
+        if (rs.RecordCount() != 0) rs.MoveFirst();
+    });
+    for (int16_t n = 1; n <= last && n > 0; ++n) {
+        EditOrAddNew(proc, rs);
+        WriteRecordFields(proc, rs, fields, n);
+        UpdateAndMoveOn(proc, rs);
+        if (n == INT16_MAX) break;
+    }
+    DeleteRemaining(proc, rs);
+    Step(proc, [&] { rs.Close(); });
+    Step(proc, [&] { db.Close(); });
+    ws.Close();
+    return true;
 }
 
 } // namespace velmora

@@ -24,6 +24,7 @@ void CheckTableStoreData(int16_t shift);
 // Once a minute: the records of every running shift, sensors 1..MaxSensorNumber.
 void Shift_StoreData();
 // At a shift start: the statistics of the occurrence from its records (by Sensor_No).
-void GetLastStoreData(int16_t shift);
+// False when the file could not be read, so the occurrence's state is not known yet.
+bool GetLastStoreData(int16_t shift);
 
 } // namespace velmora

@@ -23,6 +23,9 @@ void Shift_Calcs() {
             if (!Step(kCalcs, [&] { rec = &Sensors[n]; })) continue;
             SensorRec& r = *rec;
             if (r.Enabled != 1) continue;
+            // A minute in which the sensor never gave a reading has no average: leaving
+            // the figures as they are beats folding in a zero that was never measured.
+            if (r.ReadFailing && r.SampleCount == 0) continue;
 
             // Every step is rounded to single precision before the next one, in this order;
             // the stored figures depend on it to the last digit.

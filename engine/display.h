@@ -28,6 +28,9 @@ struct DisplayModel {
     std::string MainCaption;              // "Velmoraii - XYZ Corporation (Level 1 & 2)"
     std::string ReportCaption;            // "Velmoraii Reporter - ..." (used while the report window is open)
     bool PasswordSetupMenuVisible = true; // Options > Passwords > Setup
+    // "Records not stored since hh:mm" while the store fails, shown in red on the status
+    // bar until a store succeeds; empty when every running shift is stored.
+    std::string StoreAlarm;
 };
 
 extern DisplayModel Display;

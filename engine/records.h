@@ -25,6 +25,9 @@ struct SensorRec {
     float Current = 0;
     float SampleCount = 0;
     float MinuteAvg = 0;
+    // The last attempt to read the sensor gave no usable value (the tag library failed or
+    // the value was not a finite number); reported once when it starts and once when it ends.
+    bool ReadFailing = false;
     PerShift Min;
     PerShiftTime MinTime;
     PerShift Max;
@@ -42,6 +45,10 @@ struct ShiftRec {
     int16_t Configured = 0;
     double StartTime = 0; // date value of the current (or last) occurrence's start
     double StopTime = 0;
+    // The stored record of the running occurrence could not be read yet. Until it is,
+    // the occurrence is not stored: a store now would overwrite that record with
+    // figures that started from zero. Run control retries the restore every minute.
+    bool RestorePending = false;
 };
 
 struct GeneralSetupRec {

@@ -2,7 +2,6 @@
 
 #include "engine/display.h"
 #include "engine/records.h"
-#include "engine/texts.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -14,7 +13,7 @@ constexpr const char* kName = "Shift_CheckRun";
 
 class NoRestore final : public ShiftRestorer {
   public:
-    void RestoreShift(int16_t) override {}
+    bool RestoreShift(int16_t) override { return true; }
 };
 class NoPrinter final : public ShiftReportPrinter {
   public:
@@ -32,27 +31,43 @@ bool InWindow(int64_t clock, int64_t start, int64_t stop) {
     return start <= clock && clock <= stop;
 }
 
-void StartOccurrence(int16_t s, int64_t clock) {
+// Start and stop of the occurrence that the minute `clock` (seconds into `day`) falls in.
+struct Occurrence {
+    double start = 0;
+    double stop = 0;
+};
+Occurrence OccurrenceAt(const ShiftRec& shift, double day, int64_t clock) {
+    Occurrence o{day + shift.Start, day + shift.Stop};
+    if (Seconds(shift.Start) > Seconds(shift.Stop)) {
+        // Evening part: the occurrence stops tomorrow; after midnight: it began yesterday.
+        if (clock >= Seconds(shift.Start))
+            o.stop = o.stop + 1;
+        else
+            o.start = o.start - 1;
+    }
+    return o;
+}
+
+// Asks the store for the occurrence's record; an answer of "not known yet" keeps the
+// occurrence out of the store until a later attempt succeeds.
+void Restore(int16_t s) {
+    bool settled = false;
+    Step(kName, [&] { settled = Seam<ShiftRestorer>::Get().RestoreShift(s); });
+    Shifts[s].RestorePending = !settled;
+}
+
+void StartOccurrence(int16_t s, double day, int64_t clock) {
     ShiftRec& shift = Shifts[s];
-    double day = 0;
-    Step(kName, [&] { day = GetCurrentDate(); });
     Step(kName, [&] {
-        shift.StartTime = day + shift.Start;
-        shift.StopTime = day + shift.Stop;
+        const Occurrence o = OccurrenceAt(shift, day, clock);
+        shift.StartTime = o.start;
+        shift.StopTime = o.stop;
     });
-    Step(kName, [&] {
-        if (Seconds(shift.Start) > Seconds(shift.Stop)) {
-            // Evening part: the occurrence stops tomorrow; after midnight: it began yesterday.
-            if (clock >= Seconds(shift.Start))
-                shift.StopTime = shift.StopTime + 1;
-            else
-                shift.StartTime = shift.StartTime - 1;
-        }
-    });
-    Step(kName, [&] { Seam<ShiftRestorer>::Get().RestoreShift(s); });
+    Restore(s);
 }
 
 void EndOccurrence(int16_t s) {
+    Shifts[s].RestorePending = false;
     Step(kName, [&] {
         if (GeneralSetup.AutoPrint != 1) return;
         const ShiftRec& shift = Shifts[s];
@@ -94,9 +109,16 @@ template <> ShiftReportPrinter& Seam<ShiftReportPrinter>::Default() {
 }
 
 void Shift_CheckRun() {
-    double now = 0;
-    Step(kName, [&] { now = GetCurrentTime(); });
-    const int64_t clock = Seconds(now);
+    // Day and time of day come from one reading of the clock: read twice, a call made
+    // while the clock passes midnight would give a shift the next day's dates.
+    int64_t minute = 0; // now, to the minute, in seconds
+    Step(kName, [&] {
+        const int64_t now = Seconds(Now());
+        minute = now - now % 60;
+    });
+    const int64_t dayStart = minute - minute % 86400;
+    const int64_t clock = minute - dayStart; // time of day
+    const double day = SecondsToDate(dayStart);
 
     // Run state: both bounds inclusive, the stop minute still belongs to the shift.
     for (int16_t s = 1; s <= 4; ++s) {
@@ -160,17 +182,43 @@ void Shift_CheckRun() {
     // Edges. WasRunning moves before the actions, so a failing restore or print does not
     // repeat them at the next call.
     for (int16_t s = 1; s <= 4; ++s) {
-        bool starting = false;
-        bool ending = false;
+        enum class Edge { None, Start, End, Jump } edge = Edge::None;
         Step(kName, [&] {
             ShiftRec& shift = Shifts[s];
-            if (shift.Configured != 1 || shift.Running == shift.WasRunning) return;
-            shift.WasRunning = shift.Running;
-            starting = shift.Running == 1;
-            ending = !starting;
+            if (shift.Configured != 1) return;
+            if (shift.Running != shift.WasRunning) {
+                shift.WasRunning = shift.Running;
+                edge = shift.Running == 1 ? Edge::Start : Edge::End;
+                return;
+            }
+            if (shift.Running != 1) return;
+            // Still running by the time of day, but is it the same occurrence? After the
+            // clock was set a day on, or back before the occurrence began, the minute falls
+            // in another occurrence: that one ends as at its stop, and its figures never
+            // go into another day's record.
+            const Occurrence o = OccurrenceAt(shift, day, clock);
+            if (Seconds(o.start) != Seconds(shift.StartTime)) {
+                edge = Edge::Jump;
+            } else {
+                shift.StopTime = o.stop; // the stop time may have been changed in setup
+            }
         });
-        if (starting) StartOccurrence(s, clock);
-        if (ending) EndOccurrence(s);
+        switch (edge) {
+        case Edge::Start:
+            StartOccurrence(s, day, clock);
+            break;
+        case Edge::End:
+            EndOccurrence(s);
+            break;
+        case Edge::Jump:
+            EndOccurrence(s);
+            StartOccurrence(s, day, clock);
+            break;
+        case Edge::None:
+            // A record that could not be read at the start is asked for again each minute.
+            if (Shifts[s].Running == 1 && Shifts[s].RestorePending) Restore(s);
+            break;
+        }
     }
 }
 

@@ -17,10 +17,17 @@ void Shift_CheckRun();
 
 // A shift occurrence has started (Shifts[shift].StartTime is set): copy back the
 // statistics already stored for it, if any. The headless default restores nothing.
+//
+// The answer says whether the occurrence's stored state is now known: true when its
+// record was copied back or there is none; false when the store could not be read (a
+// file locked by another program, a folder that cannot be reached). On false the run
+// control marks the occurrence RestorePending, the store leaves it alone (storing it now
+// would overwrite the record with figures that started from zero) and the restore is
+// tried again at every later call, until it succeeds or the occurrence ends.
 class ShiftRestorer {
   public:
     virtual ~ShiftRestorer() = default;
-    virtual void RestoreShift(int16_t shift) = 0;
+    virtual bool RestoreShift(int16_t shift) = 0;
 };
 template <> ShiftRestorer& Seam<ShiftRestorer>::Default();
 

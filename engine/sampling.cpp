@@ -1,7 +1,9 @@
 // One reading per sensor and scan: the host's value (or the demo walk), folded into the
 // minute average and into the minimum and maximum of every running shift.
+#include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/records.h"
@@ -44,6 +46,7 @@ bool ValidOutputTag(int32_t tag) {
 // The averages of the shifts are left alone; they decay through the minute calculations.
 void ClearSensor(SensorRec& sensor) {
     sensor.Current = 0;
+    sensor.ReadFailing = false; // not read at all: a failure seen later is news again
     sensor.MinuteAvg = 0;
     sensor.SampleCount = 0;
     for (long s = 1; s <= 4; ++s) {
@@ -52,6 +55,47 @@ void ClearSensor(SensorRec& sensor) {
         sensor.Max[s] = 0;
         sensor.MaxTime[s] = 0;
     }
+}
+
+// Reports a sensor's reading failing only when it starts, and its return only once, so a
+// host that is gone for a shift does not fill the log with a line per sensor and scan.
+void NoteReadFailure(SensorRec& r, long n, int32_t number, const std::string& why) {
+    r.Current = 0;
+    if (r.ReadFailing) return;
+    r.ReadFailing = true;
+    Step(kInput, [&] {
+        Reporter().Report(
+            ErrorText(kInput, number, "Sensor " + std::to_string(n) + " gives no reading: " + why));
+    });
+}
+
+// The sensor's reading of this scan into Current; false when there is none. A failed
+// read leaves Current at 0, as for a sensor that is not scanned.
+bool TakeReading(SensorRec& r, long n) {
+    if (GeneralSetup.DemoMode == 1) {
+        Step(kInput, [&] { DemoInput(static_cast<int16_t>(n)); });
+        return true;
+    }
+    float value = 0;
+    try {
+        value = Tags().GetTagReading(r.ValueTag - 1);
+    } catch (...) {
+        const VbError e = CurrentError();
+        NoteReadFailure(r, n, e.Number(), e.Description());
+        return false;
+    }
+    if (!std::isfinite(value)) {
+        NoteReadFailure(r, n, kErrTypeMismatch, std::isnan(value) ? "not a number" : "infinite");
+        return false;
+    }
+    r.Current = value;
+    if (r.ReadFailing) {
+        r.ReadFailing = false;
+        Step(kInput, [&] {
+            Reporter().Note(std::string(kInput) + ", Sensor " + std::to_string(n) + " reads again");
+        });
+    }
+    return true;
 }
 
 } // namespace
@@ -106,13 +150,9 @@ void Sensors_Input() {
             continue;
         }
 
-        Step(kInput, [&] {
-            if (GeneralSetup.DemoMode == 1) {
-                DemoInput(static_cast<int16_t>(n));
-            } else {
-                r.Current = Tags().GetTagReading(r.ValueTag - 1);
-            }
-        });
+        // A reading that could not be taken is no reading: it enters neither the minute
+        // average nor the extremes, and nothing is invented in its place.
+        if (!TakeReading(r, n)) continue;
 
         Step(kInput, [&] {
             float x = CheckedSingle(r.MinuteAvg * r.SampleCount);

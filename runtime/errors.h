@@ -68,6 +68,10 @@ class ErrorReporter {
     // minute is over, or every one when `all` (the program is ending). The scan cycle
     // calls it every tick. Reporters that fold nothing have nothing to write.
     virtual void Flush(bool all) { (void)all; }
+    // A line for the log that asks nothing of anyone (a failure that has ended, or one
+    // that was reported already): written like a report, but never shown in a box.
+    // Reporters that show nothing take it as a report.
+    virtual void Note(const std::string& text) { Report(text); }
 };
 
 // The default writes to stderr.

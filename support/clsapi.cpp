@@ -174,6 +174,32 @@ AppRegistration::~AppRegistration() {
     if (fd_ >= 0) close(fd_);
 }
 
+FolderLock::FolderLock(const std::string& folder, const std::string& fileName) {
+    try {
+        const std::string path = folder + "/" + fileName;
+        // Readable by everyone, so a copy started by another user can still lock it.
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        int rc;
+        do
+            rc = flock(fd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            close(fd);
+            return;
+        }
+        fd_ = fd;
+    } catch (...) {
+    }
+}
+
+FolderLock::~FolderLock() {
+    // The file stays: removing it could race with a copy that has just opened it.
+    if (fd_ >= 0) close(fd_);
+}
+
 std::string clsAPI::GetIni(const std::string& section, const std::string& key, const std::string& file) {
     try {
         if (section.empty() || key.empty() || file.empty()) return "";

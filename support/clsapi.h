@@ -40,6 +40,24 @@ class AppRegistration {
     int fd_ = -1;
 };
 
+// One program per program folder, whoever starts it and whatever its runtime folder:
+// an exclusive flock on `folder` + "/" + `fileName`, held for as long as the object
+// lives. A folder in which the file cannot be created (read-only) is locked through an
+// existing file opened for reading, or else through the folder itself, so a second copy
+// is still kept out. The kernel drops the lock when the process ends, however it ends.
+class FolderLock {
+  public:
+    FolderLock(const std::string& folder, const std::string& fileName);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    // False when another process (or another FolderLock) holds the folder.
+    bool Held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
 // The lock file of a registration (see AppRegistration).
 std::string AppRegistrationFile(const std::string& className, const std::string& caption);
 

@@ -1,5 +1,7 @@
 #include "support/logs.h"
 
+#include <syslog.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -31,24 +33,22 @@ std::string LogLine(const std::string& text) {
 
 namespace {
 
-// Writes the line with the given fopen mode; a file that cannot be opened loses it.
-void WriteWithMode(const std::string& path, const std::string& line, const char* mode) {
-    if (std::FILE* f = std::fopen(path.c_str(), mode)) {
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
-    }
+// Writes the line with the given fopen mode; false when it did not reach the file (no
+// such folder, no permission, a full disk: the close is where a full disk shows).
+bool WriteWithMode(const std::string& path, const std::string& line, const char* mode) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) return false;
+    const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    return std::fclose(f) == 0 && written;
 }
 
 } // namespace
 
-void WriteLogLine(const std::string& log, const std::string& text, const LogRotation& rotation) noexcept {
+bool WriteLogLine(const std::string& log, const std::string& text, const LogRotation& rotation) noexcept {
     try {
         const std::string line = LogLine(text);
         std::error_code ec;
-        if (!fs::exists(log, ec)) {
-            WriteWithMode(log, line, "wb");
-            return;
-        }
+        if (!fs::exists(log, ec)) return WriteWithMode(log, line, "wb");
         const uintmax_t size = fs::file_size(log, ec);
         if (!ec && size > rotation.limit) {
             for (int n = rotation.backups; n >= 1; --n) {
@@ -58,17 +58,31 @@ void WriteLogLine(const std::string& log, const std::string& text, const LogRota
                     fs::copy_file(source, rotation.backupName(log, n), fs::copy_options::overwrite_existing,
                                   step);
             }
-            WriteWithMode(log, line, "wb"); // recreated empty, then the line
-            return;
+            return WriteWithMode(log, line, "wb"); // recreated empty, then the line
         }
-        WriteWithMode(log, line, "ab");
+        return WriteWithMode(log, line, "ab");
     } catch (...) {
         // Nothing here is reported: the reporter itself ends up in this routine.
+        return false;
     }
 }
 
 void WriteStatusLog(const std::string& text) noexcept {
-    WriteLogLine(StatusLogPath, text, kStatusLogRotation);
+    if (WriteLogLine(StatusLogPath, text, kStatusLogRotation)) return;
+    // A full or read-only program folder must not swallow the reports: they go to
+    // standard error and the system log instead.
+    try {
+        const std::string line = "VelmoraII: " + text + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        static const bool opened = [] {
+            openlog("VelmoraII", LOG_PID, LOG_USER);
+            return true;
+        }();
+        (void)opened;
+        syslog(LOG_ERR, "%s", text.c_str());
+    } catch (...) {
+    }
 }
 
 std::string ErrFileFor(const std::string& folder, const std::string& executablePath) {

@@ -33,10 +33,11 @@ std::string LogLine(const std::string& text);
 
 // Appends LogLine(text) to `log`. A file larger than rotation.limit is first shifted
 // into its backups (the oldest is lost) and started afresh with this line alone. Every
-// step that fails is skipped; a line that cannot be written is lost. Never throws.
-void WriteLogLine(const std::string& log, const std::string& text, const LogRotation& rotation) noexcept;
+// step that fails is skipped. Never throws. Returns whether the line reached the file.
+bool WriteLogLine(const std::string& log, const std::string& text, const LogRotation& rotation) noexcept;
 
-// The status log at StatusLogPath.
+// The status log at StatusLogPath; a line that cannot be written there goes to standard
+// error and the system log.
 void WriteStatusLog(const std::string& text) noexcept;
 
 // folder + "/" + the executable's file name without extension, in lower case, + ".err":

@@ -62,12 +62,17 @@ void StatusLogReporter::WriteDue(double now, bool all) noexcept {
     }
 }
 
+void StatusLogReporter::Note(const std::string& text) noexcept {
+    WriteStatusLog(text);
+}
+
 void StatusLogReporter::Report(const std::string& text) noexcept {
     bool written = false;
     try {
         const double now = NowOrZero();
         WriteDue(now, false);
-        const auto open = std::find_if(folds_.begin(), folds_.end(), [&](const Fold& f) { return f.text == text; });
+        const auto open =
+            std::find_if(folds_.begin(), folds_.end(), [&](const Fold& f) { return f.text == text; });
         if (open != folds_.end()) {
             ++open->repeats;
             return;
@@ -75,7 +80,8 @@ void StatusLogReporter::Report(const std::string& text) noexcept {
         WriteStatusLog(text);
         written = true;
         if (folds_.size() >= kMaxOpenFolds) {
-            if (folds_.front().repeats > 0) WriteStatusLog(RepeatedText(folds_.front().text, folds_.front().repeats));
+            if (folds_.front().repeats > 0)
+                WriteStatusLog(RepeatedText(folds_.front().text, folds_.front().repeats));
             folds_.erase(folds_.begin());
         }
         folds_.push_back({text, now, 0});

@@ -38,6 +38,8 @@ class StatusLogReporter final : public ErrorReporter {
     // Nothing that fails in here is reported again; the caller always goes on.
     void Report(const std::string& text) noexcept override;
     void Flush(bool all) noexcept override;
+    // Written to the status log only.
+    void Note(const std::string& text) noexcept override;
 
   private:
     struct Fold {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -180,6 +182,34 @@ TEST_F(ScanCycle, MinuteRunOutputsTheNewFiguresAndReseedsEverySensor) {
         EXPECT_EQ(Sensors[n].SampleCount, 1) << n;
     }
     EXPECT_EQ(Sensors[1].Current, 8);
+}
+
+TEST_F(ScanCycle, MinutesWithoutAReadingLeaveTheAveragesAlone) {
+    AddSensor(1, 1);
+    tags.input[0] = 6;
+    SetShift(1, "00:00", "23:59");
+    RunFor(1);   // 10:03:31: the shift starts
+    RunFor(150); // minute runs at 10:04:01, 10:05:01 and 10:06:01
+    ASSERT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(3, 6));
+
+    // A value that is not a number from 10:06:06, then the host's library gone from
+    // 10:08:06. Only the minute of 10:06, which had its reading at 10:06:01, still
+    // counts; the minutes of 10:07 and 10:08 have none, and nothing is invented for them.
+    tags.input[0] = std::numeric_limits<float>::quiet_NaN();
+    RunFor(120);
+    tags.fail = true;
+    RunFor(60);
+    EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(4, 6));
+    EXPECT_EQ(Sensors[1].Min[1], 6);
+    EXPECT_EQ(Sensors[1].SampleCount, 0);
+
+    // Readings again from 10:09:06: the minute run at 10:10:01 counts that minute alone.
+    tags.fail = false;
+    tags.input[0] = 6;
+    RunFor(60);
+    EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(5, 6));
+    EXPECT_EQ(Sensors[1].Min[1], 6);
+    EXPECT_EQ(Sensors[1].Max[1], 6);
 }
 
 TEST_F(ScanCycle, DemoModeAlternatesTheDateCaption) {

@@ -152,20 +152,43 @@ TEST_F(Startup, ReportOnlyOpensTodaysReportAloneAndReadsNothing) {
 }
 
 TEST_F(Startup, SecondInstanceSaysSoAndEndsLeavingTheFirstAlone) {
-    AppRegistration first(kProgramClass, "");
-    ASSERT_TRUE(first.Held());
+    // The first copy seen by this user's registration, or only by the program folder's
+    // lock (another user, or another runtime folder).
+    for (const bool sameUser : {true, false}) {
+        SCOPED_TRACE(sameUser ? "registered" : "folder lock only");
+        ui.shown.clear();
+        ui.closeRequests = 0;
+        window.calls.clear();
+        std::unique_ptr<AppRegistration> registration;
+        std::unique_ptr<FolderLock> siteLock;
+        if (sameUser) {
+            registration = std::make_unique<AppRegistration>(kProgramClass, "");
+            ASSERT_TRUE(registration->Held());
+        } else {
+            siteLock = std::make_unique<FolderLock>(program, "VelmoraII.lock");
+            ASSERT_TRUE(siteLock->Held());
+        }
+        FrmMain_Load(window, "");
+
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text, "VelmoraII.exe is already running!");
+        EXPECT_EQ(ui.shown[0].title, "Velmoraii");
+        EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
+        EXPECT_EQ(ui.closeRequests, 1);
+        ExpectStoppedBeforeTheSettings();
+        EXPECT_FALSE(fs::exists(host + "/vbbackup.txt"));
+
+        ReleaseProgramObjects();
+        EXPECT_EQ(clsAPI::AppRun(kProgramClass, ""), sameUser);
+        if (siteLock) {
+            EXPECT_FALSE(FolderLock(program, "VelmoraII.lock").Held()); // the first still holds it
+        }
+    }
+    // A running copy keeps the folder for itself until it ends.
     FrmMain_Load(window, "");
-
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, "VelmoraII.exe is already running!");
-    EXPECT_EQ(ui.shown[0].title, "Velmoraii");
-    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
-    EXPECT_EQ(ui.closeRequests, 1);
-    ExpectStoppedBeforeTheSettings();
-    EXPECT_FALSE(fs::exists(host + "/vbbackup.txt"));
-
+    EXPECT_FALSE(FolderLock(program, "VelmoraII.lock").Held());
     ReleaseProgramObjects();
-    EXPECT_TRUE(clsAPI::AppRun(kProgramClass, ""));
+    EXPECT_TRUE(FolderLock(program, "VelmoraII.lock").Held());
 }
 
 TEST_F(Startup, MissingHostLibraryWarnsAndEnds) {

@@ -367,17 +367,33 @@ TEST_F(ConfigDbTest, SensorsLoadByNumberAndSaveAsOneToMax) {
     EXPECT_EQ(Sensors[1].Name, "CO Pump");
 }
 
-TEST_F(ConfigDbTest, ANegativeNumberRowIsReportedFieldByField) {
-    StartUp();
-    AddSensorRows({{int16_t{1}, "A", 1, 1}, {int16_t{-2}, "Bad", 1, 2}, {int16_t{2}, "B", 1, 3}});
-    OnStart3_GetSensorSetup();
-    ASSERT_EQ(reporter.texts.size(), 12u);
-    for (const std::string& t : reporter.texts)
-        EXPECT_EQ(t, "OnStart3_GetSensorSetup, Line: 0, Error: 9-Subscript out of range");
-    EXPECT_EQ(MaxSensorNumber, 2);
-    EXPECT_EQ(Sensors[1].Name, "A");
-    EXPECT_EQ(Sensors[2].Name, "B");
-    EXPECT_EQ(Sensors[2].ValueTag, 3);
+TEST_F(ConfigDbTest, ARowNumberedOutOfRangeIsReportedOnceAndSkipped) {
+    struct Case {
+        const char* badNumber; // written beside the seam: no 16-bit column stops another program
+        const char* shown;
+    };
+    for (const Case c : {Case{"-3", "-3"}, Case{"40000", "40000"}, Case{"0", "0"}, Case{"NULL", ""}}) {
+        SCOPED_TRACE(c.badNumber);
+        ResetRecords();
+        reporter.texts.clear();
+        std::filesystem::remove(ConfigDbPath);
+        StartUp();
+        AddSensorRows({{int16_t{1}, "A", 1, 1}, {int16_t{9}, "Bad", 1, 2}, {int16_t{2}, "B", 1, 3}});
+        test::RawDb raw(ConfigDbPath);
+        ASSERT_EQ(raw.Exec(std::string("UPDATE Sensor SET Number = ") + c.badNumber + " WHERE Number = 9"),
+                  SQLITE_OK);
+
+        OnStart3_GetSensorSetup();
+        EXPECT_EQ(reporter.texts, std::vector<std::string>{
+                                      std::string("OnStart3_GetSensorSetup, Line: 0, Error: 9-Sensor row "
+                                                  "numbered ") +
+                                      c.shown + " skipped"});
+        EXPECT_EQ(MaxSensorNumber, 2);
+        EXPECT_EQ(Sensors[1].Name, "A");
+        EXPECT_EQ(Sensors[2].Name, "B");
+        EXPECT_EQ(Sensors[2].ValueTag, 3);
+        EXPECT_EQ(Sensors[0].Name, ""); // nothing lands in the unused record
+    }
 }
 
 TEST_F(ConfigDbTest, ATagAbove32767IsReportedAndTheRestIsSaved) {

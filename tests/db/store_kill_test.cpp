@@ -2,19 +2,15 @@
 // either as the previous minute left it or as the new minute wrote it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "db/dao.h"
-#include "db/dao_testing.h"
 #include "db/store.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
+#include "tests/db/kill_harness.h"
 
 namespace velmora {
 namespace {
@@ -52,33 +48,6 @@ void SetUpRun() {
     }
 }
 
-struct Progress {
-    int32_t minute;
-    int64_t micros; // how long that store took
-};
-
-// The child: stores minute after minute, telling the parent after each one. With
-// `killAt` > 0, minute 2 kills the process itself after that many record updates.
-[[noreturn]] void StoreLoop(int fd, int killAt) {
-    SetUpRun();
-    for (int k = 1;; ++k) {
-        SetMinute(k);
-        if (k == 2 && killAt > 0) {
-            auto count = std::make_shared<int>(0);
-            dao_testing::SetAfterUpdateHook([count, killAt] {
-                if (++*count == killAt) ::raise(SIGKILL);
-            });
-        }
-        const auto t0 = std::chrono::steady_clock::now();
-        Shift_StoreData();
-        const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
-                .count();
-        const Progress p{k, static_cast<int64_t>(us)};
-        if (::write(fd, &p, sizeof p) != static_cast<ssize_t>(sizeof p)) ::_exit(3);
-    }
-}
-
 class StoreKillTest : public test::DbTest {
   protected:
     // Every occurrence holds its sensors 1..kSensors in order, all of one minute; returns
@@ -110,34 +79,12 @@ class StoreKillTest : public test::DbTest {
     }
 
     static pid_t Start(int& readFd, int killAt) {
-        int fds[2];
-        if (::pipe(fds) != 0) return -1;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            StoreLoop(fds[1], killAt);
-        }
-        ::close(fds[1]);
-        readFd = fds[0];
-        return pid;
-    }
-
-    static bool KilledBySigkill(pid_t& pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-};
-
-// Ends a child that a failed check left running.
-struct Reaper {
-    pid_t& pid;
-    ~Reaper() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        return test::StartChild(readFd, [killAt](int fd) {
+            test::StoreLoop(fd, killAt, SetUpRun, [](int k) {
+                SetMinute(k);
+                Shift_StoreData();
+            });
+        });
     }
 };
 
@@ -149,15 +96,7 @@ TEST_F(StoreKillTest, KilledAfterAnyRecordOfTheMinuteLeavesThePreviousMinute) {
     for (int killAt : {1, m / 2, m, m + 1, 3 * m + 7, 4 * m}) {
         SCOPED_TRACE(killAt);
         std::filesystem::remove(GetStoreFile(kDay));
-        int fd = -1;
-        pid_t pid = Start(fd, killAt);
-        Reaper reaper{pid};
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(KilledBySigkill(pid));
-        Progress p{};
-        ASSERT_EQ(::read(fd, &p, sizeof p), static_cast<ssize_t>(sizeof p));
-        EXPECT_EQ(p.minute, 1);
-        ::close(fd);
+        EXPECT_EQ(test::RunUntilItKillsItself([killAt](int& fd) { return Start(fd, killAt); }), 1);
         EXPECT_EQ(CheckWhole(), 1);
     }
 }
@@ -168,21 +107,9 @@ TEST_F(StoreKillTest, KilledAtARandomMomentLeavesOneWholeMinute) {
     for (int trial = 0; trial < 8; ++trial) {
         SCOPED_TRACE(trial);
         std::filesystem::remove(GetStoreFile(kDay));
-        int fd = -1;
-        pid_t pid = Start(fd, 0);
-        Reaper reaper{pid};
-        ASSERT_GT(pid, 0);
-        Progress p{};
-        do { // wait until two minutes are stored
-            ASSERT_EQ(::read(fd, &p, sizeof p), static_cast<ssize_t>(sizeof p));
-        } while (p.minute < 2);
-        // a moment inside the next store
-        const auto delay = std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(p.micros, 1))(random);
-        ::usleep(static_cast<useconds_t>(delay));
-        ::kill(pid, SIGKILL);
-        ASSERT_TRUE(KilledBySigkill(pid));
-        ::close(fd);
-        EXPECT_GE(CheckWhole(), p.minute);
+        const int done = test::KillDuringAStore([](int& fd) { return Start(fd, 0); }, random);
+        ASSERT_GE(done, 2);
+        EXPECT_GE(CheckWhole(), done);
     }
 }
 

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 
 #include "db/config_db.h"
 #include "db/dao.h"
 #include "db/store.h"
+#include "engine/display.h"
 #include "engine/records.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -274,64 +277,75 @@ TEST_F(StoreTest, ARecordOfAnUnknownSensorIsReportedAndTheOthersRestored) {
     EXPECT_EQ(Sensors[5].Min[1], 5.25f);
 }
 
-TEST_F(StoreTest, AWrongPasswordOrDamagedFileIsReportedAndTheNextMinuteTriesAgain) {
+// The month file's content, and what is left of it in the folder afterwards.
+std::map<std::string, std::string> FolderContent(const std::string& folder) {
+    std::map<std::string, std::string> content;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        content[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return content;
+}
+
+TEST_F(StoreTest, AnUnusableFileIsSetAsideAndANewOneStoresTheSameMinute) {
+    test::FakeClock clock(MakeDate(2004, 3, 5, 9, 12, 0));
     Sensors125();
     const double start = MakeDate(2004, 3, 5, 7, 0, 0);
     Run(1, start, start + 1.0 / 3);
-    Run(2, start, start + 1.0 / 3);
     const std::string file = GetStoreFile(start);
     {
         test::RawDb other(file, "not-ours"); // someone else's encrypted file in its place
         other.Exec("CREATE TABLE Store_Data (x)");
     }
-    const auto before = std::filesystem::file_size(file);
+    const std::string theirs = FolderContent(folder.path() + "/Velmora")["Vl2004_03.mdb"];
+    Sensors[2].Stel[1][0] = 3.5f;
     Shift_StoreData();
-    ASSERT_FALSE(reporter.texts.empty());
-    EXPECT_EQ(reporter.texts[0], "Shift_StoreData, Line: 0, Error: 3031-Not a valid password.");
-    for (const std::string& t : reporter.texts)
-        EXPECT_EQ(t.rfind("Shift_StoreData, ", 0), 0u) << t;
-    EXPECT_EQ(std::filesystem::file_size(file), before);
+    const std::string asideName = "Vl2004_03.mdb.damaged-20040305-091200";
+    EXPECT_EQ(reporter.texts, (std::vector<std::string>{
+                                  "Shift_StoreData, Line: 0, Error: 3031-Not a valid password. The file " +
+                                  file + " was set aside as " + file +
+                                  ".damaged-20040305-091200 and a new one created; "
+                                  "the running shifts go on from their figures."}));
+    EXPECT_EQ(FolderContent(folder.path() + "/Velmora")[asideName], theirs); // kept as it was
+    EXPECT_TRUE(Display.StoreAlarm.empty());
 
-    // damaged
+    // Damaged in the same second: a second name, the first set-aside file untouched.
     { std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4000, '\x5a'); }
     reporter.texts.clear();
     Shift_StoreData();
-    ASSERT_FALSE(reporter.texts.empty());
-    EXPECT_EQ(reporter.texts[0],
-              "Shift_StoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
-    reporter.texts.clear();
-    GetLastStoreData(1); // an existing file is not examined, the open then fails
-    ASSERT_FALSE(reporter.texts.empty());
-    EXPECT_EQ(reporter.texts[0],
-              "GetLastStoreData, Line: 0, Error: 3343-Unrecognized database format '" + file + "'.");
+    ASSERT_EQ(reporter.texts.size(), 1u);
+    EXPECT_EQ(
+        reporter.texts[0].rfind("Shift_StoreData, Line: 0, Error: 3343-Unrecognized database format", 0), 0u);
+    auto content = FolderContent(folder.path() + "/Velmora");
+    EXPECT_EQ(content[asideName], theirs);
+    EXPECT_EQ(content[asideName + "-2"], std::string(4000, '\x5a'));
+    EXPECT_EQ(content.size(), 3u);
 
-    // The file replaced: the next minute stores.
-    std::filesystem::remove(file);
-    CheckTableStoreData(1);
+    // The new file holds the figures of the minute.
     reporter.texts.clear();
-    Sensors[2].Stel[2][0] = 3.5f;
-    Shift_StoreData();
+    Sensors[2].Stel[1][0] = 0;
+    EXPECT_TRUE(GetLastStoreData(1));
+    EXPECT_EQ(Sensors[2].Stel[1][0], 3.5f);
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
-    Sensors[2].Stel[2][0] = 0;
-    GetLastStoreData(2);
-    EXPECT_EQ(Sensors[2].Stel[2][0], 3.5f);
 }
 
-// Without its store folder nothing opens; each procedure says so once and skips the
-// steps that need the file instead of reporting each of them as an object not set.
+// With a file where the store folder belongs nothing opens or can be created; each
+// procedure says so once and skips the steps that need the file instead of reporting
+// each of them as an object not set.
 TEST_F(StoreTest, AStoreThatCannotBeOpenedIsReportedOncePerProcedure) {
     Sensors125();
     const double start = MakeDate(2004, 3, 5, 7, 0, 0);
     Run(1, start, start + 1.0 / 3);
     Run(2, start, start + 1.0 / 3); // two occurrences in the one file
     std::filesystem::remove_all(folder.path() + "/Velmora");
+    std::ofstream(folder.path() + "/Velmora") << "not a folder";
     const struct {
         const char* name;
         void (*run)();
-        size_t reports; // GetLastStoreData first checks the file (CheckTableStoreData)
+        size_t reports; // the store adds its "Records not stored since" line
     } procedures[] = {
-        {"Shift_StoreData", [] { Shift_StoreData(); }, 1},
-        {"GetLastStoreData", [] { GetLastStoreData(1); }, 2},
+        {"Shift_StoreData", [] { Shift_StoreData(); }, 2},
+        {"GetLastStoreData", [] { GetLastStoreData(1); }, 1},
         {"CheckTableStoreData", [] { CheckTableStoreData(1); }, 1},
     };
     for (const auto& p : procedures) {
@@ -343,17 +357,18 @@ TEST_F(StoreTest, AStoreThatCannotBeOpenedIsReportedOncePerProcedure) {
     }
 }
 
-TEST_F(StoreTest, AnExistingFileWithoutTheTableIsNotRepaired) {
+TEST_F(StoreTest, AnExistingFileWithoutTheTableGetsIt) {
     Sensors125();
     const double start = MakeDate(2004, 3, 5, 7, 0, 0);
     Run(1, start, start + 1.0 / 3);
     DBEngine().Workspaces(0).CreateDatabase(GetStoreFile(start), kStoreConnect, dbEncrypt).Close();
-    GetLastStoreData(1);
+    EXPECT_TRUE(GetLastStoreData(1)); // no table, so no record to go on from
+    Sensors[1].Min[1] = 2.5f;
     Shift_StoreData();
-    EXPECT_TRUE(reporter.Contains("GetLastStoreData, Line: 0, Error: 3078"));
-    EXPECT_TRUE(reporter.Contains("Shift_StoreData, Line: 0, Error: 3078"));
-    Database db = OpenStore(GetStoreFile(start));
-    EXPECT_EQ(db.TableDefs().Count(), 0);
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    Sensors[1].Min[1] = 0;
+    GetLastStoreData(1);
+    EXPECT_EQ(Sensors[1].Min[1], 2.5f);
 }
 
 TEST_F(StoreTest, NothingIsStoredWithoutSensorsOrRunningShifts) {

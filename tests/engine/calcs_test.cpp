@@ -84,13 +84,15 @@ TEST_F(CalcsTest, NewStelTakesItsRankInTheList) {
 }
 
 TEST_F(CalcsTest, OnlyRunningShiftsOfEnabledSensorsAdvance) {
-    MakeSensors(3);
+    MakeSensors(4);
     Sensors[2].Enabled = 0;
-    Sensors[3].ValueTag = 0; // enabled but without input: decays towards 0
+    Sensors[3].ValueTag = 0;       // enabled but without input: decays towards 0
+    Sensors[4].ReadFailing = true; // no reading in the whole minute: no minute to count
+    Sensors[4].SampleCount = 0;
     Shifts[1].Running = 0;
     Shifts[2].Running = 1;
     Shifts[4].Running = 1;
-    for (long n = 1; n <= 3; ++n) {
+    for (long n = 1; n <= 4; ++n) {
         Sensors[n].MinuteAvg = n == 3 ? 0.0f : 30.0f;
         for (long s = 1; s <= 4; ++s) {
             Sensors[n].Av8Hr[s] = static_cast<float>(10 * s);
@@ -98,11 +100,11 @@ TEST_F(CalcsTest, OnlyRunningShiftsOfEnabledSensorsAdvance) {
         }
     }
     Shift_Calcs();
-    for (long n = 1; n <= 3; ++n) {
+    for (long n = 1; n <= 4; ++n) {
         for (long s = 1; s <= 4; ++s) {
             SCOPED_TRACE(testing::Message() << "sensor " << n << " shift " << s);
             const float before = static_cast<float>(10 * s);
-            const bool advances = n != 2 && (s == 2 || s == 4);
+            const bool advances = n != 2 && n != 4 && (s == 2 || s == 4);
             const float minute = Sensors[n].MinuteAvg;
             EXPECT_EQ(Sensors[n].Av8Hr[s], advances ? Reference(before, minute, 479, 480) : before);
             EXPECT_EQ(Sensors[n].Stel[s][0], advances ? Reference(before, minute, 14, 15) : before);

@@ -22,9 +22,10 @@ class RecordingEvents final : public ShiftRestorer, public ShiftReportPrinter {
         int16_t shift;
         double startTime, stopTime;
     };
-    void RestoreShift(int16_t shift) override {
+    bool RestoreShift(int16_t shift) override {
         restores.push_back({shift, Shifts[shift].StartTime, Shifts[shift].StopTime});
         if (failRestore) throw VbError(kErrPathNotFound);
+        return !storeUnreadable;
     }
     void PrintShiftReport(int16_t shift, double reportDay) override {
         // The print must see the final figures, before they are cleared.
@@ -34,7 +35,8 @@ class RecordingEvents final : public ShiftRestorer, public ShiftReportPrinter {
     std::vector<test::RecordingPrinter::Request> prints;
     std::vector<Restore> restores;
     std::vector<float> av8HrAtPrint;
-    bool failRestore = false;
+    bool failRestore = false;     // the restore raises an error
+    bool storeUnreadable = false; // the restore answers that the record could not be read
 };
 
 class RunControl : public ::testing::Test {
@@ -67,6 +69,17 @@ class RunControl : public ::testing::Test {
         for (long k = 0; k <= 4; ++k)
             zero = zero && r.Stel[s][k] == 0 && r.StelTime[s][k] == 0;
         return zero;
+    }
+    // Shift 1 from 07:00 to 15:00, printed at its end, started at 10:00 on 5 March, with
+    // figures of 5 for every sensor.
+    void RunningDayShift(int16_t sensors) {
+        AddSensors(sensors);
+        GeneralSetup.AutoPrint = 1;
+        SetShift(1, "07:00", "15:00");
+        clock.Set(2004, 3, 5, 10, 0);
+        Shift_CheckRun();
+        for (long n = 1; n <= sensors; ++n)
+            Fill(n, 1, 5.0f);
     }
     static std::array<bool, 4> Inset() {
         std::array<bool, 4> inset{};
@@ -301,13 +314,7 @@ TEST_F(RunControl, UntilTheUserChoosesTheSelectionFollowsTheRunningShift) {
 }
 
 TEST_F(RunControl, ShiftUnconfiguredWhileRunningEndsOnlyWhenConfiguredOutsideItsWindow) {
-    AddSensors(2);
-    GeneralSetup.AutoPrint = 1;
-    SetShift(1, "07:00", "15:00");
-    clock.Set(2004, 3, 5, 10, 0);
-    Shift_CheckRun();
-    Fill(1, 1, 5.0f);
-    Fill(2, 1, 5.0f);
+    RunningDayShift(2);
 
     SetShift(1, "00:00", "00:00");
     clock.Set(2004, 3, 5, 10, 1);
@@ -328,7 +335,7 @@ TEST_F(RunControl, ShiftUnconfiguredWhileRunningEndsOnlyWhenConfiguredOutsideIts
     EXPECT_TRUE(Cleared(2, 1));
 }
 
-TEST_F(RunControl, FailingRestoreIsReportedAndTheShiftStillRuns) {
+TEST_F(RunControl, FailingRestoreIsReportedAndRetriedEachMinuteUntilItSucceeds) {
     events.failRestore = true;
     SetShift(1, "07:00", "15:00");
     SetShift(2, "08:00", "16:00");
@@ -338,11 +345,101 @@ TEST_F(RunControl, FailingRestoreIsReportedAndTheShiftStillRuns) {
               (std::vector<std::string>{"Shift_CheckRun, Line: 0, Error: 76-Path not found",
                                         "Shift_CheckRun, Line: 0, Error: 76-Path not found"}));
     EXPECT_EQ(events.restores.size(), 2u); // the second shift is still started
-    EXPECT_EQ(Shifts[1].WasRunning, 1);
-    EXPECT_EQ(Shifts[2].WasRunning, 1);
+    EXPECT_TRUE(Shifts[1].RestorePending);
+    EXPECT_TRUE(Shifts[2].RestorePending);
+
+    // An error and an answer of "could not read" both keep the occurrence waiting.
+    events.failRestore = false;
+    events.storeUnreadable = true;
     clock.Set(2004, 3, 5, 9, 1);
     Shift_CheckRun();
-    EXPECT_EQ(events.restores.size(), 2u); // not retried every minute
+    EXPECT_EQ(events.restores.size(), 4u);
+    EXPECT_TRUE(Shifts[1].RestorePending);
+
+    events.storeUnreadable = false;
+    clock.Set(2004, 3, 5, 9, 2);
+    Shift_CheckRun();
+    ASSERT_EQ(events.restores.size(), 6u);
+    EXPECT_EQ(events.restores[5].startTime, MakeDate(2004, 3, 5, 8, 0)); // the same occurrence
+    EXPECT_FALSE(Shifts[1].RestorePending);
+    EXPECT_FALSE(Shifts[2].RestorePending);
+    clock.Set(2004, 3, 5, 9, 3);
+    Shift_CheckRun();
+    EXPECT_EQ(events.restores.size(), 6u); // settled: no more attempts
+}
+
+TEST_F(RunControl, PendingRestoreEndsWithItsOccurrence) {
+    events.storeUnreadable = true;
+    SetShift(1, "07:00", "15:00");
+    clock.Set(2004, 3, 5, 14, 59);
+    Shift_CheckRun();
+    EXPECT_TRUE(Shifts[1].RestorePending);
+    clock.Set(2004, 3, 5, 15, 1);
+    Shift_CheckRun();
+    EXPECT_FALSE(Shifts[1].RestorePending);
+    clock.Set(2004, 3, 5, 15, 2);
+    Shift_CheckRun();
+    EXPECT_EQ(events.restores.size(), 1u); // nothing is restored for an idle shift
+}
+
+// The clock moved while a 07:00 to 15:00 shift ran on 5 March at 10:00.
+TEST_F(RunControl, ClockJumpsEndTheOccurrenceOnlyWhenTheMinuteLeavesIt) {
+    struct Case {
+        const char* what;
+        double to;
+        size_t prints;       // the running occurrence ended as at its stop
+        double startTimeNow; // of the occurrence running afterwards, 0 when none
+    };
+    const Case cases[] = {
+        {"forward a day", MakeDate(2004, 3, 6, 10, 0), 1, MakeDate(2004, 3, 6, 7, 0)},
+        {"back an hour", MakeDate(2004, 3, 5, 9, 0), 0, MakeDate(2004, 3, 5, 7, 0)},
+        {"back before its start", MakeDate(2004, 3, 5, 6, 30), 1, 0},
+        {"back a day", MakeDate(2004, 3, 4, 10, 0), 1, MakeDate(2004, 3, 4, 7, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRecords();
+        events = RecordingEvents{};
+        RunningDayShift(1);
+
+        clock.Set(c.to);
+        Shift_CheckRun();
+        EXPECT_EQ(events.prints.size(), c.prints);
+        if (c.prints == 1) {
+            EXPECT_EQ(events.prints[0].reportDay, DateSerial(2004, 3, 5)); // the day that ended
+            EXPECT_EQ(events.av8HrAtPrint[0], 5.0f);
+        }
+        EXPECT_EQ(Cleared(1, 1), c.prints == 1); // no figures carried into another day
+        EXPECT_EQ(Shifts[1].Running == 1, c.startTimeNow != 0);
+        if (c.startTimeNow != 0) {
+            EXPECT_EQ(Shifts[1].StartTime, c.startTimeNow);
+            EXPECT_EQ(events.restores.back().startTime, c.startTimeNow);
+        }
+    }
+}
+
+// A clock that moves on by a second at every reading: a call that read it twice would
+// see two different days around midnight.
+class SteppingClock final : public Clock {
+  public:
+    explicit SteppingClock(double start) : now_(DateToSeconds(start)) {}
+    double Now() const override { return SecondsToDate(now_++); }
+
+  private:
+    mutable int64_t now_;
+    Seam<Clock>::Guard guard_ = Seam<Clock>::Install(this);
+};
+
+TEST_F(RunControl, DayAndTimeComeFromOneReadingAcrossMidnight) {
+    SetShift(1, "22:00", "06:00");
+    SteppingClock ticking(MakeDate(2004, 3, 5, 23, 59, 59));
+    Shift_CheckRun();
+    EXPECT_EQ(Shifts[1].StartTime, MakeDate(2004, 3, 5, 22, 0));
+    EXPECT_EQ(Shifts[1].StopTime, MakeDate(2004, 3, 6, 6, 0));
+    // Later calls after midnight see the same occurrence, not a jump.
+    Shift_CheckRun();
+    EXPECT_TRUE(events.prints.empty());
+    EXPECT_EQ(events.restores.size(), 1u);
 }
 
 TEST_F(RunControl, WithoutAStoreAStartingShiftBeginsFromZero) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
 
 #include <cstdint>
 #include <vector>
@@ -249,17 +252,72 @@ TEST_F(SamplingTest, DemoValuesGoOnlyToValidOutputTags) {
     EXPECT_TRUE(tags.input.empty()); // nothing read from the host
 }
 
-TEST_F(SamplingTest, LibraryFailuresAreReportedAndEverySensorStillRuns) {
-    MakeSensors(2);
-    Shifts[1].Running = 1;
-    tags.fail = true;
-    Sensors_Input();
-    const std::string text = "Sensors_Input, Line: 0, Error: 453-Specified DLL function not found";
-    EXPECT_EQ(reporter.texts, std::vector<std::string>(2, text));
-    // The rest of each sensor's scan went on with the reading it had.
-    EXPECT_EQ(Sensors[2].SampleCount, 1.0f);
-    EXPECT_NE(Sensors[2].MinTime[1], 0.0);
+TEST_F(SamplingTest, ReadingsThatCannotBeTakenNeverEnterTheFigures) {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float value; // the tag's value, when the library answers at all
+        bool libraryFails;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"failing library", 0, true,
+         "Sensors_Input, Line: 0, Error: 453-Sensor 1 gives no reading: Specified DLL function not found"},
+        {"not a number", kNaN, false,
+         "Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: not a number"},
+        {"infinite", -kInf, false, "Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: infinite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRecords();
+        reporter.texts.clear();
+        MakeSensors(2);
+        Shifts[1].Running = 1;
+        SetReading(1, 4);
+        SetReading(2, 6);
+        clock.Set(2004, 3, 5, 7, 0, 0);
+        Sensors_Input(); // one good reading of 4 at 07:00:00
 
+        SetReading(1, c.value);
+        tags.fail = c.libraryFails;
+        for (int scan = 0; scan < 3; ++scan) {
+            clock.AdvanceSeconds(5);
+            Sensors_Input();
+        }
+        // Reported once, however many scans fail.
+        const std::string sensor2Fails = "Sensors_Input, Line: 0, Error: 453-Sensor 2 gives no reading: "
+                                         "Specified DLL function not found";
+        std::vector<std::string> expected{c.report};
+        if (c.libraryFails) expected.push_back(sensor2Fails);
+        EXPECT_EQ(reporter.texts, expected);
+        const SensorRec& r = Sensors[1];
+        EXPECT_EQ(r.SampleCount, 1.0f);
+        EXPECT_EQ(r.MinuteAvg, 4.0f);
+        EXPECT_EQ(r.Min[1], 4.0f);
+        EXPECT_EQ(r.Max[1], 4.0f);
+        EXPECT_EQ(r.MinTime[1], MakeDate(2004, 3, 5, 7, 0, 0));
+        EXPECT_TRUE(std::isfinite(r.Current));
+        // The sensor next to it goes on unless the library itself is gone.
+        EXPECT_EQ(Sensors[2].SampleCount, c.libraryFails ? 1.0f : 4.0f);
+
+        reporter.texts.clear();
+        tags.fail = false;
+        SetReading(1, 2);
+        Sensors_Input();
+        Sensors_Input();
+        std::vector<std::string> back{"Sensors_Input, Sensor 1 reads again"};
+        if (c.libraryFails) back.push_back("Sensors_Input, Sensor 2 reads again");
+        EXPECT_EQ(reporter.texts, back);
+        EXPECT_EQ(r.SampleCount, 3.0f);
+        EXPECT_EQ(r.Min[1], 2.0f);
+        EXPECT_EQ(r.MinuteAvg, 8.0f / 3.0f); // 4, 2 and 2: the failed scans are not samples
+    }
+}
+
+TEST_F(SamplingTest, DemoFailuresAreReportedAndTheWalkGoesOn) {
+    MakeSensors(2);
+    tags.fail = true;
     reporter.texts.clear();
     GeneralSetup.DemoMode = 1;
     Sensors[1].DemoTag = 2001;
@@ -283,7 +341,9 @@ TEST_F(SamplingTest, MissingLibraryAndMissingRecordsAreReported) {
     SetReading(1, 8);
     Sensors_Input();
     EXPECT_EQ(reporter.texts,
-              std::vector<std::string>(2, "Sensors_Input, Line: 0, Error: 9-Subscript out of range"));
+              (std::vector<std::string>{"Sensors_Input, Sensor 1 reads again",
+                                        "Sensors_Input, Line: 0, Error: 9-Subscript out of range",
+                                        "Sensors_Input, Line: 0, Error: 9-Subscript out of range"}));
     EXPECT_EQ(Sensors[1].Current, 8.0f);
 }
 

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/alarms.h"
 #include "engine/display.h"
+#include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
@@ -23,6 +25,8 @@ ProgramStatePart::ProgramStatePart(void (*reset)()) {
 void ResetProgramState() {
     // Records, settings, MaxSensorNumber, the scan cycle's last scan and minute, report-only.
     ResetRecords();
+    ResetLimits();
+    ResetAlarms();
     Display = DisplayModel{};
     ValueFormat.clear();
     // As at start-up before the paths are set: nothing is written next to the test program.

@@ -110,19 +110,37 @@ TEST(StatusLog, WritesOneStampedLinePerCallCreatingTheFileWhenMissing) {
     EXPECT_EQ(ReadFile(StatusLogPath), "05/03/04 07:00:09 - first\r\n" + kLine);
 }
 
-TEST(StatusLog, UnwritableLogLosesTheLineWithoutThrowing) {
+TEST(StatusLog, UnwritableLogFallsBackToStandardError) {
     test::ProgramStateReset state;
     ScratchDir dir;
     FakeClock clock;
-    StatusLogPath = dir / "no such folder/VelmoraII.log";
-    EXPECT_NO_THROW(WriteStatusLog(kReport));
+    fs::create_directory(dir / "folder.log");
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing folder", dir / "no such folder/VelmoraII.log"},
+        // A folder where the log should be: over no size limit, nothing to open for writing.
+        {"folder in the way", dir / "folder.log"},
+        // Opens, but nothing can be written: a full disk.
+        {"full disk", "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusLogPath = c.path;
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(WriteStatusLog(kReport));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("VelmoraII: ") + kReport + "\n");
+    }
     EXPECT_FALSE(fs::exists(dir / "no such folder"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.log"));
 
-    // A folder where the log should be: over no size limit, nothing to open for writing.
-    fs::create_directory(dir / "VelmoraII.log");
+    // A log that takes the line says nothing on standard error.
     StatusLogPath = dir / "VelmoraII.log";
-    EXPECT_NO_THROW(WriteStatusLog(kReport));
-    EXPECT_TRUE(fs::is_directory(StatusLogPath));
+    testing::internal::CaptureStderr();
+    WriteStatusLog(kReport);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ClassLog, ErrFileIsTheLowerCaseProgramNameInTheProgramFolder) {

@@ -134,11 +134,26 @@ TEST_F(ReportFolding, RepeatsWithinAMinuteBecomeOneCountedLineAndOnlyTheFirstAsk
         at(61, a);             // written at once again
         at(70, a);
         at(80, b);
-        EXPECT_EQ(LogTexts(ReadFile(StatusLogPath)),
-                  (std::vector<std::string>{a, b, a + " (repeated 2 times)", b + " (repeated 1 times)", a, b}));
+        EXPECT_EQ(
+            LogTexts(ReadFile(StatusLogPath)),
+            (std::vector<std::string>{a, b, a + " (repeated 2 times)", b + " (repeated 1 times)", a, b}));
         EXPECT_EQ(ui.shown.size(), 4u); // one box per line written at once
-    } // the program ends: the open count is not lost
+    }                                   // the program ends: the open count is not lost
     EXPECT_EQ(LogTexts(ReadFile(StatusLogPath)).back(), a + " (repeated 1 times)");
+}
+
+TEST_F(ReportFolding, NotesGoToTheLogWithoutABox) {
+    const std::string error = "Sensors_Input, Line: 0, Error: 453-Sensor 1 gives no reading: Specified DLL "
+                              "function not found";
+    const std::string note = "Sensors_Input, Sensor 1 reads again";
+    ShowErrorMessages = 1;
+    ui.answers = {MsgAnswer::No};
+    StatusLogReporter reporter;
+    reporter.Report(error);
+    reporter.Note(note);
+    reporter.Note(note); // a note is never folded away either
+    EXPECT_EQ(LogTexts(ReadFile(StatusLogPath)), (std::vector<std::string>{error, note, note}));
+    EXPECT_EQ(ui.shown.size(), 1u); // the error asked; the notes did not
 }
 
 // A failed start that reports the same few failures every second for ten minutes: the

@@ -343,6 +343,25 @@ TEST_F(MainDisplayTest, TheDisplayModelIsShown) {
     EXPECT_FALSE(Action("mnuOptionsPasswordsSetup")->isVisible());
 }
 
+TEST_F(MainDisplayTest, StoreAlarmShowsInRedOnTheStatusBarUntilCleared) {
+    frm->show();
+    Display.StoreAlarm = "Records not stored since 07:12";
+    DisplayOut().Changed();
+    ui::Panel3D* alarm = Panel("pnlStoreAlarm");
+    EXPECT_TRUE(alarm->isVisible());
+    EXPECT_EQ(alarm->Caption(), "Records not stored since 07:12");
+    EXPECT_EQ(alarm->ForeColor(), ui::kColourRed);
+    EXPECT_EQ(alarm->geometry(), Panel("pnlBar")->geometry());
+    // Drawn over the shift hours, and readable under its text.
+    EXPECT_EQ(frm->centralWidget()->childAt(alarm->geometry().center()), alarm);
+    EXPECT_EQ(alarm->accessibleName(), "Records not stored since 07:12");
+
+    Display.StoreAlarm.clear();
+    DisplayOut().Changed();
+    EXPECT_FALSE(alarm->isVisible());
+    EXPECT_EQ(frm->centralWidget()->childAt(alarm->geometry().center()), Panel("pnlBar"));
+}
+
 TEST_F(MainDisplayTest, ShownPanelsShareTheRowByHowManyShiftsAreConfigured) {
     struct Case {
         std::array<bool, 4> configured;

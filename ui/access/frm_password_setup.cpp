@@ -16,6 +16,7 @@
 #include "support/utils.h"
 #include "ui/access/access_dialog.h"
 #include "ui/access/frm_password_setup_layout.h"
+#include "ui/help.h"
 
 namespace velmora::ui {
 
@@ -33,6 +34,7 @@ QString Text(const std::string& s) {
 
 FrmPasswordSetup::FrmPasswordSetup(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Password Setup"));
+    AddHelpKey(this); // F1 opens the help here too
     controls_ = SetUpAccessDialog(*this, kFrmPasswordSetupLayout);
     surface_ = controls_.Widget(QStringLiteral("frmPasswordSetup"));
     Text1_ = controls_.Get<QLineEdit>("Text1");

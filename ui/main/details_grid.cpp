@@ -76,6 +76,21 @@ int32_t DetailsModel::ForeColor(int row, int col) const {
     return At(row, col).fore;
 }
 
+void DetailsModel::SetCellBackColor(int row, int col, const QColor& back, const QString& note) {
+    Cell& cell = At(row, col);
+    if (cell.back == back && cell.note == note) return;
+    cell.back = back;
+    cell.note = note;
+    if (row >= 1 && col >= 1) {
+        const QModelIndex i = index(row - 1, col - 1);
+        emit dataChanged(i, i, {Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    }
+}
+
+QColor DetailsModel::BackColor(int row, int col) const {
+    return At(row, col).back;
+}
+
 void DetailsModel::SetDataBold(bool bold) {
     bold_ = bold;
     if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::FontRole});
@@ -96,6 +111,11 @@ QVariant DetailsModel::data(const QModelIndex& i, int role) const {
         return cell.text;
     case Qt::ForegroundRole:
         return FromWinColour(cell.fore);
+    case Qt::BackgroundRole:
+        return cell.back.isValid() ? QVariant(cell.back) : QVariant();
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return cell.note.isEmpty() ? QVariant() : QVariant(cell.note);
     case Qt::FontRole: {
         QFont f;
         f.setBold(bold_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <QTableView>
 #include <cstdint>
@@ -29,6 +30,11 @@ class DetailsModel final : public QAbstractTableModel {
     void SetBlockForeColor(int col1, int row1, int col2, int row2, int32_t colour);
     int32_t ForeColor(int row, int col) const;
 
+    // Back colour of one data cell (an invalid colour: the grid's own) and the words that
+    // say the same to someone who cannot see the colour (tooltip and accessible description).
+    void SetCellBackColor(int row, int col, const QColor& back, const QString& note);
+    QColor BackColor(int row, int col) const;
+
     void SetDataBold(bool bold);
     bool DataBold() const { return bold_; }
 
@@ -42,6 +48,8 @@ class DetailsModel final : public QAbstractTableModel {
     struct Cell {
         QString text;
         int32_t fore = 0;
+        QColor back;
+        QString note;
     };
     Cell& At(int row, int col);
     const Cell& At(int row, int col) const;

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <string_view>
 
+#include "app/acknowledge.h"
 #include "app/password.h"
 #include "app/scan_cycle.h"
 #include "engine/display.h"
@@ -26,6 +27,7 @@
 #include "runtime/clock.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
+#include "ui/main/alarm_view.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/main/sensor_frame.h"
@@ -136,6 +138,11 @@ void FrmMain::BuildControls() {
     pnlDateTime_ = built.Get<Panel3D>("pnlDateTime");
     for (Panel3D* p : {pnlScanTime_, pnlBar_, pnlDateTime_})
         p->SetBevelOuter(Panel3D::Inset);
+    // The operator must see that records are being lost: this covers the shift hours,
+    // the least urgent field of the status bar, until a store succeeds again.
+    pnlStoreAlarm_ = built.Get<Panel3D>("pnlStoreAlarm");
+    pnlStoreAlarm_->SetBevelOuter(Panel3D::Inset);
+    pnlStoreAlarm_->SetForeColor(kColourRed);
 
     tmrGeneral_ = new QTimer(this);
     tmrGeneral_->setObjectName(QStringLiteral("tmrGeneral"));
@@ -184,6 +191,8 @@ void FrmMain::BuildMenus() {
             if (hooks_.loadSetupForm) hooks_.loadSetupForm();
         });
     });
+    QAction* acknowledge = NewAction(mnuOptions_, "mnuOptionsAcknowledge", QStringLiteral("&Acknowledge Alarms"));
+    connect(acknowledge, &QAction::triggered, this, [] { AcknowledgeAlarms(); });
 
     mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
@@ -332,6 +341,7 @@ void FrmMain::UpdateSensorFrame() {
     }
     if (t.barCaption) Step(tag, [&] { pnlBar_->SetCaption(QString::fromStdString(*t.barCaption)); });
     if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
+    Step(tag, [&] { ShowAlarmStates(*lstSensor_, m, n, s); });
 }
 
 void FrmMain::RenderDisplay() {
@@ -353,6 +363,11 @@ void FrmMain::RenderDisplay() {
     }
     pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
     pnlDateTime_->SetCaption(QString::fromStdString(Display.pnlDateTime));
+    const QString alarm = QString::fromStdString(Display.StoreAlarm);
+    pnlStoreAlarm_->SetCaption(alarm);
+    pnlStoreAlarm_->setAccessibleName(alarm);
+    pnlStoreAlarm_->setHidden(alarm.isEmpty());
+    if (!alarm.isEmpty()) pnlStoreAlarm_->raise();
     setWindowTitle(QString::fromStdString(Display.MainCaption.empty() ? std::string(kDesignCaption)
                                                                       : Display.MainCaption));
     mnuOptionsPasswordsSetup_->setVisible(Display.PasswordSetupMenuVisible);

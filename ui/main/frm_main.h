@@ -110,6 +110,7 @@ class FrmMain : public QMainWindow {
     Panel3D* pnlScanTime_ = nullptr;
     Panel3D* pnlBar_ = nullptr;
     Panel3D* pnlDateTime_ = nullptr;
+    Panel3D* pnlStoreAlarm_ = nullptr; // over pnlBar while records are not being stored
     QTimer* tmrGeneral_ = nullptr;
 
     QMenu* mnuFile_ = nullptr;

@@ -47,6 +47,8 @@ inline constexpr ControlSpec kFrmMainLayout[] = {
     {"pnlScanTime", ControlKind::Panel, nullptr, 45, 4995, 1860, 330},
     {"pnlBar", ControlKind::Panel, nullptr, 1980, 4995, 3570, 330, "", {0, true}},
     {"pnlDateTime", ControlKind::Panel, nullptr, 5625, 4995, 1860, 330},
+    // Over the shift hours while records are not being stored (the text is set then).
+    {"pnlStoreAlarm", ControlKind::Panel, nullptr, 1980, 4995, 3570, 330, "", {0, true}, kMayOverlap | kHidden},
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "ui/help.h"
 #include "ui/layout.h"
 #include "ui/report/frm_calendar_layout.h"
 #include "ui/report/report_date.h"
@@ -27,6 +28,7 @@ void CenterForm(QWidget& window) {
 FrmCalendar::FrmCalendar(QWidget* parent, std::function<void(double)> chosen, Within within)
     : QDialog(parent), chosen_(std::move(chosen)), within_(std::move(within)) {
     setObjectName(QStringLiteral("frmCalendar"));
+    AddHelpKey(this); // F1 opens the help here too
     setWindowTitle(QString::fromUtf8(kFrmCalendarLayout[0].caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);

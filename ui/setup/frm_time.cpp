@@ -12,6 +12,7 @@
 #include "engine/texts.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "ui/help.h"
 #include "ui/layout.h"
 #include "ui/setup/frm_time_layout.h"
 
@@ -64,6 +65,7 @@ void TimeGrid::MarkActive(int number) {
 
 FrmTime::FrmTime(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTime"));
+    AddHelpKey(this); // F1 opens the help here too
     // Fixed size, no minimise or maximise box, no task-bar entry (a dialog has none).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <filesystem>
+#include <vector>
 
 #include "engine/paths.h"
 #include "tests/fakes/fakes.h"
@@ -11,8 +12,11 @@
 #include "tests/support/scratch.h"
 #include "ui/about/frm_about.h"
 #include "ui/about/frm_version.h"
+#include "ui/access/frm_password_setup.h"
 #include "ui/help.h"
 #include "ui/pictures.h"
+#include "ui/report/frm_calendar.h"
+#include "ui/setup/frm_time.h"
 
 namespace velmora::test {
 namespace {
@@ -37,8 +41,11 @@ class Help : public ::testing::Test {
     void InstallSlowOpener() {
         const std::string opener = bin / "xdg-open";
         WriteFile(opener, "#!/bin/sh\n"
-                          "while [ ! -e '" + (bin / "release") + "' ]; do sleep 0.05; done\n"
-                          "printf '%s' \"$1\" > '" + (bin / "opened") + "'\n");
+                          "while [ ! -e '" +
+                              (bin / "release") +
+                              "' ]; do sleep 0.05; done\n"
+                              "printf '%s' \"$1\" > '" +
+                              (bin / "opened") + "'\n");
         fs::permissions(opener, fs::perms::owner_all);
     }
 };
@@ -97,7 +104,11 @@ TEST_F(Help, F1OpensItFromTheWindowsWithoutAHelpMenu) {
     const auto installed = Seam<ui::HelpViewer>::Install(&viewer);
     ui::FrmAbout about(ui::BuiltInIcon(), program / "VelmoraII");
     ui::FrmVersion version(ui::BuiltInIcon(), program / "VelmoraII.ver");
-    for (QDialog* window : {static_cast<QDialog*>(&about), static_cast<QDialog*>(&version)}) {
+    ui::FrmCalendar calendar(nullptr, [](double) {});
+    ui::FrmTime time;
+    ui::FrmPasswordSetup passwordSetup;
+    const std::vector<QDialog*> windows = {&about, &version, &calendar, &time, &passwordSetup};
+    for (QDialog* window : windows) {
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -105,7 +116,7 @@ TEST_F(Help, F1OpensItFromTheWindowsWithoutAHelpMenu) {
         window->hide();
     }
     const QString document = QString::fromStdString(program / "help/index.html");
-    EXPECT_EQ(viewer.opened, (QStringList{document, document}));
+    EXPECT_EQ(viewer.opened, QStringList(static_cast<qsizetype>(windows.size()), document));
 }
 
 } // namespace

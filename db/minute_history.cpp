@@ -1,0 +1,140 @@
+#include "db/minute_history.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "db/store.h"
+#include "engine/records.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kSensorColumn = "Sensor_No";
+constexpr const char* kTimeColumn = "Minute_Time";
+constexpr const char* kAverageColumn = "Minute_Avg";
+constexpr const char* kSamplesColumn = "Samples";
+
+// Keyed by time first: a minute's rows go to the end of the file, so the per-minute store
+// writes a few pages whatever the month holds, instead of one page per sensor. An
+// occurrence of one sensor is then one range of the key (its minutes) filtered by sensor.
+// No rowid: the key is the table, which keeps a row near 32 bytes. The column types are
+// the ones the database seam gives Integer, Date and Single fields.
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS Minute_Data (Sensor_No SMALLINT, Minute_Time DATE_BLOB, "
+    "Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Time, Sensor_No)) WITHOUT ROWID";
+
+// A REAL in SQL text that reads back as the same double (the shortest such text, and
+// never an integer literal, so the column keeps a REAL like every Single and Date the
+// seam writes).
+void AppendReal(std::string& sql, double value) {
+    char text[40];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    const std::string_view written(text, ec == std::errc() ? static_cast<size_t>(end - text) : 0);
+    sql += written;
+    if (written.find_first_of(".e") == std::string_view::npos) sql += ".0";
+}
+
+std::string RealText(double value) {
+    std::string out;
+    AppendReal(out, value);
+    return out;
+}
+
+// Bounds half a minute outside the first and last minute, so a stored minute start is
+// never lost to the last bit of its fraction.
+std::string OccurrenceQuery(int16_t sensor, int64_t first, int64_t last) {
+    const double half = 0.5 / 1440.0;
+    return std::string("SELECT ") + kTimeColumn + ", " + kAverageColumn + " FROM " + kMinuteTable +
+           " WHERE " + kSensorColumn + " = " + std::to_string(sensor) + " AND " + kTimeColumn +
+           " >= " + RealText(MinuteDate(first) - half) + " AND " + kTimeColumn + " < " +
+           RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
+}
+
+bool HasTable(const Database& db, const char* table) {
+    try {
+        db.TableDefs()[table];
+        return true;
+    } catch (const VbError& e) {
+        if (e.Number() != kErrItemNotFound) throw;
+        return false;
+    }
+}
+
+} // namespace
+
+void StoreMinuteHistory(const char* proc, Database& db) {
+    if (!db) return;
+    // The rows go with the minute's records: a file the records could not go to (it has
+    // no record table) gets none either, and is left as it is.
+    bool hasRecords = false;
+    if (!Step(proc, [&] { hasRecords = HasTable(db, kStoreTable); }) || !hasRecords) return;
+    if (!Step(proc, [&] { db.Execute(kCreateTable); })) return;
+    // The sequence runs at the first scan of a new minute: what it processed is the
+    // minute before the clock's.
+    double minute = 0;
+    if (!Step(proc, [&] { minute = MinuteDate(MinuteNumber(Now()) - 1); })) return;
+    // One statement for all sensors: a thousand rows cost one parse. A minute stored
+    // again (the clock set back) replaces its earlier row.
+    std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn + ", " +
+                      kTimeColumn + ", " + kAverageColumn + ", " + kSamplesColumn + ") VALUES ";
+    sql.reserve(sql.size() + 40 * static_cast<size_t>(std::max<int16_t>(MaxSensorNumber, 0)));
+    const std::string minuteText = RealText(minute);
+    bool any = false;
+    const int16_t last = MaxSensorNumber;
+    for (int16_t n = 1; n <= last && n > 0; ++n) {
+        const SensorRec* rec = nullptr;
+        if (!Step(proc, [&] { rec = &Sensors[n]; })) continue;
+        // No reading in the minute, no row: a gap is never stored as a zero.
+        if (rec->Enabled != 1 || !(rec->SampleCount > 0) || !std::isfinite(rec->MinuteAvg)) continue;
+        sql += any ? ",(" : "(";
+        sql += std::to_string(n);
+        sql += ',';
+        sql += minuteText;
+        sql += ',';
+        AppendReal(sql, static_cast<double>(rec->MinuteAvg));
+        sql += ',';
+        sql += std::to_string(static_cast<int>(std::min(rec->SampleCount, 32767.0f)));
+        sql += ')';
+        any = true;
+        if (n == INT16_MAX) break;
+    }
+    if (any) Step(proc, [&] { db.Execute(sql); });
+}
+
+std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, double stopTime) {
+    std::vector<MinuteValue> values;
+    const int64_t first = MinuteNumber(startTime);
+    const int64_t last = MinuteNumber(stopTime);
+    // Opened as the store opens it: a store cut short by a crash left its journal
+    // behind, and only an open that may write can roll it back before reading.
+    Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(startTime), false, false, kStoreConnect);
+    // A file from before the minute history has no such table: no minutes.
+    const bool hasTable = HasTable(db, kMinuteTable);
+    if (hasTable) {
+        Recordset rs = db.OpenRecordset(OccurrenceQuery(sensor, first, last), dbOpenSnapshot);
+        values.reserve(static_cast<size_t>(std::max<int64_t>(last - first + 1, 0)));
+        while (!rs.Eof()) {
+            values.push_back({MinuteNumber(rs.Fields(0).Value().Number()),
+                              static_cast<float>(rs.Fields(1).Value().Number())});
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+    db.Close();
+    return values;
+}
+
+ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until) {
+    std::vector<MinuteValue> values;
+    Step("OccurrenceExposure", [&] { values = LoadMinuteHistory(sensor, startTime, stopTime); });
+    return ComputeExposure(values, MinuteNumber(startTime),
+                           std::min(MinuteNumber(until), MinuteNumber(stopTime)));
+}
+
+} // namespace velmora

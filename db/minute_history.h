@@ -1,0 +1,38 @@
+// The minute history of the monthly store files: table Minute_Data, one row per enabled
+// sensor and minute (the minute's start, its average, how many readings made it), written
+// once a minute through the same open of the month file as the records of the running
+// occurrences, so both are committed together or not at all.
+//
+// The rows belong to the sensor, not to a shift: two running occurrences stored in the
+// same file share one row per minute, and an occurrence's minutes are the rows of its
+// sensor from its start minute to its stop minute, found as one range of the table's key
+// (Minute_Time, Sensor_No). A night shift's minutes after the month's end
+// stay in the file of the month it started in, like its record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "db/dao.h"
+#include "engine/exposure.h"
+
+namespace velmora {
+
+inline constexpr const char* kMinuteTable = "Minute_Data";
+
+// Adds the rows of the minute just ended to the open month file (creating the table and
+// its index in a file that has none). A sensor that is not enabled, or that had no reading
+// in the minute, gets no row. The average stored is the one the minute's calculations
+// used. Failures are reported under `proc`.
+void StoreMinuteHistory(const char* proc, Database& db);
+
+// The stored minutes of `sensor` from the minute of `startTime` to the minute of
+// `stopTime`, read from the month file of `startTime`; in minute order.
+std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, double stopTime);
+
+// The figures of `sensor` over the occurrence startTime..stopTime, counted up to the minute
+// of `until` (the stop time for a finished occurrence, the last minute stored for a running
+// one). Failures are reported under "OccurrenceExposure" and give what was read.
+ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until);
+
+} // namespace velmora

@@ -1,0 +1,315 @@
+#include "engine/alarms.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+#include "engine/limits.h"
+#include "engine/paths.h"
+#include "engine/records.h"
+#include "engine/taglib.h"
+#include "engine/texts.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+#include "runtime/oledate.h"
+
+namespace velmora {
+
+CheckedVector<SensorAlarmRec> SensorAlarms;
+
+namespace {
+
+constexpr const char* kScan = "Alarms_Scan";
+constexpr const char* kMinute = "Alarms_Minute";
+constexpr const char* kOutputs = "Alarm_Outputs";
+constexpr const char* kLog = "Alarm_Log";
+constexpr const char* kAck = "AcknowledgeAlarms";
+
+// Limits and states follow the sensor count; both only allocate when it changes.
+void SizeStates() {
+    SizeLimits();
+    if (SensorAlarms.Upper() != MaxSensorNumber) SensorAlarms.Redim(MaxSensorNumber);
+}
+
+FigureCheck Check(AlarmFigure figure, int8_t shift, float value, float limit, int16_t actionLevel) {
+    FigureCheck c;
+    if (!(limit > 0)) return c;
+    c.figure = figure;
+    c.shift = shift;
+    c.value = value;
+    c.limit = limit;
+    c.level = LevelOf(value, limit, actionLevel);
+    c.ratio = value / limit;
+    return c;
+}
+
+// Whether `a` is the figure to name rather than `b`: the higher level, then the nearer
+// to its limit; a figure without a limit never is.
+bool Worse(const FigureCheck& a, const FigureCheck& b) {
+    if (a.figure == AlarmFigure::None) return false;
+    if (b.figure == AlarmFigure::None) return true;
+    if (a.level != b.level) return a.level > b.level;
+    return a.ratio > b.ratio;
+}
+
+const FigureCheck& WorstOf(const SensorAlarmRec& a) {
+    return Worse(a.shifts, a.ceiling) ? a.shifts : a.ceiling;
+}
+
+const char* FigureName(AlarmFigure f) {
+    switch (f) {
+    case AlarmFigure::Ceiling:
+        return "Ceiling";
+    case AlarmFigure::Av8Hr:
+        return "8-Hour Average";
+    case AlarmFigure::Stel:
+        return "STEL";
+    case AlarmFigure::None:
+        break;
+    }
+    return "-";
+}
+
+const char* StateName(AlarmLevel level) {
+    switch (level) {
+    case AlarmLevel::Normal:
+        return "NORMAL";
+    case AlarmLevel::Warning:
+        return "WARNING";
+    case AlarmLevel::Alarm:
+        return "ALARM";
+    }
+    return "";
+}
+
+// The lines of the pass under way (a scan, a minute, an acknowledgement).
+std::string g_pendingLines;
+
+// Appends the lines and pushes them to the disk before going on: a log that loses its
+// last lines when the program is killed would lose exactly the ones that matter. One
+// write per pass, so a whole site going into alarm at once costs one disk flush, not one
+// per sensor.
+void AppendLogLines(const std::string& lines) {
+    std::FILE* f = std::fopen(AlarmLogPath().c_str(), "a");
+    if (!f) throw VbError(kErrPathFileAccess);
+    const bool written = std::fputs(lines.c_str(), f) >= 0 && std::fflush(f) == 0;
+    if (written) ::fsync(::fileno(f));
+    std::fclose(f);
+    if (!written) throw VbError(kErrDeviceIO);
+}
+
+// Collects the log lines of one pass and writes them when the pass ends.
+class LogPass {
+  public:
+    LogPass() { g_pendingLines.clear(); }
+    ~LogPass() {
+        if (g_pendingLines.empty()) return;
+        Step(kLog, [] { AppendLogLines(g_pendingLines); });
+        g_pendingLines.clear();
+    }
+    LogPass(const LogPass&) = delete;
+    LogPass& operator=(const LogPass&) = delete;
+};
+
+void Log(int16_t sensor, const FigureCheck& figure, const std::string& state) {
+    Step(kLog, [&] {
+        g_pendingLines += AlarmLogLine(Now(), sensor, figure, state);
+        g_pendingLines += '\n';
+    });
+}
+
+// Takes the figures just checked into the sensor's state; a change is logged.
+void Settle(int16_t sensor, SensorAlarmRec& a) {
+    const FigureCheck& worst = WorstOf(a);
+    if (worst.level == AlarmLevel::Alarm) a.latched = true;
+    // A latched alarm keeps naming the last figure that was at or above its limit.
+    if (!a.latched || worst.level == AlarmLevel::Alarm) a.cause = worst;
+    const AlarmLevel next = a.latched ? AlarmLevel::Alarm : worst.level;
+    if (next == a.state) return;
+    a.state = next;
+    Log(sensor, a.cause, StateName(next));
+}
+
+// The figure's value now, for the acknowledgement line.
+float ValueNow(int16_t sensor, const SensorAlarmRec& a, const FigureCheck& f) {
+    const SensorRec& r = Sensors[sensor];
+    switch (f.figure) {
+    case AlarmFigure::Av8Hr:
+        return r.Av8Hr[f.shift];
+    case AlarmFigure::Stel:
+        return r.Stel[f.shift][0];
+    case AlarmFigure::Ceiling:
+        return a.ceiling.value;
+    case AlarmFigure::None:
+        break;
+    }
+    return f.value;
+}
+
+void Alarm_Outputs() {
+    for (long n = 1; n <= MaxSensorNumber; ++n) {
+        Step(kOutputs, [&] {
+            const int32_t tag = SensorLimits[n].AlarmTag;
+            if (tag < 1 || tag > 1024) return;
+            Tags().SetTagReading(tag - 1, static_cast<float>(SensorAlarms[n].state));
+        });
+    }
+}
+
+} // namespace
+
+AlarmLevel LevelOf(float value, float limit, int16_t actionLevel) {
+    if (!(limit > 0)) return AlarmLevel::Normal;
+    if (value >= limit) return AlarmLevel::Alarm;
+    // In double, so that 80 % of 10 is 8 and not a hair above it.
+    if (actionLevel > 0 && static_cast<double>(value) >= static_cast<double>(limit) * actionLevel / 100.0)
+        return AlarmLevel::Warning;
+    return AlarmLevel::Normal;
+}
+
+void Alarms_Scan() {
+    if (!Step(kScan, [] { SizeStates(); })) return;
+    const LogPass log;
+    for (long n = 1; n <= MaxSensorNumber; ++n) {
+        Step(kScan, [&] {
+            const SensorRec& r = Sensors[n];
+            const SensorLimitsRec& l = SensorLimits[n];
+            SensorAlarmRec& a = SensorAlarms[n];
+            if (r.Enabled == 1) {
+                a.ceiling = Check(AlarmFigure::Ceiling, 0, r.Current, l.Ceiling, l.ActionLevel);
+            } else {
+                a.ceiling = {};
+                a.shifts = {};
+            }
+            Settle(static_cast<int16_t>(n), a);
+        });
+    }
+}
+
+void Alarms_Minute() {
+    if (!Step(kMinute, [] { SizeStates(); })) return;
+    bool running[5] = {};
+    for (long s = 1; s <= 4; ++s)
+        Step(kMinute, [&] { running[s] = Shifts[s].Running == 1; });
+    const LogPass log;
+    for (long n = 1; n <= MaxSensorNumber; ++n) {
+        Step(kMinute, [&] {
+            const SensorRec& r = Sensors[n];
+            const SensorLimitsRec& l = SensorLimits[n];
+            SensorAlarmRec& a = SensorAlarms[n];
+            FigureCheck worst;
+            if (r.Enabled == 1) {
+                for (int8_t s = 1; s <= 4; ++s) {
+                    if (!running[s]) continue;
+                    const FigureCheck av = Check(AlarmFigure::Av8Hr, s, r.Av8Hr[s], l.Av8Hr, l.ActionLevel);
+                    if (Worse(av, worst)) worst = av;
+                    const FigureCheck stel = Check(AlarmFigure::Stel, s, r.Stel[s][0], l.Stel, l.ActionLevel);
+                    if (Worse(stel, worst)) worst = stel;
+                }
+            } else {
+                a.ceiling = {};
+            }
+            a.shifts = worst;
+            Settle(static_cast<int16_t>(n), a);
+        });
+    }
+    Alarm_Outputs();
+}
+
+int AcknowledgeAlarmStates(int16_t passwordLevel) {
+    int cleared = 0;
+    if (!Step(kAck, [] { SizeStates(); })) return 0;
+    const std::string ack = "ACKNOWLEDGED (Level " + std::to_string(passwordLevel) + ")";
+    const LogPass log;
+    for (long n = 1; n <= MaxSensorNumber; ++n) {
+        Step(kAck, [&] {
+            SensorAlarmRec& a = SensorAlarms[n];
+            if (!a.latched) return;
+            const FigureCheck& worst = WorstOf(a);
+            if (worst.level == AlarmLevel::Alarm) return;
+            const auto sensor = static_cast<int16_t>(n);
+            FigureCheck acknowledged = a.cause;
+            acknowledged.value = ValueNow(sensor, a, a.cause);
+            a.latched = false;
+            ++cleared;
+            Log(sensor, acknowledged, ack);
+            a.cause = worst;
+            a.state = worst.level;
+            Log(sensor, worst, StateName(worst.level));
+        });
+    }
+    return cleared;
+}
+
+AlarmLevel FigureLevelNow(int16_t sensor, AlarmFigure figure, int8_t shift) {
+    AlarmLevel level = AlarmLevel::Normal;
+    Step("FigureLevelNow", [&] {
+        if (sensor < 1 || sensor > std::min<long>(SensorLimits.Upper(), SensorAlarms.Upper())) return;
+        const SensorRec& r = Sensors[sensor];
+        if (r.Enabled != 1) return;
+        const SensorLimitsRec& l = SensorLimits[sensor];
+        switch (figure) {
+        case AlarmFigure::Ceiling:
+            level = LevelOf(r.Current, l.Ceiling, l.ActionLevel);
+            break;
+        case AlarmFigure::Av8Hr:
+            level = LevelOf(r.Av8Hr[shift], l.Av8Hr, l.ActionLevel);
+            break;
+        case AlarmFigure::Stel:
+            level = LevelOf(r.Stel[shift][0], l.Stel, l.ActionLevel);
+            break;
+        case AlarmFigure::None:
+            return;
+        }
+        const SensorAlarmRec& a = SensorAlarms[sensor];
+        if (a.latched && a.cause.figure == figure && (figure == AlarmFigure::Ceiling || a.cause.shift == shift))
+            level = AlarmLevel::Alarm;
+    });
+    return level;
+}
+
+int SensorsInAlarm() {
+    int count = 0;
+    for (long n = 1; n <= SensorAlarms.Upper(); ++n)
+        count += SensorAlarms[n].state == AlarmLevel::Alarm ? 1 : 0;
+    return count;
+}
+
+std::string AlarmStatusText() {
+    std::string text;
+    Step("AlarmStatusText", [&] {
+        const long last = std::min<long>(SensorAlarms.Upper(), MaxSensorNumber);
+        for (long n = 1; n <= last; ++n) {
+            const SensorAlarmRec& a = SensorAlarms[n];
+            if (a.state != AlarmLevel::Alarm) continue;
+            if (!text.empty()) text += "; ";
+            text += "ALARM: " + std::to_string(n) + "/ " + Sensors[n].Name + " " + FigureName(a.cause.figure) +
+                    " " + FormatValue(a.cause.value) + AddUnits() + " \u2265 " + FormatValue(a.cause.limit);
+        }
+    });
+    return text;
+}
+
+std::string AlarmLogPath() {
+    return ProgramFolder() + "/VelmoraII.alarms";
+}
+
+std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure, const std::string& state) {
+    const DateParts t = SplitDate(when);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    const bool none = figure.figure == AlarmFigure::None;
+    std::string name;
+    Step(kLog, [&] { name = Sensors[sensor].Name; });
+    return std::string(stamp) + '\t' + std::to_string(sensor) + '\t' + name + '\t' +
+           (figure.shift > 0 ? "Shift " + std::to_string(figure.shift) : std::string("-")) + '\t' +
+           FigureName(figure.figure) + '\t' + (none ? "-" : FormatValue(figure.value)) + '\t' +
+           (none ? "-" : FormatValue(figure.limit)) + '\t' + state;
+}
+
+void ResetAlarms() {
+    SensorAlarms = CheckedVector<SensorAlarmRec>{};
+}
+
+} // namespace velmora

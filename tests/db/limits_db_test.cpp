@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/config_db.h"
+#include "db/dao.h"
+#include "db/limits_db.h"
+#include "engine/limits.h"
+#include "engine/records.h"
+#include "tests/db/db_fixture.h"
+#include "tests/fakes/fakes.h"
+
+namespace velmora {
+namespace {
+
+class LimitsDbTest : public test::DbTest {
+  protected:
+    test::ScriptedUi ui;
+    test::RecordingReporter reporter;
+
+    // A configuration file as written before the limits existed, with `sensors` sensors.
+    static void OlderFile(int16_t sensors) {
+        CheckTableGeneralInformation();
+        CheckTableShiftSetup();
+        {
+            Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+            Recordset rs = db.OpenRecordset(kSensorTable);
+            for (int16_t n = 1; n <= sensors; ++n) {
+                rs.AddNew();
+                rs.Fields("Number") = n;
+                rs.Fields("Name") = "Sensor " + std::to_string(n);
+                rs.Update();
+            }
+            db.Close();
+        }
+        OnStart3_GetSensorSetup();
+    }
+    static bool HasLimitsTable() {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        const TableDefs defs = db.TableDefs();
+        bool found = false;
+        for (int32_t i = 0; i < defs.Count(); ++i)
+            found = found || defs[i].Name() == kSensorLimitsTable;
+        db.Close();
+        return found;
+    }
+    // The Number column of every row, in order.
+    static std::vector<int16_t> RowNumbers() {
+        std::vector<int16_t> numbers;
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        Recordset rs = db.OpenRecordset(kSensorLimitsTable);
+        for (; !rs.Eof(); rs.MoveNext())
+            numbers.push_back(CheckInteger(rs.Fields("Number").Value()));
+        db.Close();
+        return numbers;
+    }
+};
+
+bool SameLimits(const SensorLimitsRec& a, const SensorLimitsRec& b) {
+    return a.Av8Hr == b.Av8Hr && a.Stel == b.Stel && a.Ceiling == b.Ceiling && a.ActionLevel == b.ActionLevel &&
+           a.AlarmTag == b.AlarmTag;
+}
+
+TEST_F(LimitsDbTest, AnOlderFileGetsTheTableAndLoadsWithNoLimits) {
+    OlderFile(2);
+    ASSERT_FALSE(HasLimitsTable());
+    // Whatever was in memory before is not the file's.
+    SizeLimits();
+    SensorLimits[1].Stel = 5;
+
+    CheckTableSensorLimits();
+    LoadSensorLimits();
+
+    EXPECT_TRUE(HasLimitsTable());
+    EXPECT_TRUE(reporter.texts.empty());
+    ASSERT_EQ(SensorLimits.Upper(), 2);
+    for (long n = 1; n <= 2; ++n)
+        EXPECT_TRUE(SameLimits(SensorLimits[n], SensorLimitsRec{})) << n;
+    EXPECT_EQ(SensorLimits[1].ActionLevel, 50);
+}
+
+TEST_F(LimitsDbTest, LimitsSaveAndLoadPerSensorAndFollowTheSensorCount) {
+    OlderFile(3);
+    CheckTableSensorLimits();
+    SizeLimits();
+    const SensorLimitsRec first{.Av8Hr = 1.25f, .Stel = 10, .Ceiling = 0, .ActionLevel = 80, .AlarmTag = 7};
+    const SensorLimitsRec third{.Av8Hr = 0, .Stel = 0, .Ceiling = 35.5f, .ActionLevel = 0, .AlarmTag = 1024};
+    SensorLimits[1] = first;
+    SensorLimits[3] = third;
+    SaveSensorLimits();
+    EXPECT_EQ(RowNumbers(), (std::vector<int16_t>{1, 2, 3}));
+
+    ResetLimits();
+    LoadSensorLimits();
+    EXPECT_TRUE(reporter.texts.empty());
+    EXPECT_TRUE(SameLimits(SensorLimits[1], first));
+    EXPECT_TRUE(SameLimits(SensorLimits[2], SensorLimitsRec{}));
+    EXPECT_TRUE(SameLimits(SensorLimits[3], third));
+
+    // The last sensor deleted and a new one added, saved as the setup window does: the
+    // new sensor 3 does not inherit the deleted one's limits.
+    MaxSensorNumber = 2;
+    RedimSensors();
+    SaveSensorSetup();
+    EXPECT_EQ(RowNumbers(), (std::vector<int16_t>{1, 2}));
+    MaxSensorNumber = 3;
+    RedimSensors();
+    SaveSensorSetup();
+    ResetLimits();
+    LoadSensorLimits();
+    EXPECT_TRUE(SameLimits(SensorLimits[3], SensorLimitsRec{}));
+    EXPECT_TRUE(SameLimits(SensorLimits[1], first));
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+TEST_F(LimitsDbTest, RowsOfSensorsThatNoLongerExistArePassedOver) {
+    OlderFile(2);
+    CheckTableSensorLimits();
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        Recordset rs = db.OpenRecordset(kSensorLimitsTable);
+        for (int16_t n : {int16_t{9}, int16_t{2}, int16_t{0}}) {
+            rs.AddNew();
+            rs.Fields("Number") = n;
+            rs.Fields("Stel_Limit") = static_cast<float>(n) + 0.5f;
+            rs.Fields("Action_Level") = int16_t{60};
+            rs.Update();
+        }
+        db.Close();
+    }
+    LoadSensorLimits();
+    EXPECT_TRUE(reporter.texts.empty());
+    ASSERT_EQ(SensorLimits.Upper(), 2);
+    EXPECT_FLOAT_EQ(SensorLimits[2].Stel, 2.5f);
+    EXPECT_EQ(SensorLimits[2].ActionLevel, 60);
+    EXPECT_TRUE(SameLimits(SensorLimits[1], SensorLimitsRec{}));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QMenu>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/alarms.h"
+#include "engine/limits.h"
+#include "engine/paths.h"
+#include "tests/ui/main_window_fixture.h"
+#include "ui/main/alarm_view.h"
+
+namespace velmora::test {
+namespace {
+
+class AlarmViewTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-ack-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        SetProgramFolder(folder_);
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string folder_;
+};
+
+TEST_F(AlarmViewTest, OptionsAcknowledgeAlarmsClearsAtLevelTwo) {
+    QAction* acknowledge = Action("mnuOptionsAcknowledge");
+    ASSERT_NE(acknowledge, nullptr);
+    EXPECT_EQ(acknowledge->text(), "&Acknowledge Alarms");
+    EXPECT_TRUE(Find<QMenu>("mnuOptions")->actions().contains(acknowledge));
+
+    MakeSensors({{1, "H2S Digester"}}, 1);
+    SizeLimits();
+    SensorLimits[1].Ceiling = 10;
+    Sensors[1].Current = 12;
+    Alarms_Scan();
+    Sensors[1].Current = 1;
+    Alarms_Scan();
+    ASSERT_EQ(SensorAlarms[1].state, AlarmLevel::Alarm);
+
+    GeneralSetup.PasswordEnabled = 1;
+    CurrentPasswordLevel = 1;
+    ui::QtUi::SetNextAnswer(MsgAnswer::OK);
+    acknowledge->trigger();
+    ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
+    EXPECT_EQ(ui::QtUi::Shown()[0].title, "Password Check - Level 2 Required");
+    EXPECT_EQ(SensorAlarms[1].state, AlarmLevel::Alarm);
+
+    CurrentPasswordLevel = 2;
+    acknowledge->trigger();
+    EXPECT_EQ(SensorAlarms[1].state, AlarmLevel::Normal);
+    EXPECT_EQ(ui::QtUi::Shown().size(), 1u);
+}
+
+TEST_F(AlarmViewTest, SensorLinesAndFigureCellsShowTheirStateInColourAndWords) {
+    MakeSensors({{1, "CO Pump"}, {2, "NH3 Press"}, {3, "H2S Digester"}}, 3);
+    MakeShift(1, 0, 23, true);
+    Display.pnlShift[0].Selected = true;
+    frm->ResetSensorList();
+    SizeLimits();
+    SensorLimits[2].Ceiling = 10;
+    Sensors[2].Current = 6; // warning
+    SensorLimits[3] = {.Stel = 10, .Ceiling = 100};
+    Sensors[3].Stel[1][0] = 12;
+    Sensors[3].Current = 60; // warning of its own
+    Alarms_Scan();
+    Alarms_Minute();
+    List()->setCurrentRow(2);
+    frm->UpdateSensorFrame();
+
+    EXPECT_EQ(List()->item(0)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(List()->item(1)->background().color(), ui::kWarningBack);
+    EXPECT_EQ(List()->item(2)->background().color(), ui::kAlarmBack);
+    EXPECT_EQ(List()->item(2)->text(), "3/ H2S Digester"); // the line's own text stays
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->childCount(), 3);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Description), "Warning");
+    EXPECT_EQ(list->child(2)->text(QAccessible::Description), "Alarm");
+    EXPECT_EQ(list->child(0)->text(QAccessible::Description), "");
+
+    auto back = [&](int row) { return Grid().data(Grid().index(row - 1, 1), Qt::BackgroundRole); };
+    auto note = [&](int row) {
+        return Grid().data(Grid().index(row - 1, 1), Qt::AccessibleDescriptionRole).toString().toStdString();
+    };
+    EXPECT_EQ(back(1).value<QColor>(), ui::kWarningBack); // current value against the ceiling
+    EXPECT_EQ(note(1), "Warning");
+    EXPECT_FALSE(back(6).isValid()); // no 8-hour limit
+    EXPECT_EQ(back(7).value<QColor>(), ui::kAlarmBack);
+    EXPECT_EQ(note(7), "Alarm");
+
+    // Back below the limit: still red while latched, plain once acknowledged.
+    Sensors[3].Stel[1][0] = 1;
+    Sensors[3].Current = 1;
+    Alarms_Scan();
+    Alarms_Minute();
+    frm->UpdateSensorFrame();
+    EXPECT_EQ(List()->item(2)->background().color(), ui::kAlarmBack);
+    EXPECT_EQ(back(7).value<QColor>(), ui::kAlarmBack);
+    EXPECT_FALSE(back(1).isValid());
+    Action("mnuOptionsAcknowledge")->trigger();
+    frm->UpdateSensorFrame();
+    EXPECT_EQ(List()->item(2)->background().style(), Qt::NoBrush);
+    EXPECT_FALSE(back(7).isValid());
+}
+
+} // namespace
+} // namespace velmora::test
