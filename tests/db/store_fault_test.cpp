@@ -4,6 +4,7 @@
 // previous minute or the new one whole, and once the fault is gone the next minute stores.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,9 +59,6 @@ struct Case {
     int error;
     bool sticky;
     int number; // the error the program reports for it
-    // Another it may report: the encryption layer takes a page it could not read for a page
-    // that does not decrypt, and the program then finds the file damaged (3343).
-    int orNumber = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -70,7 +68,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 class StoreFaultTest : public test::DbTest, public ::testing::WithParamInterface<Case> {
   protected:
     test::RecordingReporter reporter;
-    std::map<std::string, std::string> keys; // the raw key of each file, derived once
+    test::FakeClock clock;                   // "not stored since" names its minute
+    std::map<std::string, std::string> keys; // the raw key of each salt, derived once
 
     void SetUp() override {
         test::DbTest::SetUp();
@@ -95,17 +94,18 @@ class StoreFaultTest : public test::DbTest, public ::testing::WithParamInterface
     // The minute whose figures the file holds, read beside the program's code; -1 (and a
     // failure) when its records are not those of one whole minute.
     int MinuteIn(const std::string& file) {
-        std::string& key = keys[file];
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        unsigned char head[16] = {};
+        const bool read = f && std::fread(head, 1, sizeof head, f) == sizeof head;
+        if (f) std::fclose(f);
+        if (!read) {
+            ADD_FAILURE() << file << " has no salt";
+            return -1;
+        }
+        const std::string salt(reinterpret_cast<const char*>(head), sizeof head);
+        std::string& key = keys[salt];
         if (key.empty()) {
-            std::FILE* f = std::fopen(file.c_str(), "rb");
-            unsigned char head[16] = {};
-            const bool read = f && std::fread(head, 1, sizeof head, f) == sizeof head;
-            if (f) std::fclose(f);
-            if (!read) {
-                ADD_FAILURE() << file << " has no salt";
-                return -1;
-            }
-            const auto k = kdf::Pbkdf2HmacSha1(kStorePassword, kdf::AsText(head, sizeof head), 64000, 32);
+            const auto k = kdf::Pbkdf2HmacSha1(kStorePassword, salt, 64000, 32);
             key = "PRAGMA key = \"x'" + kdf::ToHex(k.data(), k.size()) + "'\"";
         }
         test::RawDb raw(file);
@@ -195,9 +195,8 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
             last[f] = m;
         }
         if (!allStored) {
-            EXPECT_TRUE(reported(c.number) || reported(c.orNumber))
-                << "a minute not stored and no error " << c.number << " in "
-                << ::testing::PrintToString(reporter.texts);
+            EXPECT_TRUE(reported(c.number)) << "a minute not stored and no error " << c.number << " in "
+                                            << ::testing::PrintToString(reporter.texts);
         } else {
             EXPECT_TRUE(reporter.texts.empty()) << "a stored minute reported " << reporter.texts.front();
         }
@@ -208,9 +207,18 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
             EXPECT_TRUE(allStored);
         }
 
-        // The fault gone: the next minute stores everywhere.
+        // A file that was whole is never taken for a damaged one and set aside.
+        for (const auto& e : std::filesystem::directory_iterator(folder.path() + "/Velmora"))
+            EXPECT_EQ(e.path().filename().string().find(".damaged"), std::string::npos) << e.path();
+
+        // The fault gone: the next minute stores everywhere, and says so after a lost one.
         StoreMinute(++k);
-        EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+        const std::vector<std::string> again =
+            allStored ? std::vector<std::string>{}
+                      : std::vector<std::string>{
+                            "Shift_StoreData, records stored again after: Records not stored since " +
+                            FormatDate(clock.Now(), "hh:mm")};
+        EXPECT_EQ(reporter.texts, again);
         for (const std::string& f : Files())
             EXPECT_EQ(last[f] = MinuteIn(f), k) << f;
     }
@@ -230,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"DeviceFailsAWrite", FileOp::Write, SQLITE_IOERR_WRITE, false, 57},
                       Case{"FileOrJournalCannotBeOpened", FileOp::Open, SQLITE_CANTOPEN, false, 70},
                       Case{"FolderTurnedReadOnly", FileOp::Open, SQLITE_CANTOPEN, true, 70},
-                      Case{"DeviceFailsARead", FileOp::Read, SQLITE_IOERR_READ, false, 57, 3343},
-                      Case{"DeviceKeepsFailingReads", FileOp::Read, SQLITE_IOERR_READ, true, 57, 3343},
+                      Case{"DeviceFailsARead", FileOp::Read, SQLITE_IOERR_READ, false, 57},
+                      Case{"DeviceKeepsFailingReads", FileOp::Read, SQLITE_IOERR_READ, true, 57},
                       Case{"SyncFails", FileOp::Sync, SQLITE_IOERR_FSYNC, false, 57},
                       Case{"SyncFindsTheDiskFull", FileOp::Sync, SQLITE_FULL, true, 61},
                       Case{"LockBusyOnce", FileOp::Lock, SQLITE_BUSY, false, 3260},
