@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/alarms.h"
 #include "engine/limits.h"
@@ -158,17 +162,17 @@ TEST_F(AlarmsTest, AnAlarmLatchesUntilAcknowledgedBelowItsLimitAndAWarningDoesNo
     std::vector<std::string> states;
     for (const std::string& line : LogLines())
         states.push_back(std::to_string(line[20] - '0') + " " + StateOf(line));
-    EXPECT_EQ(states, (std::vector<std::string>{"2 WARNING", "2 NORMAL", "1 ALARM", "1 ACKNOWLEDGED (Level 2)",
-                                                "1 WARNING", "1 NORMAL"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"2 WARNING", "2 NORMAL", "1 ALARM",
+                                                "1 ACKNOWLEDGED (Level 2)", "1 WARNING", "1 NORMAL"}));
 }
 
 TEST_F(AlarmsTest, TheWorstFigureOfAllRunningShiftsIsNamed) {
     Shifts[3].Running = 1;
     SensorLimits[1] = {.Av8Hr = 2, .Stel = 10, .Ceiling = 50};
-    Sensors[1].Av8Hr[1] = 1.5f;  // warning, 75 %
-    Sensors[1].Stel[1][0] = 9;   // warning, 90 %
-    Sensors[1].Av8Hr[3] = 2.1f;  // alarm, 105 %
-    Sensors[1].Stel[3][0] = 11;  // alarm, 110 %: the furthest above its limit
+    Sensors[1].Av8Hr[1] = 1.5f; // warning, 75 %
+    Sensors[1].Stel[1][0] = 9;  // warning, 90 %
+    Sensors[1].Av8Hr[3] = 2.1f; // alarm, 105 %
+    Sensors[1].Stel[3][0] = 11; // alarm, 110 %: the furthest above its limit
     Alarms_Minute();
     EXPECT_EQ(SensorAlarms[1].cause.figure, AlarmFigure::Stel);
     EXPECT_EQ(SensorAlarms[1].cause.shift, 3);
@@ -227,11 +231,31 @@ TEST_F(AlarmsTest, TheLogIsAppendedAndEachLineIsOnDiskAtOnce) {
     Sensors[3].Current = 10;
     Alarms_Scan();
     // Read while the program goes on: the line is already in the file.
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "earlier line", "2004-03-05T07:30:15\t3\tCO Boiler\t-\tCeiling\t10.00\t10.00\tALARM"}));
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  "earlier line", "2004-03-05T07:30:15\t3\tCO Boiler\t-\tCeiling\t10.00\t10.00\tALARM"}));
     // No change, no line.
     Alarms_Scan();
     EXPECT_EQ(LogLines().size(), 2u);
+}
+
+TEST_F(AlarmsTest, ALoggedChangeSurvivesTheProgramBeingKilledRightAfterIt) {
+    clock.Set(2004, 3, 5, 7, 30, 15);
+    SensorLimits[2].Ceiling = 4;
+    Sensors[2].Current = 5;
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Nothing after the scan gets a chance to flush: no return, no exit handlers.
+        Alarms_Scan();
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(LogLines(),
+              std::vector<std::string>{"2004-03-05T07:30:15\t2\tNH3 Press\t-\tCeiling\t5.00\t4.00\tALARM"});
 }
 
 TEST_F(AlarmsTest, ALogThatCannotBeWrittenIsReportedAndTheStateStillChanges) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QLabel>
 #include <QMenu>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,48 @@ TEST_F(AlarmViewTest, SensorLinesAndFigureCellsShowTheirStateInColourAndWords) {
     frm->UpdateSensorFrame();
     EXPECT_EQ(List()->item(2)->background().style(), Qt::NoBrush);
     EXPECT_FALSE(back(7).isValid());
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
+    MakeSensors({{1, "H2S Digester"}}, 1);
+    SizeLimits();
+    SensorLimits[1].Ceiling = 10;
+    Sensors[1].Current = 12;
+    Alarms_Scan();
+    frm->UpdateSensorFrame();
+    ui::Panel3D* field = Panel("pnlStoreAlarm");
+    const QString gas = QString::fromStdString(AlarmStatusText());
+    ASSERT_TRUE(gas.startsWith("ALARM: 1/ H2S Digester")) << gas.toStdString();
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->geometry(), Panel("pnlBar")->geometry());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), gas);
+    // The whole text, or its start cut to the panel's width.
+    EXPECT_TRUE(field->Caption() == gas || gas.startsWith(field->Caption().chopped(1)))
+        << field->Caption().toStdString();
+
+    // With records not being stored either, both texts are read, the gas alarm first.
+    Display.StoreAlarm = "Records not stored since 07:12";
+    DisplayOut().Changed();
+    EXPECT_EQ(field->accessibleName(), gas + "  Records not stored since 07:12");
+
+    // Latched while the reading falls back; the operator's acknowledgement clears it and
+    // leaves the store alarm alone.
+    Sensors[1].Current = 1;
+    Alarms_Scan();
+    frm->UpdateSensorFrame();
+    EXPECT_TRUE(field->accessibleName().startsWith(gas));
+    CurrentPasswordLevel = 2;
+    Action("mnuOptionsAcknowledge")->trigger();
+    EXPECT_EQ(field->accessibleName(), "Records not stored since 07:12");
+    Display.StoreAlarm.clear();
+    DisplayOut().Changed();
+    EXPECT_FALSE(field->isVisible());
 }
 
 } // namespace

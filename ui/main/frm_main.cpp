@@ -20,6 +20,7 @@
 #include "app/acknowledge.h"
 #include "app/password.h"
 #include "app/scan_cycle.h"
+#include "engine/alarms.h"
 #include "engine/display.h"
 #include "engine/paths.h"
 #include "engine/records.h"
@@ -191,7 +192,8 @@ void FrmMain::BuildMenus() {
             if (hooks_.loadSetupForm) hooks_.loadSetupForm();
         });
     });
-    QAction* acknowledge = NewAction(mnuOptions_, "mnuOptionsAcknowledge", QStringLiteral("&Acknowledge Alarms"));
+    QAction* acknowledge =
+        NewAction(mnuOptions_, "mnuOptionsAcknowledge", QStringLiteral("&Acknowledge Alarms"));
     connect(acknowledge, &QAction::triggered, this, [] { AcknowledgeAlarms(); });
 
     mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
@@ -342,6 +344,21 @@ void FrmMain::UpdateSensorFrame() {
     if (t.barCaption) Step(tag, [&] { pnlBar_->SetCaption(QString::fromStdString(*t.barCaption)); });
     if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
     Step(tag, [&] { ShowAlarmStates(*lstSensor_, m, n, s); });
+    Step(tag, [&] { ShowStatusAlarms(); });
+}
+
+void FrmMain::ShowStatusAlarms() {
+    // The gas alarms first: they matter most when the panel is too short for both texts.
+    std::string both = AlarmStatusText();
+    if (!both.empty() && !Display.StoreAlarm.empty()) both += "  ";
+    both += Display.StoreAlarm;
+    const QString alarm = QString::fromStdString(both);
+    pnlStoreAlarm_->SetCaption(
+        pnlStoreAlarm_->fontMetrics().elidedText(alarm, Qt::ElideRight, pnlStoreAlarm_->width() - 6));
+    pnlStoreAlarm_->setAccessibleName(alarm);
+    pnlStoreAlarm_->setToolTip(alarm);
+    pnlStoreAlarm_->setHidden(alarm.isEmpty());
+    if (!alarm.isEmpty()) pnlStoreAlarm_->raise();
 }
 
 void FrmMain::RenderDisplay() {
@@ -363,11 +380,7 @@ void FrmMain::RenderDisplay() {
     }
     pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
     pnlDateTime_->SetCaption(QString::fromStdString(Display.pnlDateTime));
-    const QString alarm = QString::fromStdString(Display.StoreAlarm);
-    pnlStoreAlarm_->SetCaption(alarm);
-    pnlStoreAlarm_->setAccessibleName(alarm);
-    pnlStoreAlarm_->setHidden(alarm.isEmpty());
-    if (!alarm.isEmpty()) pnlStoreAlarm_->raise();
+    ShowStatusAlarms();
     setWindowTitle(QString::fromStdString(Display.MainCaption.empty() ? std::string(kDesignCaption)
                                                                       : Display.MainCaption));
     mnuOptionsPasswordsSetup_->setVisible(Display.PasswordSetupMenuVisible);

@@ -66,6 +66,9 @@ class FrmMain : public QMainWindow {
 
     // Shows the shift panels, status captions, window caption and menu state of Display.
     void RenderDisplay();
+    // The red field over the status bar: the sensors in alarm and the store alarm, joined,
+    // cut to fit; the whole text is its accessible name. Hidden when neither is on.
+    void ShowStatusAlarms();
     // Reveals Help > View Status Log and Help > Show Status Messages (level-3 password at level 3).
     void ShowHiddenHelpItems();
     // The program logo inside pnlVelmoraII.

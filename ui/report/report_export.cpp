@@ -3,7 +3,10 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 
+#include "engine/alarms.h"
+#include "engine/limits.h"
 #include "engine/texts.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -28,6 +31,27 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
+// A limit as a field: empty when the sensor has none.
+std::string LimitField(float limit) {
+    return limit > 0 ? PlainNumber(limit) : std::string();
+}
+
+// The sensor's limits as configured now, and how far the record's stored figures went
+// against them: its 8-hour average, its highest STEL and its maximum reading.
+std::string LimitFields(const ReportRecord& r) {
+    if (r.sensorNo < 1 || r.sensorNo > SensorLimits.Upper()) return ",,,,";
+    const SensorLimitsRec& l = SensorLimits[r.sensorNo];
+    const float highestStel = *std::max_element(r.stel.begin(), r.stel.end());
+    const AlarmLevel reached =
+        std::max({LevelOf(r.av8Hr, l.Av8Hr, l.ActionLevel), LevelOf(highestStel, l.Stel, l.ActionLevel),
+                  LevelOf(r.max, l.Ceiling, l.ActionLevel)});
+    const char* word = reached == AlarmLevel::Alarm     ? "limit"
+                       : reached == AlarmLevel::Warning ? "action level"
+                                                        : "";
+    return LimitField(l.Av8Hr) + "," + LimitField(l.Stel) + "," + LimitField(l.Ceiling) + "," +
+           std::to_string(l.ActionLevel) + "," + word;
+}
+
 QSaveFile& Open(QSaveFile& file, const std::string& path) {
     file.setFileName(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) throw VbError(kErrPathFileAccess, file.errorString().toStdString());
@@ -42,7 +66,8 @@ void Commit(QSaveFile& file) {
 
 std::string CsvHeader() {
     return "Shift,Start,Stop,Sensor_No,Sensor_Name,Units,Min,Min_Time,Max,Max_Time,8_Hr_Av,"
-           "Stel_1,Stel_1_Time,Stel_2,Stel_2_Time,Stel_3,Stel_3_Time,Stel_4,Stel_4_Time\r\n";
+           "Stel_1,Stel_1_Time,Stel_2,Stel_2_Time,Stel_3,Stel_3_Time,Stel_4,Stel_4_Time,"
+           "Av8Hr_Limit,Stel_Limit,Ceiling_Limit,Action_Level,Reached\r\n";
 }
 
 std::string CsvRow(const ReportRecord& r, const std::string& units) {
@@ -52,7 +77,7 @@ std::string CsvRow(const ReportRecord& r, const std::string& units) {
                       IsoTime(r.maxTime) + "," + PlainNumber(r.av8Hr);
     for (size_t k = 0; k < 4; ++k)
         row += "," + PlainNumber(r.stel[k]) + "," + IsoTime(r.stelTime[k]);
-    return row + "\r\n";
+    return row + "," + LimitFields(r) + "\r\n";
 }
 
 bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,

@@ -17,6 +17,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/setup/frm_setup_layout.h"
 #include "ui/setup/general_tab.h"
+#include "ui/setup/limits_tab.h"
 #include "ui/setup/sensor_tab.h"
 #include "ui/setup/shift_tab.h"
 #include "ui/setup/support_tab.h"
@@ -28,6 +29,7 @@ constexpr int kSupportTab = 0;
 constexpr int kGeneralTab = 1;
 constexpr int kSensorTab = 2;
 constexpr int kShiftTab = 3;
+constexpr int kLimitsTab = 4;
 
 // In the keyboard tab order, or reachable by mouse only.
 void SetTabStop(QWidget* w, bool in) {
@@ -60,9 +62,13 @@ FrmSetup::FrmSetup(FrmMain* main, QWidget* parent) : QDialog(parent), main_(main
     general_ = std::make_unique<GeneralTab>(built_);
     sensor_ = std::make_unique<SensorTab>(built_, *this);
     shift_ = std::make_unique<ShiftTab>(built_, this);
+    limits_ = std::make_unique<LimitsTab>(built_, *this);
 
-    connect(tabSetup_, &QTabWidget::currentChanged, this,
-            [this] { Step("frmSetup_tabSetup_click", [&] { SetSetupTabStops(); }); });
+    connect(tabSetup_, &QTabWidget::currentChanged, this, [this](int shown) {
+        Step("frmSetup_tabSetup_click", [&] { SetSetupTabStops(); });
+        // Sensors added, deleted or renamed on the sensor tab show in the limits list.
+        if (shown == kLimitsTab) limits_->Load();
+    });
     connect(built_.Get<QPushButton>("cmdClose"), &QPushButton::clicked, this,
             [this] { Step("frmSetup_cmdClose", [&] { close(); }); });
 
@@ -105,12 +111,14 @@ void FrmSetup::Form_Load() {
         // Only the report is at hand: no sensors, no shifts, no scanning settings.
         Step(tag, [&] { tabSetup_->setTabEnabled(kSensorTab, false); });
         Step(tag, [&] { tabSetup_->setTabEnabled(kShiftTab, false); });
+        Step(tag, [&] { tabSetup_->setTabEnabled(kLimitsTab, false); });
         general_->HideForReportOnly();
     }
     support_->Load();
     general_->Load();
     sensor_->Load();
     shift_->Load();
+    limits_->Load();
 }
 
 void FrmSetup::SelectTab(int index) {

@@ -1,5 +1,6 @@
 // frmSetup, "VelmoraII Setup": the one window in which the operator changes the
-// configuration. Four tabs (support contact, general settings, sensors, shift times),
+// configuration. Five tabs (support contact, general settings, sensors, shift times,
+// exposure limits),
 // each with its own Save, which copies that tab's values into the process-wide records
 // and writes the configuration database; the scan cycle keeps ticking behind the modal
 // window and uses the new values from its next tick on.
@@ -25,6 +26,7 @@ namespace velmora::ui {
 
 class FrmMain;
 class GeneralTab;
+class LimitsTab;
 class SensorTab;
 class ShiftTab;
 class SupportTab;
@@ -64,6 +66,7 @@ class FrmSetup final : public QDialog {
     std::unique_ptr<GeneralTab> general_;
     std::unique_ptr<SensorTab> sensor_;
     std::unique_ptr<ShiftTab> shift_;
+    std::unique_ptr<LimitsTab> limits_;
     bool unloaded_ = false;
 };
 

@@ -1,4 +1,4 @@
-// frmSetup, "VelmoraII Setup": the four tabs of tabSetup with their own Save buttons and
+// frmSetup, "VelmoraII Setup": the five tabs of tabSetup with their own Save buttons and
 // the Close button below them. Text boxes and lists carry the caption of the label beside
 // them as their accessible name; the Find buttons all read "Find", so the windows give
 // each one the row's label as its accessible description.
@@ -18,6 +18,7 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"tabSetup_1", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "General"},
     {"tabSetup_2", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Sensor Setup"},
     {"tabSetup_3", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Shift Setup"},
+    {"tabSetup_4", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Limits"},
     {"cmdClose", ControlKind::Button, nullptr, 6480, 5640, 1200, 420, "Close"},
 
     // Support Info
@@ -131,6 +132,22 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"txtStop_4", ControlKind::TextBox, "tabSetup_3", 2640, 3390, 900, 300, "Shift 4 Stop Time:"},
     {"cmdStop_4", ControlKind::Button, "tabSetup_3", 3660, 3390, 600, 300, "Find"},
     {"cmdShiftSave", ControlKind::Button, "tabSetup_3", 6240, 4320, 1200, 420, "Save"},
+
+    // Limits: the sensor list on the left, the selected sensor's limits on the right
+    {"lblLimitSensor", ControlKind::Label, "tabSetup_4", 120, 120, 2520, 210, "Select Sensor"},
+    {"lstLimitSensor", ControlKind::List, "tabSetup_4", 120, 330, 2520, 3870, "Select Sensor"},
+    {"lblAv8HrLimit", ControlKind::Label, "tabSetup_4", 2880, 330, 2640, 300, "8 Hr Average Limit:"},
+    {"txtAv8HrLimit", ControlKind::TextBox, "tabSetup_4", 5640, 330, 1560, 300, "8 Hr Average Limit:"},
+    {"lblStelLimit", ControlKind::Label, "tabSetup_4", 2880, 780, 2640, 300, "STEL Limit:"},
+    {"txtStelLimit", ControlKind::TextBox, "tabSetup_4", 5640, 780, 1560, 300, "STEL Limit:"},
+    {"lblCeilingLimit", ControlKind::Label, "tabSetup_4", 2880, 1230, 2640, 300, "Ceiling Limit:"},
+    {"txtCeilingLimit", ControlKind::TextBox, "tabSetup_4", 5640, 1230, 1560, 300, "Ceiling Limit:"},
+    {"lblActionLevel", ControlKind::Label, "tabSetup_4", 2880, 1680, 2640, 300, "Action Level (%):"},
+    {"txtActionLevel", ControlKind::TextBox, "tabSetup_4", 5640, 1680, 1560, 300, "Action Level (%):"},
+    {"lblAlarmTag", ControlKind::Label, "tabSetup_4", 2880, 2130, 4320, 210, "Send Alarm State to Tag:"},
+    {"txtAlarmTag", ControlKind::TextBox, "tabSetup_4", 2880, 2340, 3720, 300, "Send Alarm State to Tag:"},
+    {"cmdAlarmTag", ControlKind::Button, "tabSetup_4", 6660, 2340, 540, 300, "Find"},
+    {"cmdLimitsSave", ControlKind::Button, "tabSetup_4", 6240, 4320, 1200, 420, "Save"},
 };
 // clang-format on
 

@@ -48,7 +48,8 @@ TEST_F(SetupWindowTest, OptionsSetupNeedsLevelTwoAndOpensOnSupportInfo) {
     });
     Action("mnuOptionsSetup")->trigger();
     EXPECT_TRUE(probe.Ran());
-    EXPECT_EQ(tabs, (std::vector<std::string>{"Support Info", "General", "Sensor Setup", "Shift Setup"}));
+    EXPECT_EQ(tabs,
+              (std::vector<std::string>{"Support Info", "General", "Sensor Setup", "Shift Setup", "Limits"}));
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(supportInTabOrder);
     EXPECT_FALSE(generalInTabOrder);
@@ -131,8 +132,11 @@ TEST_F(SetupWindowTest, ReportOnlyModeKeepsUnitsAndDecimalsAndSavesTheRestUnchan
     auto* tab = Get<QTabWidget>("tabSetup");
     EXPECT_FALSE(tab->isTabEnabled(2));
     EXPECT_FALSE(tab->isTabEnabled(3));
-    QTest::mouseClick(tab->tabBar(), Qt::LeftButton, {}, tab->tabBar()->tabRect(2).center());
-    EXPECT_EQ(tab->currentIndex(), 1);
+    EXPECT_FALSE(tab->isTabEnabled(4));
+    for (int locked : {2, 4}) {
+        QTest::mouseClick(tab->tabBar(), Qt::LeftButton, {}, tab->tabBar()->tabRect(locked).center());
+        EXPECT_EQ(tab->currentIndex(), 1) << locked;
+    }
 
     Get<QLineEdit>("txtUnits")->setText("mg/m3");
     Press(1, "Save");

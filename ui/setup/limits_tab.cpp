@@ -1,0 +1,155 @@
+#include "ui/setup/limits_tab.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "db/limits_db.h"
+#include "engine/limits.h"
+#include "engine/records.h"
+#include "engine/ui_seam.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
+#include "ui/layout.h"
+#include "ui/setup/frm_setup.h"
+#include "ui/setup/sensor_tab.h"
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr int32_t kInputKind = 0;
+constexpr int32_t kLastInputTag = 1024;
+constexpr int kMaxActionLevel = 100;
+
+// A limit as typed: empty means none (0); anything but a finite number of 0 or more is
+// refused rather than guessed at.
+std::optional<float> LimitOf(const QLineEdit* box) {
+    const QString text = box->text().trimmed();
+    if (text.isEmpty()) return 0.0f;
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<int16_t> PercentOf(const QLineEdit* box) {
+    bool ok = false;
+    const int value = box->text().trimmed().toInt(&ok);
+    if (!ok || value < 0 || value > kMaxActionLevel) return std::nullopt;
+    return static_cast<int16_t>(value);
+}
+
+QString Shown(float limit) {
+    return QString::number(static_cast<double>(limit), 'g', 7);
+}
+
+} // namespace
+
+LimitsTab::LimitsTab(const BuiltLayout& built, FrmSetup& window) : window_(window) {
+    lstLimitSensor_ = built.Get<QListWidget>("lstLimitSensor");
+    txtAv8HrLimit_ = built.Get<QLineEdit>("txtAv8HrLimit");
+    txtStelLimit_ = built.Get<QLineEdit>("txtStelLimit");
+    txtCeilingLimit_ = built.Get<QLineEdit>("txtCeilingLimit");
+    txtActionLevel_ = built.Get<QLineEdit>("txtActionLevel");
+    txtAlarmTag_ = built.Get<QLineEdit>("txtAlarmTag");
+    txtAlarmTag_->setReadOnly(true);
+    lstLimitSensor_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(lstLimitSensor_, &QListWidget::currentRowChanged, this,
+            [this] { Step("frmSetup.lstLimitSensor", [&] { UpdateLimits(); }); });
+
+    auto* find = built.Get<QPushButton>("cmdAlarmTag");
+    find->setAccessibleDescription(txtAlarmTag_->accessibleName());
+    connect(find, &QPushButton::clicked, this, [this] {
+        Step("frmSetup.cmdAlarmTag", [&] {
+            PickTagNumber(txtAlarmTag_, static_cast<intptr_t>(window_.winId()), kInputKind,
+                          "Send Alarm State to Tag:");
+        });
+    });
+    connect(built.Get<QPushButton>("cmdLimitsSave"), &QPushButton::clicked, this, [this] { Save(); });
+}
+
+void LimitsTab::Load() {
+    constexpr const char* tag = "frmSetup_Form_Load";
+    Step(tag, [] { SizeLimits(); });
+    {
+        const QSignalBlocker quiet(lstLimitSensor_);
+        Step(tag, [&] { lstLimitSensor_->clear(); });
+        for (int n = 1; n <= MaxSensorNumber; ++n)
+            Step(tag, [&] {
+                lstLimitSensor_->addItem(QString::number(n) + QStringLiteral("/ ") +
+                                         QString::fromStdString(Sensors[n].Name));
+            });
+    }
+    Step(tag, [&] {
+        if (lstLimitSensor_->count() == 0) return;
+        lstLimitSensor_->setCurrentRow(0);
+        UpdateLimits();
+    });
+}
+
+void LimitsTab::UpdateLimits() {
+    constexpr const char* tag = "UpdateLimits";
+    const int n = lstLimitSensor_->currentRow() + 1;
+    if (n < 1 || n > MaxSensorNumber) return;
+    Step(tag, [] { SizeLimits(); });
+    Step(tag, [&] {
+        const SensorLimitsRec& l = SensorLimits[n];
+        txtAv8HrLimit_->setText(Shown(l.Av8Hr));
+        txtStelLimit_->setText(Shown(l.Stel));
+        txtCeilingLimit_->setText(Shown(l.Ceiling));
+        txtActionLevel_->setText(QString::number(l.ActionLevel));
+        txtAlarmTag_->setText(QString::fromStdString(FormatTagNumber(kInputKind, l.AlarmTag)));
+    });
+}
+
+void LimitsTab::Save() {
+    constexpr const char* tag = "frmSetup.cmdLimitsSave";
+    const int n = lstLimitSensor_->currentRow() + 1;
+    if (n < 1 || n > MaxSensorNumber) return;
+
+    // Every box is read and checked before the record changes; a refused value leaves the
+    // sensor's limits as they were.
+    std::optional<SensorLimitsRec> staged;
+    std::string refused;
+    Step(tag, [&] {
+        SensorLimitsRec l;
+        const struct {
+            QLineEdit* box;
+            float* into;
+        } limits[] = {{txtAv8HrLimit_, &l.Av8Hr}, {txtStelLimit_, &l.Stel}, {txtCeilingLimit_, &l.Ceiling}};
+        for (const auto& f : limits) {
+            const std::optional<float> v = LimitOf(f.box);
+            if (!v) {
+                refused =
+                    f.box->accessibleName().toStdString() + " must be a number of 0 or more (0 = none).";
+                return;
+            }
+            *f.into = *v;
+        }
+        const std::optional<int16_t> level = PercentOf(txtActionLevel_);
+        if (!level) {
+            refused =
+                txtActionLevel_->accessibleName().toStdString() + " must be a whole number from 0 to 100.";
+            return;
+        }
+        l.ActionLevel = *level;
+        const int32_t alarmTag = CLng(LeadingNumber(txtAlarmTag_->text().toStdString()));
+        l.AlarmTag = alarmTag >= 1 && alarmTag <= kLastInputTag ? alarmTag : 0;
+        staged = l;
+    });
+    if (staged) {
+        Step(tag, [&] {
+            SizeLimits();
+            SensorLimits[n] = *staged;
+        });
+        Step(tag, [] { SaveSensorLimits(); });
+    }
+    if (!refused.empty())
+        Step(tag, [&] { Ui().MessageBox(refused, kProgramTitle, MsgButtons::OK, MsgIcon::Exclamation); });
+}
+
+} // namespace velmora::ui
