@@ -85,7 +85,9 @@ const Key& KeyForFile(const std::string& path, const std::string& password) {
     return DerivedKey(password, salt);
 }
 
-// A key that authenticates any of the first pages is right, so the file is damaged.
+// A key that authenticates any of the first pages is right, so the file is damaged -
+// unless every page of it authenticates: then the file is whole and what failed was the
+// reading (the encryption layer takes a page it could not read for a foreign file).
 VbError ClassifyKeyedFailure(const std::string& path, const Key* key) {
     const std::string head = ReadFileBytes(path, 8 * kPageSize);
     struct stat st {};
@@ -99,7 +101,13 @@ VbError ClassifyKeyedFailure(const std::string& path, const Key* key) {
     const auto macKeyBytes = kdf::Pbkdf2HmacSha1(kdf::AsText(key->data(), key->size()), macSalt, 2, kKeySize);
     const std::string macKey(macKeyBytes.begin(), macKeyBytes.end());
     for (size_t page = 1; page * kPageSize <= head.size(); ++page)
-        if (PageMacMatches(head, page, macKey)) return DamagedFile(path);
+        if (PageMacMatches(head, page, macKey)) {
+            const std::string all = ReadFileBytes(path, size);
+            if (all.size() != size) return DamagedFile(path);
+            for (size_t p = 1; p * kPageSize <= all.size(); ++p)
+                if (!PageMacMatches(all, p, macKey)) return DamagedFile(path);
+            return VbError(kErrDeviceIO);
+        }
     return VbError(kErrNotValidPassword);
 }
 

@@ -64,6 +64,33 @@ Connection::~Connection() {
 }
 
 void Connection::Fail(int rc) const {
+    try {
+        Raise(rc);
+    } catch (const VbError& e) {
+        bool fileFault = false;
+        switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_PROTOCOL:
+            fileFault = true;
+            break;
+        default:
+            break;
+        }
+        if (db && !lost && (fileFault || (writes > 0 && sqlite3_get_autocommit(db)))) lost = e;
+        throw;
+    }
+}
+
+void Connection::Raise(int rc) const {
     const int primary = rc & 0xff;
     const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     switch (primary) {
@@ -81,6 +108,9 @@ void Connection::Fail(int rc) const {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw Locked();
+    case SQLITE_CANTOPEN: // the file exists: the file, its folder or its journal is not ours to write
+    case SQLITE_PERM:
+        throw VbError(kErrPermissionDenied);
     default:
         break;
     }
@@ -134,6 +164,12 @@ void Connection::FinalizeAll() {
 void Connection::Close() {
     if (!db) return;
     FinalizeAll();
+    if (lost) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+        throw *lost;
+    }
     int rc = SQLITE_OK;
     if (!sqlite3_get_autocommit(db)) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -220,7 +256,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(c->db);
         c->db = nullptr;
-        throw VbError(rc, sqlite3_errstr(rc));
+        c->Fail(rc);
     }
     sqlite3_extended_result_codes(c->db, 0);
     sqlite3_busy_timeout(c->db, static_cast<int>(g_lockWait.count()));
@@ -244,8 +280,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
         sqlite3_close_v2(c->db);
         c->db = nullptr;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw ClassifyKeyedFailure(path, key);
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw Locked();
-        throw VbError(rc, sqlite3_errstr(rc));
+        c->Fail(rc);
     }
     // A file cut short reads as far as it goes; its size tells.
     struct stat now {};

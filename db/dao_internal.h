@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,16 @@ struct Connection {
     std::map<std::string, sqlite3_stmt*> stmts;
     std::map<std::string, std::vector<Column>> columns; // by folded table name
     uint64_t writes = 0;                                // counts the writes made through this connection
+    // Set by a failure of the file itself (full, read-only, locked, unreadable) or one that
+    // took the transaction with it: the call then commits nothing, or the file would keep
+    // part of its work (some records of a minute new, the rest old). Close raises it.
+    mutable std::optional<VbError> lost;
 
     ~Connection();
 
-    // Raises the error of a failed SQLite call, in the platform's numbers.
+    // Raises the error of a failed SQLite call, in the platform's numbers, and notes a loss.
     [[noreturn]] void Fail(int rc) const;
+    [[noreturn]] void Raise(int rc) const; // the raising alone
     void Exec(const std::string& sql) const;
     // A statement prepared once per connection and text, reset for reuse.
     sqlite3_stmt* Prep(const std::string& sql);
@@ -113,7 +119,7 @@ struct Connection {
     const char* BeginSql() const;
     void ForgetSchema() { columns.clear(); }
     void FinalizeAll();
-    // Commits and closes; a failed commit is rolled back and raised.
+    // Commits and closes; a failed commit is rolled back and raised, and so is a lost call.
     void Close();
     // The columns of a table; an empty list when there is no such table.
     const std::vector<Column>& Columns(const std::string& table);

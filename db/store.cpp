@@ -268,7 +268,8 @@ void Shift_StoreData() {
             it->second.push_back(s);
     }
     Workspace& ws = DBEngine().Workspaces(0);
-    for (const auto& [file, shifts] : files) {
+    for (const auto& [path, shifts] : files) {
+        const std::string& file = path; // a lambda may not name a structured binding (clang 14)
         SetAside setAside;
         {
             FailureCount failures;

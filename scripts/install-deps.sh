@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils dpkg-dev poppler-utils
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

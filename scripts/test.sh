@@ -1,11 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and runs every test.
+# Installs what is missing, then:
+#   1. builds everything with warnings as errors and runs every test;
+#   2. builds everything again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+#      every test there; any sanitizer report, from a test or from a program a test starts,
+#      fails the run;
+#   3. runs every fuzz target for a bounded time (scripts/fuzz.sh).
+# Name stages to run only those: scripts/test.sh plain sanitize fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(plain sanitize fuzz)
+wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
+
 scripts/install-deps.sh
-build=${VELMORA_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
-cmake --build "$build" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+jobs=$(nproc)
+
+if wants plain; then
+  build=${VELMORA_BUILD_DIR:-build/test}
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
+  cmake --build "$build" --parallel "$jobs"
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+fi
+
+if wants sanitize; then
+  build=${VELMORA_SANITIZE_BUILD_DIR:-build/asan}
+  reports="$PWD/$build/sanitizer-reports"
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  # Reports go to files (one per process), so that one from a program a test started, whose
+  # exit nobody checks, is not lost. Leaks are suppressed only in third-party libraries.
+  export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON \
+    -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF
+  cmake --build "$build" --parallel "$jobs"
+  status=0
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 || status=$?
+  if compgen -G "$reports/*" >/dev/null; then
+    for f in "$reports"/*; do
+      echo "=== sanitizer report $f"
+      cat "$f"
+    done
+    echo "Sanitizers reported faults (above)."
+    exit 1
+  fi
+  [ "$status" -eq 0 ] || exit "$status"
+  unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+fi
+
+if wants fuzz; then
+  scripts/fuzz.sh "${VELMORA_FUZZ_BUILD_DIR:-build/fuzz}" "${VELMORA_FUZZ_SECONDS:-25}"
+fi
