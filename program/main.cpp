@@ -2,6 +2,7 @@
 // start-up; from then on its one-second timer drives everything, and every way of ending
 // goes through its close decision.
 #include <QApplication>
+#include <clocale>
 
 #include "app/shift_events.h"
 #include "app/shutdown.h"
@@ -14,8 +15,8 @@
 #include "support/reporter.h"
 #include "ui/about/frm_about.h"
 #include "ui/about/frm_version.h"
-#include "ui/help.h"
 #include "ui/access/password_menus.h"
+#include "ui/help.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
@@ -26,6 +27,9 @@
 int main(int argc, char** argv) {
     using namespace velmora;
     QApplication app(argc, argv);
+    // The application object takes the desktop's locale for the C library too; numbers in
+    // the configuration, the store and the texts are always read and written with a point.
+    std::setlocale(LC_NUMERIC, "C");
     // Every window carries the program's icon; start-up may put VelmoraII.ico in its place.
     QApplication::setWindowIcon(ui::BuiltInIcon());
 
