@@ -53,8 +53,8 @@ struct ControlSpec {
     unsigned flags = 0;
 };
 
-// Makes a Custom control under `parent`; return nullptr when `spec` is not yours.
-using CustomFactory = std::function<QWidget*(const ControlSpec& spec, QWidget* parent)>;
+// Makes a Custom control under `parent`; return nullptr when `control` is not yours.
+using CustomFactory = std::function<QWidget*(const ControlSpec& control, QWidget* parent)>;
 
 // The widgets of one built table, by objectName.
 class BuiltLayout {

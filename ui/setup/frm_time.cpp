@@ -79,8 +79,8 @@ FrmTime::FrmTime(QWidget* parent) : QDialog(parent) {
     box->setSizeConstraint(QLayout::SetFixedSize);
 
     const BuiltLayout built =
-        BuildLayout(surface, kFrmTimeLayout, [](const ControlSpec& spec, QWidget* p) -> QWidget* {
-            const QString name = QString::fromLatin1(spec.name);
+        BuildLayout(surface, kFrmTimeLayout, [](const ControlSpec& control, QWidget* p) -> QWidget* {
+            const QString name = QString::fromLatin1(control.name);
             if (name == QLatin1String("spdHrs")) return new TimeGrid(name, 6, 4, p);
             if (name == QLatin1String("spdMins")) return new TimeGrid(name, 6, 10, p);
             return nullptr;
