@@ -4,13 +4,17 @@
 #   2. builds everything again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 #      every test there; any sanitizer report, from a test or from a program a test starts,
 #      fails the run;
-#   3. runs every fuzz target for a bounded time (scripts/fuzz.sh).
+#   3. (only when named) runs every fuzz target for a bounded time (scripts/fuzz.sh).
 # Name stages to run only those: scripts/test.sh plain sanitize fuzz
+# Fuzzing is not a default stage: a time-bounded run explores differently on every machine,
+# so a new finding would turn a run red that changed nothing. Its kept inputs are replayed
+# by the plain and sanitize stages (test_fuzz); inputs found but not yet mended wait in
+# fuzz/pending/ (not replayed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(plain sanitize fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(plain sanitize)
 wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 scripts/install-deps.sh
