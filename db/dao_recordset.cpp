@@ -112,9 +112,16 @@ struct RecordsetState {
                 sql += " ORDER BY rowid DESC LIMIT 1";
             return sql;
         });
-        if (std::strcmp(which, "next") == 0) sqlite3_bind_int64(st, 1, after);
+        const bool next = std::strcmp(which, "next") == 0;
+        if (next) sqlite3_bind_int64(st, 1, after);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
+            // A damaged table can answer "the row after" with the same row or one before
+            // it; walking on would go round those rows for ever.
+            if (next && sqlite3_column_int64(st, 0) <= after) {
+                sqlite3_reset(st);
+                c.Fail(SQLITE_CORRUPT);
+            }
             rowid = sqlite3_column_int64(st, 0);
             current.resize(cols.size());
             for (size_t i = 0; i < cols.size(); ++i)

@@ -143,4 +143,22 @@ std::string CheckTimeText(const std::string& text) {
     return result;
 }
 
+std::string ExtractAscii(const std::string& text) {
+    const auto trim = [](const std::string& s) {
+        const size_t first = s.find_first_not_of(' ');
+        if (first == std::string::npos) return std::string();
+        return s.substr(first, s.find_last_not_of(' ') - first + 1);
+    };
+    std::string result;
+    for (const char ch : trim(text)) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code >= 32 && code <= 126) {
+            result += ch;
+        } else if (!result.empty()) {
+            break;
+        }
+    }
+    return trim(result);
+}
+
 } // namespace velmora

@@ -24,4 +24,8 @@ double ConvertTextToTime(const std::string& text);
 std::string ConvertTimeToText(double time);
 std::string CheckTimeText(const std::string& text);
 
+// The first run of printable characters (codes 32..126) of a text, without surrounding
+// blanks: leading other characters are skipped, the first one after the run ends it.
+std::string ExtractAscii(const std::string& text);
+
 } // namespace velmora

@@ -49,7 +49,8 @@ std::string ReadFile(const std::string& path) {
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
         {"numbers", &Numbers},          {"time_text", &TimeText}, {"config_loader", &ConfigLoader},
-        {"store_reader", &StoreReader}, {"tag_table", &TagTable},
+        {"store_reader", &StoreReader}, {"tag_table", &TagTable}, {"extract_ascii", &ExtractAscii},
+        {"report_date", &ReportDate},
     };
     return targets;
 }

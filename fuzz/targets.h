@@ -26,6 +26,8 @@ int TimeText(const uint8_t* data, size_t size);
 int ConfigLoader(const uint8_t* data, size_t size);
 int StoreReader(const uint8_t* data, size_t size);
 int TagTable(const uint8_t* data, size_t size);
+int ExtractAscii(const uint8_t* data, size_t size);
+int ReportDate(const uint8_t* data, size_t size);
 
 // A property the code under test broke. Thrown, never caught by the targets: under
 // libFuzzer it ends the run as a crash and the input is kept; the replay test reports it.

@@ -396,6 +396,65 @@ TEST_F(ConfigDbTest, ARowNumberedOutOfRangeIsReportedOnceAndSkipped) {
     }
 }
 
+// Sets the row id of every row of a one-page table to 0 in the file itself, as a damaged
+// page can: the table still reads, but no row comes after another.
+void GiveEveryRowTheSameId(const std::string& path, const std::string& table) {
+    long pageSize = 0, root = 0;
+    {
+        test::RawDb raw(path);
+        pageSize = std::stol(raw.Scalar("PRAGMA page_size"));
+        root = std::stol(raw.Scalar("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
+    }
+    ASSERT_GT(root, 1);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff page = (root - 1) * pageSize;
+    auto byteAt = [&](std::streamoff at) {
+        f.seekg(page + at);
+        return static_cast<unsigned char>(f.get());
+    };
+    ASSERT_EQ(byteAt(0), 0x0D) << "not a single leaf page";
+    const int cells = byteAt(3) * 256 + byteAt(4);
+    for (int i = 0; i < cells; ++i) {
+        const std::streamoff cell = byteAt(8 + 2 * i) * 256 + byteAt(9 + 2 * i);
+        // A cell is its payload's length, then the row id, both one byte while small.
+        ASSERT_LT(byteAt(cell), 0x80);
+        ASSERT_LT(byteAt(cell + 1), 0x80);
+        f.seekp(page + cell + 1);
+        f.put('\0');
+    }
+    ASSERT_TRUE(f.good());
+}
+
+TEST_F(ConfigDbTest, ADamagedSensorTableIsReportedAndEndsTheLoad) {
+    StartUp();
+    AddSensorRows({{int16_t{1}, "A", 1, 1}, {int16_t{2}, "B", 1, 2}, {int16_t{3}, "C", 1, 3}});
+    GiveEveryRowTheSameId(ConfigDbPath, kSensorTable);
+    const std::string damaged = ErrorText("OnStart3_GetSensorSetup", kErrUnrecognizedFormat,
+                                          "Unrecognized database format '" + ConfigDbPath + "'.");
+    {
+        // The walk itself ends: a damaged table once took the next row to be the same one.
+        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
+        Recordset rs = db.OpenRecordset(kSensorTable);
+        int32_t error = 0;
+        for (int moves = 0; moves < 10 && !rs.Eof() && error == 0; ++moves) {
+            try {
+                rs.MoveNext();
+            } catch (const VbError& e) {
+                error = e.Number();
+            }
+        }
+        ASSERT_EQ(error, kErrUnrecognizedFormat);
+    }
+
+    ResetRecords();
+    OnStart3_GetSensorSetup();
+    ASSERT_FALSE(reporter.texts.empty());
+    for (const std::string& text : reporter.texts)
+        EXPECT_EQ(text, damaged);
+    EXPECT_EQ(MaxSensorNumber, 3);
+    EXPECT_EQ(Sensors[1].Name, "A"); // read before the damage showed
+}
+
 TEST_F(ConfigDbTest, ATagAbove32767IsReportedAndTheRestIsSaved) {
     StartUp();
     MaxSensorNumber = 1;

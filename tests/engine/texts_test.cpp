@@ -115,6 +115,21 @@ TEST(Texts, ShiftTimesConvertBothWays) {
     EXPECT_TRUE(reporter.texts.empty());
 }
 
+TEST(ExtractAscii, KeepsTheFirstRunOfPrintableCharacters) {
+    const struct {
+        std::string text, run;
+    } cases[] = {
+        {"  A B\tC", "A B"},
+        {std::string("07:45\0\0\0", 8), "07:45"},
+        {"\x01\x02 12:30 ", "12:30"},
+        {"", ""},
+        {"   ", ""},
+        {"\t\t", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtractAscii(c.text), c.run) << c.text;
+}
+
 TEST(Texts, CurrentTimeAndDateComeFromTheClock) {
     test::FakeClock clock(MakeDate(2004, 3, 5, 14, 7, 59));
     EXPECT_EQ(GetCurrentTime(), TimeSerial(14, 7, 0));

@@ -9,10 +9,10 @@
 #include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "support/report_date.h"
 #include "ui/help.h"
 #include "ui/layout.h"
 #include "ui/report/frm_calendar_layout.h"
-#include "ui/report/report_date.h"
 
 namespace velmora::ui {
 

@@ -71,8 +71,4 @@ class FrmTime final : public QDialog {
 // has been closed.
 void GetTime(QLineEdit* target, const QString& caption, QWidget* owner);
 
-// The first run of printable characters (codes 32..126) of a text, without surrounding
-// blanks: leading other characters are skipped, the first one after the run ends it.
-std::string ExtractAscii(const std::string& text);
-
 } // namespace velmora::ui

@@ -9,10 +9,10 @@
 
 #include "app/password.h"
 #include "db/report_query.h"
+#include "support/report_date.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/panel3d.h"
 #include "ui/report/frm_calendar.h"
-#include "ui/report/report_date.h"
 #include "ui/twips.h"
 #include "ui/wincolour.h"
 
@@ -143,9 +143,9 @@ TEST_F(ReportWindowTest, TheReportDateIsReadBackFromItsLabel) {
         {"Monday, March 8, 2004", MakeDate(2004, 3, 8)},
     };
     for (const auto& [text, date] : texts)
-        EXPECT_EQ(ui::ParseReportDate(text), date) << text;
+        EXPECT_EQ(ParseReportDate(text), date) << text;
     for (const char* bad : {"", "Friday, 31 Feb 2004", "Friday, 5 Foo 2004", "yesterday"})
-        EXPECT_THROW(ui::ParseReportDate(bad), VbError) << bad;
+        EXPECT_THROW(ParseReportDate(bad), VbError) << bad;
 }
 
 TEST_F(ReportWindowTest, TheCalendarOpensOnTheShownDayAndWantsADayBeforeOk) {

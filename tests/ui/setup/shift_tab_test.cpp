@@ -8,21 +8,6 @@
 namespace velmora::test {
 namespace {
 
-TEST(ExtractAscii, KeepsTheFirstRunOfPrintableCharacters) {
-    const struct {
-        std::string text, run;
-    } cases[] = {
-        {"  A B\tC", "A B"},
-        {std::string("07:45\0\0\0", 8), "07:45"},
-        {"\x01\x02 12:30 ", "12:30"},
-        {"", ""},
-        {"   ", ""},
-        {"\t\t", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ui::ExtractAscii(c.text), c.run) << c.text;
-}
-
 class ShiftTabTest : public SetupTest {
   protected:
     // The cell's place in its grid as (row, column), counted from 1.

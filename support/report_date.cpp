@@ -1,4 +1,4 @@
-#include "ui/report/report_date.h"
+#include "support/report_date.h"
 
 #include <array>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include "runtime/oledate.h"
 #include "support/utils.h"
 
-namespace velmora::ui {
+namespace velmora {
 
 namespace {
 constexpr std::array<const char*, 7> kDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -69,4 +69,4 @@ double ParseReportDate(const std::string& text) {
     return date;
 }
 
-} // namespace velmora::ui
+} // namespace velmora

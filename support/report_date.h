@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace velmora::ui {
+namespace velmora {
 
 // "dddd, dd mmm yyyy".
 std::string LongReportDate(double date);
@@ -14,4 +14,4 @@ std::string LongReportDate(double date);
 // also "Mar 5 2004" and "March 05, 2004"). Anything else is error 13.
 double ParseReportDate(const std::string& text);
 
-} // namespace velmora::ui
+} // namespace velmora
