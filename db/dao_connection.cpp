@@ -36,7 +36,7 @@ void DatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return sqlite3_result_null(ctx);
     const double d = sqlite3_value_double(argv[0]);
     // Beyond the years 100..9999 there is no calendar date.
-    if (!(d > -657435.0 && d < 2958466.0)) return sqlite3_result_null(ctx);
+    if (!(d > kFirstDate && d < kDateAfterLast)) return sqlite3_result_null(ctx);
     const DateParts p = SplitDate(d);
     const int values[] = {p.year, p.month, p.day, p.hour, p.minute, p.second};
     sqlite3_result_int(ctx, values[part]);

@@ -54,6 +54,9 @@ std::string ShortestText(double v, int maxDigits) {
 }
 
 std::string DateText(double d) {
+    // A value of a Date column outside the calendar (a damaged or hand-edited file) reads
+    // as the number it is.
+    if (!(d > kFirstDate && d < kDateAfterLast)) return ShortestText(d, 15);
     const DateParts p = SplitDate(d);
     std::string out;
     const bool hasDate = std::trunc(d) != 0;

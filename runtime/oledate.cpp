@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "runtime/errors.h"
+
 namespace velmora {
 
 namespace {
@@ -44,6 +46,8 @@ std::string Two(int v) {
 } // namespace
 
 int64_t DateToSeconds(double date) {
+    // Beyond about 1e14 days the seconds would not even fit the count.
+    if (!(date > kFirstDate && date < kDateAfterLast)) throw VbError(kErrOverflow);
     if (date >= 0) return std::llround(date * static_cast<double>(kSecondsPerDay));
     const double whole = std::trunc(date);
     const double frac = whole - date; // time of day, counted forwards

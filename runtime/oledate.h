@@ -17,6 +17,11 @@ struct DateParts {
 // Whole seconds since 1899-12-30 00:00 (rounded half away from zero), the basis of every
 // split. Negative date values count the time of day forwards from the day, as the
 // platform does: -1.25 is 1899-12-29 06:00.
+// The platform's dates lie strictly between these two values (the years 100..9999; a
+// negative value's day is its whole part). Any other value raises Overflow (6) here and
+// in everything that splits or formats a date.
+inline constexpr double kFirstDate = -657435.0;
+inline constexpr double kDateAfterLast = 2958466.0;
 int64_t DateToSeconds(double date);
 double SecondsToDate(int64_t seconds);
 

@@ -563,6 +563,8 @@ TEST(Variant, TextOfValues) {
     EXPECT_EQ(VariantText(Variant::Date(MakeDate(2004, 3, 5, 22, 0, 0))), "3/5/2004 10:00:00 PM");
     EXPECT_EQ(VariantText(Variant::Date(MakeDate(2004, 3, 5))), "3/5/2004");
     EXPECT_EQ(VariantText(Variant::Date(TimeSerial(0, 30, 0))), "12:30:00 AM");
+    EXPECT_EQ(VariantText(Variant::Date(-3.2e18)), "-3.2E+18"); // no calendar date: the number
+    EXPECT_EQ(VariantText(Variant::Date(2958466)), "2958466");
 }
 
 } // namespace

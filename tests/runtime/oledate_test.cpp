@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "runtime/errors.h"
 #include "runtime/oledate.h"
 
 namespace velmora {
@@ -47,6 +50,20 @@ TEST(OleDate, FormatsWithEnglishNames) {
     EXPECT_EQ(FormatDate(d, "dd/mm/yy hh:mm:ss"), "05/03/04 14:07:09");
     EXPECT_EQ(FormatDate(d, "yyyy_mm"), "2004_03");
     EXPECT_EQ(FormatDate(d, "dddd d mmmm"), "Friday 5 March");
+}
+
+TEST(OleDate, ValuesOutsideTheYears100To9999AreNoDates) {
+    EXPECT_EQ(FormatDate(kDateAfterLast - 1.0 / 86400, "yyyy-mm-dd hh:mm:ss"), "9999-12-31 23:59:59");
+    EXPECT_EQ(FormatDate(kFirstDate + 0.5, "yyyy-mm-dd hh:mm"), "100-01-01 12:00");
+    for (const double d : {kDateAfterLast, kFirstDate, 1e300, -3.2e18, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        try {
+            FormatDate(d, "yyyy");
+            ADD_FAILURE() << d << " was taken for a date";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.Number(), kErrOverflow) << d;
+        }
+        EXPECT_THROW(SplitDate(d), VbError) << d;
+    }
 }
 
 } // namespace
