@@ -23,6 +23,7 @@ constexpr size_t kPageSize = 1024;         // the library's default page size
 constexpr size_t kReserve = 48;            // IV (16) + HMAC-SHA1 (20), rounded to the cipher block
 
 bool g_pretendNoCipher = false;
+bool g_fixedSalt = false;
 int64_t g_derivations = 0;
 std::map<std::pair<std::string, Salt>, Key> g_keys;
 
@@ -68,6 +69,10 @@ VbError DamagedFile(const std::string& path) {
 }
 
 const Key& KeyForNewFile(const std::string& password, Salt& salt) {
+    if (g_fixedSalt) {
+        salt.fill(0x5a);
+        return DerivedKey(password, salt);
+    }
     std::random_device rd;
     for (size_t i = 0; i < salt.size(); i += 4) {
         const uint32_t r = rd();
@@ -158,6 +163,9 @@ bool CipherAvailable() {
 namespace dao_testing {
 void PretendNoCipher(bool on) {
     dao_internal::g_pretendNoCipher = on;
+}
+void FixedSaltForNewFiles(bool on) {
+    dao_internal::g_fixedSalt = on;
 }
 int64_t KeyDerivations() {
     return dao_internal::g_derivations;

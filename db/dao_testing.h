@@ -13,6 +13,9 @@ void PretendNoCipher(bool on);
 // Called after every successful Update (nullptr removes it); lets a test stop a process
 // at a chosen point of a store.
 void SetAfterUpdateHook(std::function<void()> hook);
+// New files take one fixed salt instead of a random one (restored with false): a fuzz run
+// that makes thousands of files derives their key once, and repeats exactly.
+void FixedSaltForNewFiles(bool on);
 // How many times a password was run through the key derivation in this process.
 int64_t KeyDerivations();
 // Forget the derived keys (as at program start).

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 
 namespace velmora::fuzz {
@@ -24,6 +25,20 @@ class QuietReporter final : public ErrorReporter {
 
   private:
     Seam<ErrorReporter>::Guard guard_;
+};
+
+// "Now" stands still for its lifetime, so that what the program names or writes after the
+// clock (a set-aside file's name, a status text) is the same on every run of an input.
+class StillClock final : public Clock {
+  public:
+    explicit StillClock(double now) : now_(now), guard_(Seam<Clock>::Install(this)) {}
+    StillClock(const StillClock&) = delete;
+    StillClock& operator=(const StillClock&) = delete;
+    double Now() const override { return now_; }
+
+  private:
+    double now_;
+    Seam<Clock>::Guard guard_;
 };
 
 // A folder of its own for this process, with the store folder "Velmora" in it; the

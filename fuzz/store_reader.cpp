@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "db/dao.h"
+#include "db/dao_testing.h"
 #include "db/kdf.h"
 #include "db/store.h"
 #include "engine/records.h"
@@ -32,6 +33,8 @@ struct Template {
     std::string bytes;
     std::string keySql;
     Template() {
+        // Every new month file gets the same salt: its key is derived once, not on every input.
+        dao_testing::FixedSaltForNewFiles(true);
         ResetRecords();
         MaxSensorNumber = 3;
         RedimSensors();
@@ -115,7 +118,10 @@ std::string Figures(int n, int16_t s) {
 
 int StoreReader(const uint8_t* data, size_t size) {
     QuietReporter reporter;
-    ScratchProgramFolder();
+    StillClock clock(kStart + 0.25);
+    // What an earlier input left (set-aside files) must not change what this one does.
+    for (const auto& e : std::filesystem::directory_iterator(ScratchProgramFolder() + "/Velmora"))
+        std::filesystem::remove_all(e.path());
     static const Template t;
     Bytes in(data, size);
     const int16_t shift = static_cast<int16_t>(1 + in.Pick(4));
