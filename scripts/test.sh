@@ -4,17 +4,18 @@
 #   2. builds everything again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 #      every test there; any sanitizer report, from a test or from a program a test starts,
 #      fails the run;
-#   3. (only when named) runs every fuzz target for a bounded time (scripts/fuzz.sh).
+#   3. builds the fuzz targets with clang and runs each for a fixed number of inputs from a
+#      fixed seed (scripts/fuzz.sh --fixed): the same inputs on every machine, so a run
+#      turns red only when the code changed, and the input that found a fault is left in
+#      build/fuzz/crashes. Longer exploring by hand: scripts/fuzz.sh [BUILD_DIR] [SECONDS].
 # Name stages to run only those: scripts/test.sh plain sanitize fuzz
-# Fuzzing is not a default stage: a time-bounded run explores differently on every machine,
-# so a new finding would turn a run red that changed nothing. Its kept inputs are replayed
-# by the plain and sanitize stages (test_fuzz); inputs found but not yet mended wait in
-# fuzz/pending/ (not replayed).
+# The inputs kept in fuzz/corpus and fuzz/regression are also replayed by the plain and
+# sanitize stages (test_fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(plain sanitize)
+[ ${#stages[@]} -eq 0 ] && stages=(plain sanitize fuzz)
 wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 scripts/install-deps.sh
@@ -56,5 +57,5 @@ if wants sanitize; then
 fi
 
 if wants fuzz; then
-  scripts/fuzz.sh "${VELMORA_FUZZ_BUILD_DIR:-build/fuzz}" "${VELMORA_FUZZ_SECONDS:-25}"
+  scripts/fuzz.sh --fixed "${VELMORA_FUZZ_BUILD_DIR:-build/fuzz}"
 fi
