@@ -56,6 +56,14 @@ std::string OccurrenceQuery(int16_t sensor, int64_t first, int64_t last) {
            RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
 }
 
+// Every sensor's minutes of the range: one range of the table's key.
+std::string RangeQuery(int64_t first, int64_t last) {
+    const double half = 0.5 / 1440.0;
+    return std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " + kAverageColumn + " FROM " +
+           kMinuteTable + " WHERE " + kTimeColumn + " >= " + RealText(MinuteDate(first) - half) + " AND " +
+           kTimeColumn + " < " + RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
+}
+
 bool HasTable(const Database& db, const char* table) {
     try {
         db.TableDefs()[table];
@@ -128,6 +136,36 @@ std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, dou
     }
     db.Close();
     return values;
+}
+
+const std::vector<MinuteValue>& MinuteRange::Of(int16_t sensor) const {
+    static const std::vector<MinuteValue> none;
+    return sensor > 0 && static_cast<size_t>(sensor) < bySensor.size() ? bySensor[static_cast<size_t>(sensor)]
+                                                                       : none;
+}
+
+MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTime) {
+    MinuteRange range;
+    range.hasTable = HasTable(db, kMinuteTable);
+    if (!range.hasTable) return range;
+    const int64_t first = MinuteNumber(startTime);
+    // Never more than the longest range the figures are computed over.
+    const int64_t last = std::min(MinuteNumber(stopTime), first + kMaxExposureMinutes - 1);
+    if (last < first) return range;
+    Recordset rs = db.OpenRecordset(RangeQuery(first, last), dbOpenSnapshot);
+    while (!rs.Eof()) {
+        const double sensor = rs.Fields(0).Value().Number();
+        if (sensor >= 1 && sensor <= INT16_MAX) {
+            const auto n = static_cast<size_t>(sensor);
+            if (n >= range.bySensor.size()) range.bySensor.resize(n + 1);
+            const int64_t minute = MinuteNumber(rs.Fields(1).Value().Number());
+            range.bySensor[n].push_back({minute, static_cast<float>(rs.Fields(2).Value().Number())});
+            range.lastMinute = std::max(range.lastMinute, minute);
+        }
+        rs.MoveNext();
+    }
+    rs.Close();
+    return range;
 }
 
 ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until) {
