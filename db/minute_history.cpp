@@ -152,19 +152,18 @@ MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTim
     // Never more than the longest range the figures are computed over.
     const int64_t last = std::min(MinuteNumber(stopTime), first + kMaxExposureMinutes - 1);
     if (last < first) return range;
-    Recordset rs = db.OpenRecordset(RangeQuery(first, last), dbOpenSnapshot);
-    while (!rs.Eof()) {
-        const double sensor = rs.Fields(0).Value().Number();
-        if (sensor >= 1 && sensor <= INT16_MAX) {
-            const auto n = static_cast<size_t>(sensor);
-            if (n >= range.bySensor.size()) range.bySensor.resize(n + 1);
-            const int64_t minute = MinuteNumber(rs.Fields(1).Value().Number());
-            range.bySensor[n].push_back({minute, static_cast<float>(rs.Fields(2).Value().Number())});
-            range.lastMinute = std::max(range.lastMinute, minute);
-        }
-        rs.MoveNext();
-    }
-    rs.Close();
+    // A thousand sensors' occurrence is hundreds of thousands of rows: read as they come.
+    db.ForEachRow(RangeQuery(first, last), [&](const std::vector<Variant>& row) {
+        const double sensor = row[0].Number();
+        if (!(sensor >= 1 && sensor <= INT16_MAX)) return;
+        const auto n = static_cast<size_t>(sensor);
+        if (n >= range.bySensor.size()) range.bySensor.resize(n + 1);
+        std::vector<MinuteValue>& values = range.bySensor[n];
+        if (values.empty()) values.reserve(static_cast<size_t>(last - first + 1));
+        const int64_t minute = MinuteNumber(row[1].Number());
+        values.push_back({minute, static_cast<float>(row[2].Number())});
+        range.lastMinute = std::max(range.lastMinute, minute);
+    });
     return range;
 }
 
