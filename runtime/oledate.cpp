@@ -46,7 +46,8 @@ std::string Two(int v) {
 } // namespace
 
 int64_t DateToSeconds(double date) {
-    // Beyond about 1e14 days the seconds would not even fit the count.
+    // No date lies outside the years 100..9999 (and past about 1e14 days the seconds
+    // would not even fit the count).
     if (!(date > kFirstDate && date < kDateAfterLast)) throw VbError(kErrOverflow);
     if (date >= 0) return std::llround(date * static_cast<double>(kSecondsPerDay));
     const double whole = std::trunc(date);
