@@ -44,18 +44,22 @@ std::string ReportPdfName(int16_t shift, double day, int copy) {
     return name + ".pdf";
 }
 
-std::string WriteReportPdf(const std::vector<ReportLine>& lines, int16_t shift, double day,
-                           const std::string& folder) {
+void OpenNewNumberedFile(QFile& file, const std::string& folder, const std::function<std::string(int)>& name) {
     if (!QDir().mkpath(QString::fromStdString(folder))) throw VbError(kErrPathNotFound);
-    // An earlier copy of the same report is a record too: the first free name wins, and
+    // An earlier copy of the same print is a record too: the first free name wins, and
     // opening with NewOnly makes taking the name and creating the file one step.
-    QFile file;
     for (int copy = 1;; ++copy) {
         if (copy > 9999) throw VbError(kErrPathFileAccess);
-        file.setFileName(QString::fromStdString(folder + "/" + ReportPdfName(shift, day, copy)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+        file.setFileName(QString::fromStdString(folder + "/" + name(copy)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
         if (!file.exists()) throw VbError(kErrPermissionDenied);
     }
+}
+
+std::string WriteReportPdf(const std::vector<ReportLine>& lines, int16_t shift, double day,
+                           const std::string& folder) {
+    QFile file;
+    OpenNewNumberedFile(file, folder, [&](int copy) { return ReportPdfName(shift, day, copy); });
     bool painted = false;
     {
         QPdfWriter pdf(&file);

@@ -4,8 +4,10 @@
 // record for its inspectors, so it is never silently lost.
 #pragma once
 
+#include <QFile>
 #include <QPrinter>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,11 @@ struct PrintOutcome {
 // `proc`; a PDF written instead is named in one status-log line.
 PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day,
                               const char* proc);
+
+// Creates `folder` if needed and opens in it, for writing, the first file name(1),
+// name(2), ... that does not exist yet; never over an earlier file. Raises VbError when
+// the folder or the file cannot be made.
+void OpenNewNumberedFile(QFile& file, const std::string& folder, const std::function<std::string(int)>& name);
 
 // Writes the pages to a new PDF file in `folder`, never over an earlier one; returns
 // its path. Raises VbError when the folder or the file cannot be made.
