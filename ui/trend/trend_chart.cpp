@@ -104,7 +104,7 @@ QRectF TrendPlotRect(const QRect& area, const QFont& font, QPaintDevice* device,
     for (double t : NiceTicks(series.Highest() * 1.05, 6))
         labelWidth = std::max(labelWidth, m.fm.horizontalAdvance(AxisNumber(t)));
     const double left = area.left() + labelWidth + 2 * m.pad();
-    const double top = area.top() + legend + m.line() * 1.2; // room for the unit above the axis
+    const double top = area.top() + legend + m.line() * 1.8; // room for the unit above the axis
     const double right = area.right() - m.pad() - m.fm.horizontalAdvance(QStringLiteral("00:00")) / 2;
     const double bottom = area.bottom() - m.line() * 1.6;
     return QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
@@ -157,7 +157,7 @@ void PaintTrendChart(QPainter& p, const QRect& area, const TrendSeries& series, 
         p.drawText(QRectF(area.left(), y - m.line() / 2, plot.left() - area.left() - m.pad(), m.line()),
                    Qt::AlignRight | Qt::AlignVCenter, AxisNumber(t));
     }
-    p.drawText(QRectF(area.left(), plot.top() - m.line() * 1.2, plot.width(), m.line()),
+    p.drawText(QRectF(area.left(), plot.top() - m.line() * 1.7, plot.width(), m.line()),
                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(series.units));
 
     // Clock axis: a tick and the time at every full hour of the occurrence.

@@ -118,8 +118,8 @@ TrendSeries BuildTrendSeries(int16_t sensor, int16_t shift, const TrendOccurrenc
     t.lines = {{"Minute average", {}},
                {"8-h TWA so far (sum/480)", {}},
                {"15-min rolling mean", {}},
-               {"8-h exponential average", {}},
-               {"Exponential STEL (15-min)", {}}};
+               {"8-h exponential average (weight 1/480)", {}},
+               {"Exponential STEL (weight 1/15)", {}}};
     Step("BuildTrendSeries", [&] {
         if (sensor >= 1 && sensor <= SensorLimits.Upper()) {
             const SensorLimitsRec& l = SensorLimits[sensor];
