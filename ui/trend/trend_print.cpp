@@ -10,7 +10,6 @@
 #include "engine/texts.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
-#include "support/logs.h"
 #include "ui/trend/trend_chart.h"
 
 namespace velmora::ui {
@@ -79,40 +78,10 @@ std::string TrendPdfName(const TrendSeries& t, int copy) {
 }
 
 PrintOutcome PrintTrend(const TrendSeries& series, const char* proc) {
-    PrintOutcome outcome;
-    std::string why = "no default printer";
-    std::unique_ptr<QPrinter> printer;
-    Step(proc, [&] { printer = Seam<PrinterSource>::Get().DefaultPrinter(); });
-    if (printer) {
-        Step(proc, [&] {
-            printer->setDocName(Text(TrendPdfName(series, 1)).chopped(4));
-            outcome.printed = PaintTrendPage(*printer, series) && printer->printerState() != QPrinter::Error &&
-                              printer->printerState() != QPrinter::Aborted;
-        });
-        if (!outcome.printed) {
-            const std::string name = printer->printerName().toStdString();
-            why = "printing to " + (name.empty() ? std::string("the default printer") : name) + " failed";
-        }
-    }
-    if (outcome.printed) return outcome;
-    Step(proc, [&] {
-        QFile file;
-        OpenNewNumberedFile(file, ReportPdfFolder(), [&](int copy) { return TrendPdfName(series, copy); });
-        bool painted = false;
-        {
-            QPdfWriter pdf(&file);
-            PrepareTrendPdf(pdf, series);
-            painted = PaintTrendPage(pdf, series);
-        }
-        file.close();
-        if (!painted || file.error() != QFileDevice::NoError) {
-            file.remove();
-            throw VbError(kErrDeviceIO);
-        }
-        outcome.pdf = file.fileName().toStdString();
-        WriteStatusLog(std::string(proc) + ": " + why + "; the trend was saved as " + outcome.pdf);
-    });
-    return outcome;
+    const PrintJob job{"the trend", [&series](int copy) { return TrendPdfName(series, copy); },
+                       [&series](QPdfWriter& pdf) { PrepareTrendPdf(pdf, series); },
+                       [&series](QPagedPaintDevice& device) { return PaintTrendPage(device, series); }};
+    return PrintOrSavePdf(job, proc);
 }
 
 void ExportTrendPdf(const std::string& path, const TrendSeries& series) {
