@@ -159,6 +159,20 @@ TEST_F(TrendWindowTest, ADoubleClickOpensTheSensorAndTheWindowFollowsTheSelectio
     EXPECT_EQ(Shown().Count(), 2u);
 }
 
+TEST_F(TrendWindowTest, AWiderAndTallerWindowGoesToTheChartAndTheButtonsStayInside) {
+    trend->Open();
+    ui::FrmTrend& w = Trend();
+    QWidget* chart = w.findChild<QWidget*>(QStringLiteral("picTrend"));
+    QWidget* close = w.findChild<QWidget*>(QStringLiteral("cmdClose"));
+    const QSize before = chart->size();
+    w.resize(w.size() + QSize(300, 200));
+    EXPECT_EQ(chart->size(), before + QSize(300, 200));
+    EXPECT_TRUE(w.rect().contains(close->geometry()));
+    w.resize(w.minimumSize());
+    EXPECT_TRUE(w.rect().contains(close->geometry()));
+    EXPECT_TRUE(w.rect().contains(chart->geometry()));
+}
+
 TEST_F(TrendWindowTest, HoverAndScreenReadersGetTheMinutesValues) {
     SensorLimits[1].Av8Hr = 5;
     SensorLimits[1].Stel = 12.5f;
