@@ -40,6 +40,7 @@ FrmTrend::FrmTrend(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 QString FrmTrend::Caption(const TrendSeries& s) {
+    if (s.sensor < 1) return QStringLiteral("Trend - no sensor selected");
     QString caption = QStringLiteral("Trend - %1/ %2").arg(s.sensor).arg(QString::fromStdString(s.sensorName));
     if (s.shift > 0) caption += QStringLiteral(" - Shift %1").arg(s.shift);
     return caption;

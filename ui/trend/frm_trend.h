@@ -32,7 +32,7 @@ class FrmTrend final : public QWidget {
     PrintOutcome PrintClicked();
     void PdfClicked();
 
-    // "Trend - <n>/ <sensor name> - Shift <s>".
+    // "Trend - <n>/ <sensor name> - Shift <s>" (the sensor as the main window's list names it).
     static QString Caption(const TrendSeries& series);
 
   protected:

@@ -116,7 +116,7 @@ long TrendIndexAtX(const QRectF& plot, const TrendSeries& series, double x) {
     return i >= 0 && i < static_cast<long>(series.Count()) ? i : -1;
 }
 
-void PaintTrendChart(QPainter& p, const QRect& area, const TrendSeries& series, long hovered) {
+void PaintTrendChart(QPainter& p, const QRect& area, const TrendSeries& series) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const Metrics m(p.font(), p.device());
@@ -216,12 +216,6 @@ void PaintTrendChart(QPainter& p, const QRect& area, const TrendSeries& series, 
         }
         p.drawPath(path);
     }
-
-    if (hovered >= 0 && hovered < static_cast<long>(series.Count())) {
-        const double x = xAt(static_cast<double>(hovered) + 0.5);
-        p.setPen(QPen(QColor(0, 0, 0, 120), std::max(1.0, unit * 0.5), Qt::DotLine));
-        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    }
     p.restore();
 }
 
@@ -262,6 +256,7 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
 
 void TrendChart::SetSeries(TrendSeries series) {
     series_ = std::move(series);
+    cache_ = QPixmap();
     if (hovered_ >= static_cast<long>(series_.Count())) SetHovered(-1);
     update();
     if (QAccessible::isActive()) {
@@ -270,8 +265,15 @@ void TrendChart::SetSeries(TrendSeries series) {
     }
 }
 
+QRectF TrendChart::PlotRect() const {
+    // Measured on the device the chart was painted on, so the mouse finds what it points at.
+    QPaintDevice* device = cache_.isNull() ? static_cast<QPaintDevice*>(const_cast<TrendChart*>(this))
+                                           : static_cast<QPaintDevice*>(const_cast<QPixmap*>(&cache_));
+    return TrendPlotRect(rect(), font(), device, series_);
+}
+
 long TrendChart::IndexAt(const QPoint& point) const {
-    return TrendIndexAtX(TrendPlotRect(rect(), font(), const_cast<TrendChart*>(this), series_), series_, point.x());
+    return TrendIndexAtX(PlotRect(), series_, point.x());
 }
 
 void TrendChart::SetHovered(long index) {
@@ -283,8 +285,24 @@ void TrendChart::SetHovered(long index) {
 
 void TrendChart::paintEvent(QPaintEvent*) {
     Step("frmTrend.picTrend.Paint", [&] {
+        // The chart is drawn once per series and size; the mouse only moves the marker.
+        const qreal ratio = devicePixelRatioF();
+        if (cache_.isNull() || cache_.size() != size() * ratio) {
+            cache_ = QPixmap(size() * ratio);
+            cache_.setDevicePixelRatio(ratio);
+            cache_.fill(Qt::white);
+            QPainter c(&cache_);
+            c.setFont(font());
+            PaintTrendChart(c, rect(), series_);
+        }
         QPainter p(this);
-        PaintTrendChart(p, rect(), series_, hovered_);
+        p.drawPixmap(0, 0, cache_);
+        if (hovered_ < 0) return;
+        const QRectF plot = PlotRect();
+        const double x = plot.left() + (static_cast<double>(hovered_) + 0.5) * plot.width() /
+                                           static_cast<double>(TotalMinutes(series_));
+        p.setPen(QPen(QColor(0, 0, 0, 140), 1, Qt::DotLine));
+        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     });
 }
 

@@ -5,6 +5,7 @@
 // description and value.
 #pragma once
 
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
@@ -21,9 +22,8 @@ QRectF TrendPlotRect(const QRect& area, const QFont& font, QPaintDevice* device,
 // The minute index under x in a plot rectangle, or -1 outside the counted minutes.
 long TrendIndexAtX(const QRectF& plot, const TrendSeries& series, double x);
 
-// Paints the whole chart (legend, axes, lines, limits) into `area`; `hovered` >= 0 marks
-// that minute.
-void PaintTrendChart(QPainter& painter, const QRect& area, const TrendSeries& series, long hovered = -1);
+// Paints the whole chart (legend, axes, lines, limits) into `area`.
+void PaintTrendChart(QPainter& painter, const QRect& area, const TrendSeries& series);
 
 class TrendChart final : public QWidget {
     Q_OBJECT
@@ -36,6 +36,8 @@ class TrendChart final : public QWidget {
     long Hovered() const { return hovered_; }
     // The minute index under a point of the widget, -1 when none.
     long IndexAt(const QPoint& point) const;
+    // Where the minutes lie in the widget.
+    QRectF PlotRect() const;
 
   signals:
     void hovered(long index);
@@ -50,6 +52,7 @@ class TrendChart final : public QWidget {
 
     TrendSeries series_;
     long hovered_ = -1;
+    QPixmap cache_; // the chart without the marker
 };
 
 } // namespace velmora::ui

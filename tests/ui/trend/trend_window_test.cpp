@@ -181,7 +181,7 @@ TEST_F(TrendWindowTest, HoverAndScreenReadersGetTheMinutesValues) {
     ui::TrendChart* chart = Trend().findChild<ui::TrendChart*>(QStringLiteral("picTrend"));
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Trend()));
-    const QRectF plot = ui::TrendPlotRect(chart->rect(), chart->font(), chart, Shown());
+    const QRectF plot = chart->PlotRect();
     const auto overMinute = [&](int i) {
         const double x = plot.left() + (i + 0.5) * plot.width() / 481;
         return QPoint(static_cast<int>(x), static_cast<int>(plot.center().y()));
@@ -193,6 +193,9 @@ TEST_F(TrendWindowTest, HoverAndScreenReadersGetTheMinutesValues) {
     QTest::mouseMove(chart, overMinute(2));
     QTRY_COMPARE(chart->Hovered(), 2L);
     EXPECT_TRUE(Trend().ValueText().startsWith(QStringLiteral("07:02  Minute average: no reading")));
+    QAccessibleInterface* line = FindAccessible(&Trend(), QAccessible::StaticText, QStringLiteral("Minute values"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(QAccessible::Description), Trend().ValueText());
     // Past the last stored minute there is nothing to show.
     QTest::mouseMove(chart, overMinute(30));
     QTRY_COMPARE(chart->Hovered(), -1L);
@@ -241,6 +244,21 @@ TEST_F(TrendWindowTest, PrintWithoutAPrinterSavesAPdfAndSaveAsPdfWritesWhereTheU
     });
     QTest::mouseClick(Trend().findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
     EXPECT_NE(PdfText(chosen + ".pdf").find("Sensor 1 CO Pump, shift 1"), std::string::npos);
+
+    // A file that cannot be written is said so, and nothing is left behind.
+    const std::string nowhere = folder.path() + "/gone/trend.pdf";
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(nowhere));
+        static_cast<QDialog*>(d)->accept();
+    });
+    ui::QtUi::SetNextAnswer(MsgAnswer::OK);
+    Trend().PdfClicked();
+    EXPECT_FALSE(fs::exists(nowhere));
+    ASSERT_EQ(ui::QtUi::Shown().size(), 3u);
+    EXPECT_EQ(ui::QtUi::Shown()[2].text.toStdString().rfind("The trend could not be saved as " + nowhere + ".", 0), 0u);
+    ASSERT_EQ(reporter.texts.size(), 1u);
+    EXPECT_EQ(reporter.texts[0].rfind("frmTrend.cmdPdf, Line: 0, Error: ", 0), 0u) << reporter.texts[0];
+    reporter.texts.clear();
     EXPECT_EQ(reporter.texts, std::vector<std::string>{});
 }
 
