@@ -42,9 +42,11 @@ bool CheckPasswordLevel(int16_t level, bool informationIcon) {
     return false;
 }
 
-void SetPassword() {
-    constexpr const char* kName = "SetPassword";
-    Step(kName, [] {
+namespace {
+constexpr const char* kSetPassword = "SetPassword";
+
+void ApplyPasswordLevel() {
+    Step(kSetPassword, [] {
         const int16_t level = CurrentPasswordLevel;
         if (level < 0 || level > 3) return;
         const std::string suffix = LevelSuffix(level);
@@ -54,8 +56,18 @@ void SetPassword() {
         // The password setup is offered at level 3, and to everyone while protection is off.
         Display.PasswordSetupMenuVisible = level == 3 || GeneralSetup.PasswordEnabled == 0;
     });
-    Step(kName, [] { LastActivityTime = Now(); });
-    Step(kName, [] { DisplayOut().Changed(); });
+}
+} // namespace
+
+void SetPassword() {
+    ApplyPasswordLevel();
+    Step(kSetPassword, [] { LastActivityTime = Now(); });
+    Step(kSetPassword, [] { DisplayOut().Changed(); });
+}
+
+void ShowPasswordLevel() {
+    ApplyPasswordLevel();
+    Step(kSetPassword, [] { DisplayOut().Changed(); });
 }
 
 } // namespace velmora

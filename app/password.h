@@ -14,5 +14,8 @@ bool CheckPasswordLevel(int16_t level, bool informationIcon);
 
 // Applies CurrentPasswordLevel to the captions and menus (Display) and restarts the time-out.
 void SetPassword();
+// The same without restarting the time-out, for a window that loads without the operator
+// (the automatic print at a shift's end): an unattended station must still drop its level.
+void ShowPasswordLevel();
 
 } // namespace velmora

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "bench/alloc_count.h"
@@ -18,21 +17,10 @@ namespace velmora::bench {
 namespace {
 
 void BM_AlarmStates(benchmark::State& state) {
-    std::string error;
-    SimulatedHost* host = SimulatedHost::Get(error);
-    if (!host) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const BenchProgramFolder folder(std::filesystem::temp_directory_path().string());
-    if (folder.path().empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const UseHostTags use(host->Library());
-    CountingReporter reporter;
+    const auto site = HostBench::Start(state);
+    if (!site) return;
     const int sensors = static_cast<int>(state.range(0));
-    SetUpBenchSensors(host->Library(), sensors);
+    SetUpBenchSensors(site->Library(), sensors);
     ResetAlarms();
     SizeLimits();
     for (long n = 1; n <= sensors; ++n) {
@@ -66,7 +54,7 @@ void BM_AlarmStates(benchmark::State& state) {
         state.iterations() ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0;
     state.counters["in_alarm"] = SensorsInAlarm();
     if (allocations != 0) state.SkipWithError("the timed loop allocated on the heap");
-    if (reporter.count != 0) state.SkipWithError(reporter.first.c_str());
+    if (site->Reporter().count != 0) state.SkipWithError(site->Reporter().first.c_str());
     ResetAlarms();
     ResetLimits();
 }

@@ -3,8 +3,6 @@
 // this month's store file already holding the month's other occurrences.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/scan_cycle.h"
@@ -38,24 +36,12 @@ void FillMonth() {
 }
 
 void BM_MinuteSequence(benchmark::State& state) {
-    std::string error;
-    SimulatedHost* host = SimulatedHost::Get(error);
-    if (!host) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const BenchProgramFolder folder(std::filesystem::temp_directory_path().string());
-    if (folder.path().empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-
-    const UseHostTags use(host->Library());
-    CountingReporter reporter;
+    const auto site = HostBench::Start(state);
+    if (!site) return;
     test::FakeClock clock(MakeDate(2004, 3, 31, 9, 0, 0));
     StoreShiftRestorer restorer;
     const auto restoring = Seam<ShiftRestorer>::Install(&restorer);
-    SetUpBenchSite(host->Library(), static_cast<int>(state.range(0)));
+    SetUpBenchSite(site->Library(), static_cast<int>(state.range(0)));
     FillMonth();
 
     // Two untimed minutes: the shifts start (and find nothing to restore), then their
@@ -82,7 +68,7 @@ void BM_MinuteSequence(benchmark::State& state) {
     for (int s = 1; s <= 4; ++s) {
         if (Shifts[s].Running != 1) state.SkipWithError("a shift is not running");
     }
-    if (reporter.count != 0) state.SkipWithError(reporter.first.c_str());
+    if (site->Reporter().count != 0) state.SkipWithError(site->Reporter().first.c_str());
 }
 BENCHMARK(BM_MinuteSequence)->Arg(1024)->Unit(benchmark::kMillisecond);
 

@@ -105,4 +105,26 @@ BenchProgramFolder::~BenchProgramFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+HostBench::HostBench(SimulatedHost& host, const std::string& parent)
+    : host_(host), folder_(parent), use_(host.Library()) {}
+
+std::unique_ptr<HostBench> HostBench::Start(benchmark::State& state, const std::string& parent) {
+    std::string error;
+    SimulatedHost* host = SimulatedHost::Get(error);
+    if (!host) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    auto bench = std::make_unique<HostBench>(*host, parent);
+    if (bench->Folder().empty()) {
+        state.SkipWithError("no temporary folder");
+        return nullptr;
+    }
+    return bench;
+}
+
+std::unique_ptr<HostBench> HostBench::Start(benchmark::State& state) {
+    return Start(state, std::filesystem::temp_directory_path().string());
+}
+
 } // namespace velmora::bench

@@ -4,6 +4,8 @@
 // own, so no win.ini of the user's is read and the tag table lives beside the library.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 
@@ -75,6 +77,29 @@ class BenchProgramFolder {
 
   private:
     std::string path_;
+};
+
+// What every benchmark on the simulated host starts from: the host's library as the
+// engine's tag library, a throw-away program folder under `parent` and a counting reporter,
+// each for the object's lifetime. Start gives nullptr, and has skipped `state` saying why,
+// when the host or the folder cannot be had.
+class HostBench {
+  public:
+    static std::unique_ptr<HostBench> Start(benchmark::State& state, const std::string& parent);
+    // The folder under the system's temporary folder.
+    static std::unique_ptr<HostBench> Start(benchmark::State& state);
+
+    PvLink& Library() { return host_.Library(); }
+    const std::string& Folder() const { return folder_.path(); }
+    CountingReporter& Reporter() { return reporter_; }
+
+    HostBench(SimulatedHost& host, const std::string& parent);
+
+  private:
+    SimulatedHost& host_;
+    BenchProgramFolder folder_;
+    UseHostTags use_;
+    CountingReporter reporter_;
 };
 
 } // namespace velmora::bench

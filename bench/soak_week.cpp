@@ -47,24 +47,13 @@ std::string StoreParent() {
 }
 
 void BM_SevenDays(benchmark::State& state) {
-    std::string error;
-    SimulatedHost* host = SimulatedHost::Get(error);
-    if (!host) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const BenchProgramFolder folder(StoreParent());
-    if (folder.path().empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const UseHostTags use(host->Library());
-    CountingReporter reporter;
+    const auto site = HostBench::Start(state, StoreParent());
+    if (!site) return;
     // Noon on 28 March 2004: the week crosses into April, so a second month file opens.
     test::FakeClock clock(MakeDate(2004, 3, 28, 12, 0, 0));
     StoreShiftRestorer restorer;
     const auto restoring = Seam<ShiftRestorer>::Install(&restorer);
-    SetUpBenchSite(host->Library(), static_cast<int>(state.range(0)));
+    SetUpBenchSite(site->Library(), static_cast<int>(state.range(0)));
     LastScanTime = 0;
     LastMinute = 0; // the clock starts on minute 0: the first sequence runs at 12:01
 
@@ -97,7 +86,7 @@ void BM_SevenDays(benchmark::State& state) {
     state.counters["shift_starts"] = static_cast<double>(shiftStarts);
     if (minuteRuns != kDays * 1440) state.SkipWithError("a minute went without its per-minute sequence");
     if (shiftStarts < kDays * 4) state.SkipWithError("the shifts did not start every day");
-    if (reporter.count != 0) state.SkipWithError(reporter.first.c_str());
+    if (site->Reporter().count != 0) state.SkipWithError(site->Reporter().first.c_str());
 }
 BENCHMARK(BM_SevenDays)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -329,26 +329,9 @@ void OnStart3_GetSensorSetup() {
         Step(N, [&] { db.Close(); });
         return;
     }
-    Step(N, [&] {
-        if (rs.RecordCount() != 0) rs.MoveFirst();
-    });
-    for (;;) {
-        bool atEnd = true;
-        if (!Step(N, [&] { atEnd = rs.Eof(); }) || atEnd) break;
-        int16_t n = 0;
-        Step(N, [&] {
-            const Variant number = rs.Fields(kNumberColumn).Value();
-            // A number beyond 16 bits is out of range without the overflow report on top.
-            const bool fits =
-                !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
-            const int16_t k = fits ? CheckInteger(number) : int16_t{0};
-            if (k < 1 || k > MaxSensorNumber)
-                throw VbError(kErrSubscript, "Sensor row numbered " + VariantText(number) + " skipped");
-            n = k;
-        });
-        if (n != 0) ReadRecordFields(N, rs, SensorFields(), n);
-        if (!Step(N, [&] { rs.MoveNext(); })) break;
-    }
+    // The count came from these very rows: one past it is as wrong as one numbered 0.
+    ReadNumberedRecords(N, rs, SensorFields(), kSensorTable, kNumberColumn, MaxSensorNumber,
+                        RowsPastLast::Reported);
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();

@@ -61,8 +61,9 @@ void LoadSensorLimits() {
         Step(N, [&] { db.Close(); });
         return;
     }
-    ReadNumberedRecords(N, rs, LimitFields(), kNumberColumn,
-                        [](int16_t n) { return n >= 1 && n <= MaxSensorNumber; });
+    // Deleting the last sensor leaves its limits row until the next save: no fault.
+    ReadNumberedRecords(N, rs, LimitFields(), kSensorLimitsTable, kNumberColumn, MaxSensorNumber,
+                        RowsPastLast::PassedOver);
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();

@@ -122,11 +122,18 @@ void ReadRecordFields(const char* proc, const Recordset& rs, const std::vector<R
 // The tables keyed by a sensor Number (Sensor, Sensor_Limits): row n holds record n.
 using NumberedField = RecordField<int16_t>;
 
-// Reads every row of the open record set into the record its `numberColumn` names, when
-// `wanted(n)`; a failing step is reported and the next row is read.
-template <class Wanted>
-void ReadNumberedRecords(const char* proc, Recordset& rs, const std::vector<NumberedField>& fields,
-                         const char* numberColumn, Wanted wanted) {
+// What a numbered table's rows past the last record are: rows no save of this program
+// leaves (reported), or rows it has not trimmed yet (passed over in silence).
+enum class RowsPastLast { Reported, PassedOver };
+
+// Reads every row of `table`'s open record set into the record 1..last its `numberColumn`
+// names. A row whose number can name no record (0, -3, 40000, empty) is reported once,
+// as "<table> row numbered <number> skipped", and so is a row past `last` unless
+// `pastLast` passes it over; either way the other rows are read. A failing step is
+// reported and the next row is read.
+inline void ReadNumberedRecords(const char* proc, Recordset& rs, const std::vector<NumberedField>& fields,
+                                const char* table, const char* numberColumn, int16_t last,
+                                RowsPastLast pastLast) {
     Step(proc, [&] {
         if (rs.RecordCount() != 0) rs.MoveFirst();
     });
@@ -134,8 +141,20 @@ void ReadNumberedRecords(const char* proc, Recordset& rs, const std::vector<Numb
         bool atEnd = true;
         if (!Step(proc, [&] { atEnd = rs.Eof(); }) || atEnd) break;
         int16_t n = 0;
-        Step(proc, [&] { n = CheckInteger(rs.Fields(numberColumn).Value()); });
-        if (wanted(n)) ReadRecordFields(proc, rs, fields, n);
+        Step(proc, [&] {
+            const Variant number = rs.Fields(numberColumn).Value();
+            // A number beyond 16 bits is out of range without the overflow report on top.
+            const bool fits =
+                !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
+            const int16_t k = fits ? CheckInteger(number) : int16_t{0};
+            if (k >= 1 && k <= last) {
+                n = k;
+            } else if (k < 1 || pastLast == RowsPastLast::Reported) {
+                throw VbError(kErrSubscript,
+                              std::string(table) + " row numbered " + VariantText(number) + " skipped");
+            }
+        });
+        if (n != 0) ReadRecordFields(proc, rs, fields, n);
         if (!Step(proc, [&] { rs.MoveNext(); })) break;
     }
 }

@@ -114,27 +114,42 @@ TEST_F(LimitsDbTest, LimitsSaveAndLoadPerSensorAndFollowTheSensorCount) {
     EXPECT_TRUE(reporter.texts.empty());
 }
 
-TEST_F(LimitsDbTest, RowsOfSensorsThatNoLongerExistArePassedOver) {
+// A row past the last sensor is a deleted sensor's, left until the next save: passed over.
+// A number that can name no sensor was written by something else: reported, and the
+// other rows are read all the same.
+TEST_F(LimitsDbTest, RowsOfDeletedSensorsArePassedOverAndImpossibleNumbersReported) {
+    const std::string skipped = "LoadSensorLimits, Line: 0, Error: 9-Sensor_Limits row numbered ";
+    const struct {
+        const char* number; // written beside the seam: no 16-bit column stops another program
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"9", {}},
+        {"0", {skipped + "0 skipped"}},
+        {"-3", {skipped + "-3 skipped"}},
+        {"40000", {skipped + "40000 skipped"}},
+        {"NULL", {skipped + " skipped"}},
+    };
     OlderFile(2);
     CheckTableSensorLimits();
-    {
-        Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
-        Recordset rs = db.OpenRecordset(kSensorLimitsTable);
-        for (int16_t n : {int16_t{9}, int16_t{2}, int16_t{0}}) {
-            rs.AddNew();
-            rs.Fields("Number") = n;
-            rs.Fields("Stel_Limit") = static_cast<float>(n) + 0.5f;
-            rs.Fields("Action_Level") = int16_t{60};
-            rs.Update();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        {
+            test::RawDb raw(ConfigDbPath);
+            ASSERT_EQ(raw.Exec("DELETE FROM Sensor_Limits"), SQLITE_OK);
+            ASSERT_EQ(raw.Exec(std::string("INSERT INTO Sensor_Limits (Number, Stel_Limit, Action_Level) "
+                                           "VALUES (") +
+                               c.number + ", 7.5, 70), (2, 2.5, 60)"),
+                      SQLITE_OK);
         }
-        db.Close();
+        reporter.texts.clear();
+        LoadSensorLimits();
+        EXPECT_EQ(reporter.texts, c.reports);
+        ASSERT_EQ(SensorLimits.Upper(), 2);
+        EXPECT_FLOAT_EQ(SensorLimits[2].Stel, 2.5f);
+        EXPECT_EQ(SensorLimits[2].ActionLevel, 60);
+        EXPECT_TRUE(SameLimits(SensorLimits[1], SensorLimitsRec{}));
+        EXPECT_TRUE(SameLimits(SensorLimits[0], SensorLimitsRec{})); // nothing lands in the unused record
     }
-    LoadSensorLimits();
-    EXPECT_TRUE(reporter.texts.empty());
-    ASSERT_EQ(SensorLimits.Upper(), 2);
-    EXPECT_FLOAT_EQ(SensorLimits[2].Stel, 2.5f);
-    EXPECT_EQ(SensorLimits[2].ActionLevel, 60);
-    EXPECT_TRUE(SameLimits(SensorLimits[1], SensorLimitsRec{}));
 }
 
 } // namespace

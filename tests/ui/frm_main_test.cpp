@@ -67,6 +67,22 @@ TEST_F(SensorListTest, AnEmptyListHasNoSelection) {
     EXPECT_FALSE(Frame()->isVisible());
 }
 
+// Records shortened behind the list's back (the list is rebuilt only when told): the
+// refresh shows no sensor instead of reaching past the records.
+TEST_F(SensorListTest, ASelectedLineWhoseSensorIsGoneShowsNothing) {
+    MakeSensors({{1, "a"}, {2, "b"}, {3, "c"}}, 3);
+    frm->ResetSensorList();
+    List()->setCurrentRow(2);
+    ASSERT_TRUE(Frame()->isVisible());
+    MaxSensorNumber = 2;
+    RedimSensors();
+
+    frm->UpdateSensorFrame();
+    EXPECT_EQ(frm->GetCurrentSensor(), 0);
+    EXPECT_FALSE(Frame()->isVisible());
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+}
+
 using ShiftPanelTest = MainWindowTest;
 
 TEST_F(ShiftPanelTest, OnlyAConfiguredShiftWithItsPanelPressedInIsSelected) {

@@ -322,7 +322,12 @@ void FrmMain::ResetSensorList() {
 
 int16_t FrmMain::GetCurrentSensor() {
     int16_t n = 0;
-    Step("GetCurrentSensor", [&] { n = CInt(lstSensor_->currentRow() + 1); });
+    Step("GetCurrentSensor", [&] {
+        n = CInt(lstSensor_->currentRow() + 1);
+        // A list not yet rebuilt after the records shrank may still select a sensor that
+        // is gone: nothing is selected until it is.
+        if (n > MaxSensorNumber) n = 0;
+    });
     return n;
 }
 

@@ -59,7 +59,8 @@ class FrmMain : public QMainWindow {
     void SetMainForm();
     // Rebuilds the sensor list from Sensors, keeping the selected position.
     void ResetSensorList();
-    // Selected sensor number (list index + 1), 0 when no line is selected.
+    // Selected sensor number (list index + 1), 0 when no line is selected or the selected
+    // line's sensor no longer exists.
     int16_t GetCurrentSensor();
     // The first configured shift whose panel is pressed in, 0 when none.
     int16_t GetCurrentShift();

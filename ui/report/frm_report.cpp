@@ -115,7 +115,9 @@ FrmReport::FrmReport(const ReportWindowHooks& hooks, std::function<void()> close
             if (picture.load(QString::fromStdString(logo))) SetLogo(picture);
         }
     });
-    Step(load, [&] { SetPassword(); });
+    // Loading is no operator activity: the automatic print at a shift's end loads the
+    // window too. The user's own opening counts (ReportWindow::Open).
+    Step(load, [&] { ShowPasswordLevel(); });
     Step(load, [&] { RenderPassword(); });
     Step(load, [&] {
         if (ReportOnlyMode) cmdClose_->setText(QStringLiteral("Exit"));

@@ -1,6 +1,8 @@
 #include "ui/report/report_window.h"
 
+#include "app/password.h"
 #include "engine/records.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 
 namespace velmora::ui {
@@ -21,6 +23,8 @@ void ReportWindow::Unload() {
 }
 
 void ReportWindow::Open(double reportDate, int16_t shift) {
+    // Asked for by the operator, so the password time-out starts again.
+    Step("frmReport.Open", [] { LastActivityTime = Now(); });
     FrmReport& f = Load();
     f.SetReportDate(reportDate);
     f.SetReport(shift);

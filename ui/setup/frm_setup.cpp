@@ -148,6 +148,14 @@ void FrmSetup::UpdateSensors() {
     sensor_->UpdateSensors();
 }
 
+void FrmSetup::ShowSensorsOnMainWindow() {
+    constexpr const char* tag = "frmSetup.ShowSensors";
+    if (!main_) return;
+    Step(tag, [&] { main_->ResetSensorList(); });
+    // Also with no sensor left, when the rebuild selects nothing and so refreshes nothing.
+    Step(tag, [&] { main_->UpdateSensorFrame(); });
+}
+
 void FrmSetup::done(int result) {
     if (!unloaded_) {
         unloaded_ = true;

@@ -48,6 +48,9 @@ class FrmSetup final : public QDialog {
     void VisibleInputFrame() {}
     // The selected sensor's record in the sensor tab's boxes.
     void UpdateSensors();
+    // The sensor records were added to, shortened or renamed: the main window lists them
+    // at once, so its selection never names a sensor that is gone.
+    void ShowSensorsOnMainWindow();
 
     const BuiltLayout& Layout() const { return built_; }
 

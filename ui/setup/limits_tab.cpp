@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/limits_db.h"
+#include "engine/display.h"
 #include "engine/limits.h"
 #include "engine/records.h"
 #include "engine/ui_seam.h"
@@ -146,6 +147,8 @@ void LimitsTab::Save() {
             SizeLimits();
             SensorLimits[n] = *staged;
         });
+        // The main window's alarm colours follow the new limits at once.
+        Step(tag, [] { DisplayOut().UpdateSensorFrame(); });
         Step(tag, [] { SaveSensorLimits(); });
     }
     if (!refused.empty())

@@ -224,6 +224,7 @@ void SensorTab::Save() {
     });
     // Selected again, the entry shows its boxes freshly formatted from the record.
     if (renamed) Step(tag, [&] { UpdateSensors(); });
+    window_.ShowSensorsOnMainWindow();
     Step(tag, [] { SaveSensorSetup(); });
 }
 
@@ -240,6 +241,7 @@ void SensorTab::AddNew() {
         lstSensor_->addItem(QString::number(lstSensor_->count() + 1) + QStringLiteral("/ "));
         lstSensor_->setCurrentRow(lstSensor_->count() - 1);
     });
+    window_.ShowSensorsOnMainWindow();
     // The new, disabled sensor is in the database before anything is typed.
     Step(tag, [] { SaveSensorSetup(); });
 }
@@ -265,6 +267,7 @@ void SensorTab::DeleteLast() {
         delete lstSensor_->takeItem(last);
         if (wasSelected) lstSensor_->setCurrentRow(-1);
     });
+    window_.ShowSensorsOnMainWindow();
     Step(tag, [&] { window_.VisibleInputFrame(); });
     Step(tag, [] { SaveGenSetup(); });
     Step(tag, [] { SaveSensorSetup(); });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/config_db.h"
+#include "engine/display.h"
 #include "engine/records.h"
 #include "engine/runcontrol.h"
 #include "engine/texts.h"
@@ -65,8 +66,10 @@ void ShiftTab::Save() {
         }
     });
     Step(tag, [] { SaveGenSetup(); });
-    // A changed schedule starts or ends shifts now, not at the next minute.
+    // A changed schedule starts or ends shifts now, not at the next minute, and the
+    // detail panel shows the new hours without waiting for a scan.
     Step(tag, [] { Shift_CheckRun(); });
+    Step(tag, [] { DisplayOut().UpdateSensorFrame(); });
 }
 
 } // namespace velmora::ui

@@ -281,6 +281,34 @@ TEST_F(ReportWindowTest, TheCaptionAndSetupItemFollowThePasswordLevel) {
     EXPECT_EQ(mainDisplay.changed, before + 1); // the main window still hears of it
 }
 
+// An unattended station must drop its password level: a window the program loads by
+// itself is no operator activity, the operator's "Reports" is.
+TEST_F(ReportWindowTest, OnlyTheOperatorsOpeningRestartsThePasswordTimeOut) {
+    GeneralSetup.PasswordEnabled = 1;
+    GeneralSetup.PasswordTimeOutEnabled = 1;
+    CurrentPasswordLevel = 2;
+    const double idleSince = clock.Now() - 9.0 / 1440;
+    const double day = MakeDate(2004, 3, 5);
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        bool restarts;
+    } ways[] = {
+        {"the automatic print at a shift's end", [&] { window.PrintShiftReport(1, day); }, false},
+        {"Reports", [&] { window.Open(day, 1); }, true},
+        {"Reports again on the open window", [&] { window.Open(day, 2); }, true},
+        {"the automatic print over the open window", [&] { window.PrintShiftReport(2, day); }, false},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        LastActivityTime = idleSince;
+        w.act();
+        EXPECT_EQ(LastActivityTime, w.restarts ? clock.Now() : idleSince);
+        EXPECT_EQ(CurrentPasswordLevel, 2);
+    }
+    EXPECT_EQ(reporter.texts, std::vector<std::string>{});
+}
+
 TEST_F(ReportWindowTest, ResizingKeepsTheMinimumAndTheGridFollowsTheWindow) {
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
     ui::FrmReport& f = Frm();

@@ -1,6 +1,8 @@
 #include "db/limits_db.h"
+#include "engine/alarms.h"
 #include "engine/limits.h"
 #include "tests/ui/setup/setup_fixture.h"
+#include "ui/main/alarm_view.h"
 #include "ui/qt_ui.h"
 
 namespace velmora::test {
@@ -86,6 +88,19 @@ TEST_F(LimitsTabTest, ABadValueIsRefusedAndNothingChanges) {
         EXPECT_EQ(SensorLimits[2].Av8Hr, 1.5f) << b.text;
         EXPECT_EQ(SensorLimits[2].ActionLevel, 60) << b.text;
     }
+}
+
+TEST_F(LimitsTabTest, TheMainWindowColoursTheNewLimitAtOnce) {
+    Sensors[2].Current = 30;
+    Alarms_Scan(); // no ceiling yet: normal
+    frm->ResetSensorList();
+    List()->setCurrentRow(1);
+    const auto back = [&] { return Grid().data(Grid().index(0, 1), Qt::BackgroundRole); };
+    ASSERT_FALSE(back().isValid());
+
+    Type("txtCeilingLimit", "25");
+    Press(kLimitsPage, "Save");
+    EXPECT_EQ(back().value<QColor>(), ui::kAlarmBack);
 }
 
 TEST_F(LimitsTabTest, TheListFollowsSensorsAddedOnTheSensorTab) {

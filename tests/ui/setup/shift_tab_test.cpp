@@ -126,6 +126,8 @@ TEST_F(ShiftTabTest, SaveAppliesTheScheduleAtOnce) {
     EXPECT_EQ(Shifts[1].Running, 1);
     EXPECT_EQ(Shifts[1].StartTime, MakeDate(2004, 3, 5, 8, 0, 0));
     EXPECT_EQ(Shifts[2].Configured, 0);
+    // The main window's status bar shows the selected shift's new hours without a scan.
+    EXPECT_EQ(Panel("pnlBar")->Caption(), "Shift 1: 08:00Hrs to 17:00Hrs.");
 
     PressAccessible(FindAccessible(setup.get(), QAccessible::Button, "Close"));
     EXPECT_FALSE(ShiftPanel(0)->isHidden());
