@@ -1,6 +1,7 @@
 // The shift report of a 1024-sensor site on a month-end store file (31 days x 4 shifts x
-// 1024 records): UpdateReport, which reads the day's 1024 records and builds the grid's
-// 9,220 rows, and the same report written as a PDF.
+// 1024 records, and the minute history of every sensor from an hour before the reported
+// occurrence to an hour after it): UpdateReport, which reads the day's 1024 records with
+// their minutes and builds the grid's 10,244 rows, and the same report written as a PDF.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,11 +12,14 @@
 
 #include "bench/month_file.h"
 #include "db/config_db.h"
+#include "db/dao.h"
+#include "db/minute_history.h"
 #include "db/store.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "runtime/oledate.h"
+#include "tests/fakes/fakes.h"
 #include "ui/report/report_export.h"
 #include "ui/report/report_model.h"
 #include "ui/report/report_window.h"
@@ -25,6 +29,27 @@ namespace {
 
 constexpr int kSensors = 1024;
 constexpr int kDays = 31;
+
+// Every sensor's minutes from `first` on, `count` of them, written by the program's own
+// minute store (one open of the month file per minute, as the program does it).
+void StoreMinutes(const std::string& file, double first, int count) {
+    test::FakeClock clock;
+    MaxSensorNumber = kSensors;
+    RedimSensors();
+    for (int n = 1; n <= kSensors; ++n) {
+        Sensors[n].Enabled = 1;
+        Sensors[n].SampleCount = 12;
+    }
+    const int64_t start = MinuteNumber(first);
+    for (int64_t minute = start; minute < start + count; ++minute) {
+        for (int n = 1; n <= kSensors; ++n)
+            Sensors[n].MinuteAvg = 0.5f + static_cast<float>((minute + n) % 97) * 0.01f;
+        clock.Set(MinuteDate(minute + 1) + 5.0 / 86400);
+        Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
+        StoreMinuteHistory("BM_Report", db);
+        db.Close();
+    }
+}
 
 class ReportSite {
   public:
@@ -37,7 +62,9 @@ class ReportSite {
         GeneralSetup.Units = "ppm";
         GeneralSetup.DecimalPlaces = 2;
         SetPlaces();
-        bench::MakeStoreMonth(2004, 1, kDays, kSensors);
+        const std::string file = bench::MakeStoreMonth(2004, 1, kDays, kSensors);
+        // Shift 1 of the last day runs 00:00 to 06:00.
+        StoreMinutes(file, bench::MonthShiftStart(2004, 1, kDays, 1) - 1.0 / 24, 8 * 60);
         window_.Open(MakeDate(2004, 1, kDays), 1);
     }
     ~ReportSite() {
@@ -65,8 +92,10 @@ void BM_ReportBuild(benchmark::State& state) {
     ui::FrmReport& f = Site().Frm();
     for (auto _ : state)
         f.UpdateReport();
-    if (f.Model().rowCount() != 4 + 9 * kSensors)
+    if (f.Model().rowCount() != 4 + static_cast<int>(ui::kRecordLines) * kSensors)
         state.SkipWithError("the report has the wrong number of rows");
+    if (f.Records().empty() || !f.Records().back().standard)
+        state.SkipWithError("the records have no standard figures");
     state.counters["rows"] = f.Model().rowCount();
 }
 BENCHMARK(BM_ReportBuild)->Arg(kSensors)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,11 @@ class Database {
     TableDef CreateTableDef(const std::string& name) const;
     // A table name, or a SELECT text. Type dbOpenDefault picks the table or dynaset type.
     Recordset OpenRecordset(const std::string& source, RecordsetType type = dbOpenDefault) const;
+    // Runs a SELECT and hands each row's values to `row` as it is read, keeping none of
+    // them: for reading many rows once, where a recordset would hold them all. `row` must
+    // not use this database.
+    void ForEachRow(const std::string& sql,
+                    const std::function<void(const std::vector<Variant>&)>& row) const;
     // Runs a statement that returns no rows (CREATE INDEX, DELETE, ...) inside the open's
     // transaction; a read-only open is error 3027.
     void Execute(const std::string& sql) const;

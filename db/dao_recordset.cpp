@@ -355,6 +355,32 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
     return Recordset(s);
 }
 
+void Database::ForEachRow(const std::string& sql,
+                          const std::function<void(const std::vector<Variant>&)>& row) const {
+    Connection& c = C();
+    sqlite3_stmt* st = c.Prep(sql);
+    const int n = sqlite3_column_count(st);
+    std::vector<Column> cols;
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(st, i);
+        cols.push_back(ColumnOfDecl(name ? name : "", sqlite3_column_decltype(st, i)));
+    }
+    std::vector<Variant> values(static_cast<size_t>(n));
+    int rc;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i)
+                values[static_cast<size_t>(i)] = ReadColumn(st, i, cols[static_cast<size_t>(i)]);
+            row(values);
+        }
+    } catch (...) {
+        sqlite3_reset(st);
+        throw;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) c.Fail(rc);
+}
+
 bool Recordset::Eof() const {
     return S().eof;
 }

@@ -56,6 +56,14 @@ std::string OccurrenceQuery(int16_t sensor, int64_t first, int64_t last) {
            RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
 }
 
+// Every sensor's minutes of the range: one range of the table's key.
+std::string RangeQuery(int64_t first, int64_t last) {
+    const double half = 0.5 / 1440.0;
+    return std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " + kAverageColumn + " FROM " +
+           kMinuteTable + " WHERE " + kTimeColumn + " >= " + RealText(MinuteDate(first) - half) + " AND " +
+           kTimeColumn + " < " + RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
+}
+
 bool HasTable(const Database& db, const char* table) {
     try {
         db.TableDefs()[table];
@@ -128,6 +136,35 @@ std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, dou
     }
     db.Close();
     return values;
+}
+
+const std::vector<MinuteValue>& MinuteRange::Of(int16_t sensor) const {
+    static const std::vector<MinuteValue> none;
+    return sensor > 0 && static_cast<size_t>(sensor) < bySensor.size() ? bySensor[static_cast<size_t>(sensor)]
+                                                                       : none;
+}
+
+MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTime) {
+    MinuteRange range;
+    range.hasTable = HasTable(db, kMinuteTable);
+    if (!range.hasTable) return range;
+    const int64_t first = MinuteNumber(startTime);
+    // Never more than the longest range the figures are computed over.
+    const int64_t last = std::min(MinuteNumber(stopTime), first + kMaxExposureMinutes - 1);
+    if (last < first) return range;
+    // A thousand sensors' occurrence is hundreds of thousands of rows: read as they come.
+    db.ForEachRow(RangeQuery(first, last), [&](const std::vector<Variant>& row) {
+        const double sensor = row[0].Number();
+        if (!(sensor >= 1 && sensor <= INT16_MAX)) return;
+        const auto n = static_cast<size_t>(sensor);
+        if (n >= range.bySensor.size()) range.bySensor.resize(n + 1);
+        std::vector<MinuteValue>& values = range.bySensor[n];
+        if (values.empty()) values.reserve(static_cast<size_t>(last - first + 1));
+        const int64_t minute = MinuteNumber(row[1].Number());
+        values.push_back({minute, static_cast<float>(row[2].Number())});
+        range.lastMinute = std::max(range.lastMinute, minute);
+    });
+    return range;
 }
 
 ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until) {

@@ -30,6 +30,19 @@ void StoreMinuteHistory(const char* proc, Database& db);
 // `stopTime`, read from the month file of `startTime`; in minute order.
 std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, double stopTime);
 
+// The stored minutes of every sensor in one open store file, from the minute of
+// `startTime` to the minute of `stopTime`, read in one pass (a report of a thousand
+// sensors reads its occurrence once, not once per sensor).
+struct MinuteRange {
+    bool hasTable = false;  // false: a file from before the minute history
+    int64_t lastMinute = 0; // the latest minute stored in the range, of any sensor
+    // Index: the sensor number; each sensor's minutes in minute order.
+    std::vector<std::vector<MinuteValue>> bySensor;
+    // The minutes of `sensor`; empty when it has none in the range.
+    const std::vector<MinuteValue>& Of(int16_t sensor) const;
+};
+MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTime);
+
 // The figures of `sensor` over the occurrence startTime..stopTime, counted up to the minute
 // of `until` (the stop time for a finished occurrence, the last minute stored for a running
 // one). Failures are reported under "OccurrenceExposure" and give what was read.

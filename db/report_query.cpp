@@ -1,7 +1,10 @@
 #include "db/report_query.h"
 
+#include <algorithm>
+
 #include "db/config_db.h"
 #include "db/dao.h"
+#include "db/minute_history.h"
 #include "db/store.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -11,6 +14,36 @@ namespace velmora {
 namespace {
 const char* const kStel[4] = {"Stel_1", "Stel_2", "Stel_3", "Stel_4"};
 const char* const kStelTime[4] = {"Stel_1_Time", "Stel_2_Time", "Stel_3_Time", "Stel_4_Time"};
+
+// Whether a record's occurrence can be looked up in the minute history at all.
+bool HasOccurrence(const ReportRecord& r) {
+    return r.start > 0 && r.stop >= r.start;
+}
+
+// The standard figures of every record, from one read of the minutes the records' occurrences
+// cover. A running occurrence counts up to the last minute the file holds.
+void AddStandardFigures(const Database& db, std::vector<ReportRecord>& records, const char* proc) {
+    double from = 0, to = 0;
+    bool any = false;
+    for (const ReportRecord& r : records) {
+        if (!HasOccurrence(r)) continue;
+        from = any ? std::min(from, r.start) : r.start;
+        to = any ? std::max(to, r.stop) : r.stop;
+        any = true;
+    }
+    if (!any) return;
+    MinuteRange minutes;
+    if (!Step(proc, [&] { minutes = LoadMinuteRange(db, from, to); }) || !minutes.hasTable) return;
+    for (ReportRecord& r : records) {
+        if (!HasOccurrence(r)) continue;
+        Step(proc, [&] {
+            const ExposureFigures f = ComputeExposure(minutes.Of(r.sensorNo), MinuteNumber(r.start),
+                                                      std::min(MinuteNumber(r.stop), minutes.lastMinute));
+            if (f.minutes > 0) r.standard = StandardFigures{f.twa, f.stel, f.stelEnd};
+        });
+    }
+}
+
 } // namespace
 
 std::string GetReportCriteria(int16_t shift, double date) {
@@ -70,6 +103,7 @@ ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double dat
             }
             if (!Step(proc, [&] { rs.MoveNext(); })) break;
         }
+        AddStandardFigures(db, result.records, proc);
     }
     Step(proc, [&] { rs.Close(); });
     Step(proc, [&] { db.Close(); });

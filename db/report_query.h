@@ -5,10 +5,20 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velmora {
+
+// The standard figures of a record's sensor over its occurrence, from the file's minute
+// history (see minute_history.h): the 8-hour TWA and the highest 15-minute rolling mean
+// with the time its window is over.
+struct StandardFigures {
+    double twa = 0;
+    double stel = 0;
+    double stelEnd = 0; // date value
+};
 
 // One Store_Data record as the report shows it (Current_Stel is not shown).
 struct ReportRecord {
@@ -20,6 +30,9 @@ struct ReportRecord {
     double minTime = 0, maxTime = 0;
     std::array<float, 4> stel{};      // Stel_1 .. Stel_4, highest first
     std::array<double, 4> stelTime{}; // Stel_1_Time .. Stel_4_Time
+    // None when the file holds no minute of the sensor in the occurrence (a file from
+    // before the minute history, or a sensor without readings): never a made-up zero.
+    std::optional<StandardFigures> standard;
 };
 
 // "SELECT * FROM Store_Data WHERE (Year(Start_Time) = 2004 AND Month(Start_Time) = 3 AND
@@ -41,9 +54,9 @@ struct ReportQuery {
     std::vector<ReportRecord> records; // in the order the file returns them
 };
 
-// Opens `file` (a store file that exists) and reads the records the query selects.
-// Every failing step is reported under `proc` and the next one runs; a record whose
-// fields cannot all be read keeps the fields that could.
+// Opens `file` (a store file that exists) and reads the records the query selects, with
+// their standard figures from the same file's minute history. Every failing step is reported under `proc` and
+// the next one runs; a record whose fields cannot all be read keeps the fields that could.
 ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double date, const char* proc);
 
 } // namespace velmora

@@ -270,6 +270,46 @@ TEST_F(DaoTest, QueriesWithDateFunctionsAndBracketNames) {
     EXPECT_EQ(ErrorOf([&] { db.OpenRecordset("SELECT * FROM Missing"); }), 3078);
 }
 
+// Rows read one at a time keep their field types; a reader that fails midway leaves the
+// statement ready for the next read.
+TEST_F(DaoTest, ForEachRowHandsOverEveryRowWithItsTypes) {
+    Database db = MakeTypedTable(Path("t.mdb"), kConnect);
+    AddRows(db, {3, 1, 2});
+    Recordset rs = db.OpenRecordset("T");
+    rs.MoveFirst();
+    rs.Edit();
+    rs.Fields("S") = 0.1f;
+    rs.Fields("Stamp") = Variant::Date(MakeDate(2004, 3, 5, 15, 7, 0));
+    rs.Update();
+    rs.Close();
+
+    const std::string sql = "SELECT I, S, Stamp FROM T ORDER BY I";
+    std::vector<std::vector<Variant>> rows;
+    db.ForEachRow(sql, [&](const std::vector<Variant>& row) { rows.push_back(row); });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0].Number(), 1);
+    EXPECT_TRUE(rows[0][1].IsNull());
+    ASSERT_EQ(rows[2][1].kind(), Variant::Kind::Single);
+    EXPECT_EQ(static_cast<float>(rows[2][1].Number()), 0.1f);
+    EXPECT_EQ(rows[2][2].kind(), Variant::Kind::Date);
+    EXPECT_EQ(rows[2][2].Number(), MakeDate(2004, 3, 5, 15, 7, 0));
+
+    int seen = 0;
+    EXPECT_EQ(ErrorOf([&] {
+                  db.ForEachRow(sql, [&](const std::vector<Variant>&) {
+                      if (++seen == 2) throw VbError(6);
+                  });
+              }),
+              6);
+    EXPECT_EQ(seen, 2);
+    int again = 0;
+    db.ForEachRow(sql, [&](const std::vector<Variant>&) { ++again; });
+    EXPECT_EQ(again, 3);
+    EXPECT_NE(ErrorOf([&] { db.ForEachRow("SELECT * FROM Missing", [](const std::vector<Variant>&) {}); }),
+              0);
+    db.Close();
+}
+
 // The range a calendar condition is turned into picks exactly the rows the condition
 // picks: every value checked against the date functions' own answer.
 TEST_F(DaoTest, CalendarConditionsReturnTheSameRowsWithTheRange) {

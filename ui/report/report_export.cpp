@@ -4,6 +4,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <string_view>
 
 #include "engine/alarms.h"
 #include "engine/limits.h"
@@ -20,15 +21,28 @@ std::string IsoTime(double date) {
     return FormatDate(date, "yyyy-mm-dd") + "T" + FormatDate(date, "hh:nn:ss");
 }
 
-// Quoted when the text holds a separator, a quote or a line break (RFC 4180).
+// A text cell: quoted when it holds a separator, a quote or a line break (RFC 4180).
+// Sensor names and units are typed by users, and a spreadsheet runs a cell that starts
+// with =, +, - or @ (or a tab or carriage return before one) as a formula: such a cell
+// gets a leading single quote inside its quotes and reads as the text it is.
 std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
+    const bool formula =
+        !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = formula ? "\"'" : "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';
         quoted += c;
     }
     return quoted + "\"";
+}
+
+// The standard figures from the minute history; empty cells where the file has none.
+std::string StandardFields(const ReportRecord& r) {
+    if (!r.standard) return ",,";
+    const StandardFigures& f = *r.standard;
+    return PlainNumber(static_cast<float>(f.twa)) + "," + PlainNumber(static_cast<float>(f.stel)) + "," +
+           IsoTime(f.stelEnd);
 }
 
 // A limit as a field: empty when the sensor has none.
@@ -65,8 +79,14 @@ void Commit(QSaveFile& file) {
 } // namespace
 
 std::string CsvHeader() {
-    return "Shift,Start,Stop,Sensor_No,Sensor_Name,Units,Min,Min_Time,Max,Max_Time,8_Hr_Av,"
-           "Stel_1,Stel_1_Time,Stel_2,Stel_2_Time,Stel_3,Stel_3_Time,Stel_4,Stel_4_Time,"
+    // Each figure says how it was worked out: the running figures are exponential
+    // averages, the standard ones come from the minute history.
+    return "Shift,Start,Stop,Sensor_No,Sensor_Name,Units,Min,Min_Time,Max,Max_Time,"
+           "8_Hr_Av (exponential; 1/480 a minute),"
+           "Stel_1 (exponential; 1/15 a minute),Stel_1_Time,Stel_2 (exponential; 1/15 a minute),Stel_2_Time,"
+           "Stel_3 (exponential; 1/15 a minute),Stel_3_Time,Stel_4 (exponential; 1/15 a minute),Stel_4_Time,"
+           "8-hour TWA (sum of minute averages / 480),"
+           "Highest 15-min STEL (rolling mean of minute averages),15-min STEL end,"
            "Av8Hr_Limit,Stel_Limit,Ceiling_Limit,Action_Level,Reached\r\n";
 }
 
@@ -77,7 +97,7 @@ std::string CsvRow(const ReportRecord& r, const std::string& units) {
                       IsoTime(r.maxTime) + "," + PlainNumber(r.av8Hr);
     for (size_t k = 0; k < 4; ++k)
         row += "," + PlainNumber(r.stel[k]) + "," + IsoTime(r.stelTime[k]);
-    return row + "," + LimitFields(r) + "\r\n";
+    return row + "," + StandardFields(r) + "," + LimitFields(r) + "\r\n";
 }
 
 bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,

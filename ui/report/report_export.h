@@ -13,11 +13,16 @@ namespace velmora::ui {
 
 // The CSV text: a header row, then one row per record - shift, start, stop, sensor number
 // and name, units, minimum and its time, maximum and its time, 8-hour average, and the
-// four highest STELs with their times; then the sensor's limits as configured now (8-hour
-// average, STEL, ceiling: empty where none; action level in percent) and "Reached": "limit"
-// when the record's 8-hour average, highest STEL or maximum reached its limit, "action
-// level" when one reached only its action level, else empty. Values in full precision (the float's shortest
-// text), times in ISO 8601 local time ("2004-03-05T15:07:00"), empty where none.
+// four highest STELs with their times (the exponential averages of the minute
+// calculations); the 8-hour TWA, the highest 15-minute rolling STEL and the time its
+// window ends, from the file's minute history (empty cells when it has none); then the
+// sensor's limits as configured now (8-hour average, STEL, ceiling: empty where none;
+// action level in percent) and "Reached": "limit" when the record's 8-hour average,
+// highest STEL or maximum reached its limit, "action level" when one reached only its
+// action level, else empty. Every heading names its figure's method. Values in full
+// precision (the float's shortest text), times in ISO 8601 local time
+// ("2004-03-05T15:07:00"), empty where none. Text cells a spreadsheet would run as a
+// formula start with a single quote.
 std::string CsvHeader();
 std::string CsvRow(const ReportRecord& record, const std::string& units);
 

@@ -2,6 +2,7 @@
 
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "runtime/oledate.h"
 
 namespace velmora::ui {
 
@@ -11,6 +12,15 @@ const std::string kIndent(10, ' ');
 // The value with the unit, " at " and the time stamp; nothing at all without a time.
 std::string ValueAt(float value, double time) {
     return AddDateHrs(FormatValue(value) + GeneralSetup.Units + " at ", time);
+}
+// The standard figures from the minute history, each named by its method; the time of
+// day suffices for the STEL's end, since the shift line above gives the days.
+std::string StandardLine(const ReportRecord& r) {
+    if (!r.standard) return kIndent + "8-hour TWA, 15-min STEL: " + kNoMinuteHistory;
+    const StandardFigures& f = *r.standard;
+    return kIndent + "8-hour TWA = " + FormatValue(static_cast<float>(f.twa)) + GeneralSetup.Units +
+           ", 15-min STEL = " + FormatValue(static_cast<float>(f.stel)) + GeneralSetup.Units + " at " +
+           FormatDate(f.stelEnd, "hh:nn") + "Hrs";
 }
 } // namespace
 
@@ -33,6 +43,7 @@ void AppendRecordLines(std::vector<ReportLine>& lines, const ReportRecord& r) {
     for (size_t k = 0; k < 4; ++k)
         lines.push_back(
             {kIndent + "STEL Max " + std::to_string(k + 1) + " = " + ValueAt(r.stel[k], r.stelTime[k])});
+    lines.push_back({StandardLine(r)});
 }
 
 std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQuery& query) {
@@ -46,7 +57,7 @@ std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQ
     }
     std::vector<ReportLine> lines = HeadingLines(
         clientName, query.records.empty() ? std::string(kNoRecordsFound) : ShiftLine(query.records[0]));
-    lines.reserve(lines.size() + 9 * query.records.size());
+    lines.reserve(lines.size() + kRecordLines * query.records.size());
     for (const ReportRecord& r : query.records)
         AppendRecordLines(lines, r);
     return lines;

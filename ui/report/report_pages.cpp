@@ -1,6 +1,7 @@
 #include "ui/report/report_pages.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -8,6 +9,12 @@
 #include <QPainter>
 
 namespace velmora::ui {
+
+namespace {
+int FlagsOf(const ReportLine& line) {
+    return (line.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
+}
+} // namespace
 
 QString ReportFooter(const std::string& statusLine, int page) {
     return QStringLiteral("VelmoraII Shift Report - ") + QString::fromStdString(statusLine) +
@@ -46,18 +53,31 @@ int PaintReportPages(QPagedPaintDevice& device, const std::vector<ReportLine>& l
         painter.drawText(QRectF(0, footerTop, page.width(), footerMetrics.lineSpacing()),
                          Qt::AlignHCenter | Qt::AlignTop, ReportFooter(status, pageNo));
     };
+    // Every line measured first: a sensor's block is kept on one page as a whole, however
+    // many of its lines wrap.
+    const QFontMetricsF boldMetrics(bold, &device);
+    std::vector<double> heights(lines.size(), lineHeight);
+    std::vector<char> wraps(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ReportLine& line = lines[i];
+        const QFontMetricsF& metrics = line.bold ? boldMetrics : bodyMetrics;
+        const QString text = QString::fromStdString(line.text);
+        if (metrics.horizontalAdvance(text) <= page.width()) continue;
+        wraps[i] = 1;
+        heights[i] = metrics.boundingRect(page, FlagsOf(line) | Qt::TextWordWrap, text).height();
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
         const ReportLine& line = lines[i];
         const QFont& font = line.bold ? bold : body;
         const QString text = QString::fromStdString(line.text);
         painter.setFont(font);
-        const int flags = (line.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
-        double height = lineHeight;
-        const QFontMetricsF metrics(font, &device);
-        const bool wraps = metrics.horizontalAdvance(text) > page.width();
-        if (wraps) height = metrics.boundingRect(page, flags | Qt::TextWordWrap, text).height();
-        // A sensor's line and its seven figures stay together on one page.
-        const double needed = line.bold ? std::max(height, 8 * lineHeight) : height;
+        const int flags = FlagsOf(line);
+        const double height = heights[i];
+        // A sensor's line and its figures (up to the next empty or sensor line) stay together.
+        double needed = height;
+        if (line.bold)
+            for (size_t j = i + 1; j < lines.size() && !lines[j].bold && !lines[j].text.empty(); ++j)
+                needed += heights[j];
         if (y > 0 && y + needed > bottom) {
             footer();
             if (progress && !progress(i, lines.size())) {
@@ -69,7 +89,7 @@ int PaintReportPages(QPagedPaintDevice& device, const std::vector<ReportLine>& l
             y = 0;
             painter.setFont(font);
         }
-        painter.drawText(QRectF(0, y, page.width(), height), flags | (wraps ? Qt::TextWordWrap : 0), text);
+        painter.drawText(QRectF(0, y, page.width(), height), flags | (wraps[i] ? Qt::TextWordWrap : 0), text);
         y += height;
     }
     footer();

@@ -61,7 +61,7 @@ TEST(ReportCsvLimits, EachRecordSaysWhetherItsFiguresReachedTheSensorsLimits) {
     const std::vector<std::string> lines = SplitLines(FileText(path));
     ASSERT_EQ(lines.size(), std::size(cases) + 1);
     const std::vector<std::string> header = Fields(lines[0]);
-    ASSERT_EQ(header.size(), 24u);
+    ASSERT_EQ(header.size(), 27u);
     EXPECT_EQ(
         std::vector<std::string>(header.end() - 5, header.end()),
         (std::vector<std::string>{"Av8Hr_Limit", "Stel_Limit", "Ceiling_Limit", "Action_Level", "Reached"}));
@@ -69,6 +69,37 @@ TEST(ReportCsvLimits, EachRecordSaysWhetherItsFiguresReachedTheSensorsLimits) {
         const std::vector<std::string> f = Fields(lines[i + 1]);
         ASSERT_EQ(f.size(), header.size()) << lines[i + 1];
         EXPECT_EQ(std::vector<std::string>(f.end() - 5, f.end()), cases[i].tail) << lines[i + 1];
+    }
+}
+
+// A name or unit a spreadsheet would run as a formula is written as text; numbers,
+// negative ones included, stay numbers.
+TEST(ReportCsvGuard, TextCellsThatWouldRunAsFormulasGetALeadingQuote) {
+    const struct {
+        std::string text;
+        std::string cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+2", "\"'+1+2\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+        {"\t=1", "\"'\t=1\""},
+        {"\r=1", "\"'\r=1\""},
+        {"=1,2", "\"'=1,2\""},
+        {"Pit = 2", "Pit = 2"}, // only the first character counts
+        {"Pit, deep", "\"Pit, deep\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        ReportRecord r;
+        r.shift = 1;
+        r.sensorNo = 4;
+        r.sensorName = c.text;
+        r.min = -1.5f;
+        r.av8Hr = -0.25f;
+        const std::string row = ui::CsvRow(r, c.text);
+        const std::string expected = "1,,,4," + c.cell + "," + c.cell + ",-1.5,,0,,-0.25,";
+        EXPECT_EQ(row.substr(0, expected.size()), expected) << c.text;
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(ReportPrintTest, WithoutAPrinterTheReportBecomesAPdfAndTheLogSaysWhere) {
     }
     expected.push_back("VelmoraII Shift Report - " + shiftLine + " - Page 1");
     EXPECT_EQ(printed, expected);
-    EXPECT_EQ(Rows().size(), 31u);
+    EXPECT_EQ(Rows().size(), 34u);
 
     const std::string log = FileText(StatusLogPath);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -114,7 +114,7 @@ TEST_F(ReportPrintTest, ALongReportCarriesTheFooterWithItsNumberOnEveryPage) {
     RedimSensors();
     StoreOccurrence(2, MakeDate(2004, 3, 5, 15, 0, 0), MakeDate(2004, 3, 5, 23, 0, 0));
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
-    ASSERT_EQ(Rows().size(), 4u + 9u * 40u);
+    ASSERT_EQ(Rows().size(), 4u + 10u * 40u);
     const std::string pdf = Frm().PrintReport().pdf;
     const std::string text = PdfText(pdf);
     std::vector<std::string> pages;
@@ -193,7 +193,7 @@ TEST_F(AutoPrintTest, TheEndedShiftIsPrintedFromTheStoreFolderWhileTheUserLooksE
     EXPECT_NE(text.find("Sensor2: NH3 East"), std::string::npos) << text;
     // The next opening starts afresh.
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 3);
-    EXPECT_EQ(Rows().size(), 31u);
+    EXPECT_EQ(Rows().size(), 34u);
 }
 
 TEST_F(AutoPrintTest, NothingIsPrintedWithAutoPrintOff) {
@@ -338,7 +338,7 @@ TEST_F(ReportPrintTest, EveryControlIsReachableThroughAccessibility) {
     QAccessibleInterface* grid = byName["Shift report"];
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->tableInterface(), nullptr);
-    EXPECT_EQ(grid->tableInterface()->rowCount(), 31);
+    EXPECT_EQ(grid->tableInterface()->rowCount(), 34);
     QAccessibleInterface* cell = grid->tableInterface()->cellAt(3, 0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name).toStdString(),
