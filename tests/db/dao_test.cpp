@@ -285,7 +285,11 @@ TEST_F(DaoTest, ForEachRowHandsOverEveryRowWithItsTypes) {
 
     const std::string sql = "SELECT I, S, Stamp FROM T ORDER BY I";
     std::vector<std::vector<Variant>> rows;
-    db.ForEachRow(sql, [&](const std::vector<Variant>& row) { rows.push_back(row); });
+    db.ForEachRow(sql, [&](const RowValues& row) {
+        std::vector<Variant>& values = rows.emplace_back();
+        for (int32_t i = 0; i < row.Count(); ++i)
+            values.push_back(row.Value(i));
+    });
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0].Number(), 1);
     EXPECT_TRUE(rows[0][1].IsNull());
@@ -296,16 +300,16 @@ TEST_F(DaoTest, ForEachRowHandsOverEveryRowWithItsTypes) {
 
     int seen = 0;
     EXPECT_EQ(ErrorOf([&] {
-                  db.ForEachRow(sql, [&](const std::vector<Variant>&) {
+                  db.ForEachRow(sql, [&](const RowValues&) {
                       if (++seen == 2) throw VbError(6);
                   });
               }),
               6);
     EXPECT_EQ(seen, 2);
     int again = 0;
-    db.ForEachRow(sql, [&](const std::vector<Variant>&) { ++again; });
+    db.ForEachRow(sql, [&](const RowValues&) { ++again; });
     EXPECT_EQ(again, 3);
-    EXPECT_NE(ErrorOf([&] { db.ForEachRow("SELECT * FROM Missing", [](const std::vector<Variant>&) {}); }),
+    EXPECT_NE(ErrorOf([&] { db.ForEachRow("SELECT * FROM Missing", [](const RowValues&) {}); }),
               0);
     db.Close();
 }
