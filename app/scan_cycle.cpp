@@ -8,6 +8,7 @@
 #include "engine/alarms.h"
 #include "engine/display.h"
 #include "engine/engine.h"
+#include "engine/exposure.h"
 #include "engine/records.h"
 #include "engine/runcontrol.h"
 #include "engine/taglib.h"
@@ -127,7 +128,9 @@ void TmrGeneral_Tick() {
     }
 
     Step(kTick, [] { LastScanTime = Now(); });
+    const double previousRead = LastReadTime;
     Step(kTick, [] { Sensors_Input(); });
+    LastReadTime = LastScanTime;
     Step(kTick, [] { Alarms_Scan(); });
 
     // The minute comes from the clock, so a late or skipped tick still finds it.
@@ -139,7 +142,17 @@ void TmrGeneral_Tick() {
             newMinute = true;
         }
     });
-    if (newMinute) MinuteSequence();
+    if (newMinute) {
+        // Every reading since the last minute run but this one was taken in the minute of
+        // the previous scan: that is the minute closed, however late this tick came.
+        Step(kTick, [&] {
+            const int64_t now = MinuteNumber(Now());
+            const int64_t read = MinuteNumber(previousRead);
+            MinuteSampled = previousRead > 0 && read < now ? MinuteDate(read) : 0;
+        });
+        MinuteSequence();
+        MinuteSampled = 0;
+    }
 
     Step(kTick, [] { DisplayOut().UpdateSensorFrame(); });
     Step(kTick, [&] { Display.pnlScanTime = " Scan in " + std::to_string(rate) + " secs"; });

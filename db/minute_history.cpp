@@ -96,10 +96,10 @@ void StoreMinuteHistory(const char* proc, Database& db) {
     bool hasRecords = false;
     if (!Step(proc, [&] { hasRecords = HasTable(db, kStoreTable); }) || !hasRecords) return;
     if (!Step(proc, [&] { db.Execute(kCreateTable); })) return;
-    // The sequence runs at the first scan of a new minute: what it processed is the
-    // minute before the clock's.
-    double minute = 0;
-    if (!Step(proc, [&] { minute = MinuteDate(MinuteNumber(Now()) - 1); })) return;
+    // The sequence runs at the first scan of a new minute: what it processed is the minute
+    // the scan cycle says it closed, else the minute before the clock's.
+    double minute = MinuteSampled;
+    if (!(minute > 0) && !Step(proc, [&] { minute = MinuteDate(MinuteNumber(Now()) - 1); })) return;
     // One statement for all sensors: a thousand rows cost one parse. A minute stored
     // again (the clock set back) replaces its earlier row.
     std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn + ", " +

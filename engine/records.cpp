@@ -12,6 +12,8 @@ GeneralSetupRec GeneralSetup;
 int16_t MaxSensorNumber = 0;
 int16_t LastMinute = 0;
 double LastScanTime = 0;
+double LastReadTime = 0;
+double MinuteSampled = 0;
 bool ReportOnlyMode = false;
 
 void RedimSensors() {
@@ -26,6 +28,8 @@ void ResetRecords() {
     GeneralSetup = {};
     LastMinute = 0;
     LastScanTime = 0;
+    LastReadTime = 0;
+    MinuteSampled = 0;
     ReportOnlyMode = false;
 }
 

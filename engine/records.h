@@ -76,6 +76,12 @@ extern GeneralSetupRec GeneralSetup;
 extern int16_t MaxSensorNumber;
 extern int16_t LastMinute;
 extern double LastScanTime;
+// When the last scan read the sensors (0: none yet), and the start of the clock minute the
+// running minute sequence closes (0: not known, the minute before the clock's is taken).
+// A tick that comes late (a busy or suspended machine) still closes the minute the
+// readings were taken in, not the one before the late tick.
+extern double LastReadTime;
+extern double MinuteSampled;
 extern bool ReportOnlyMode;
 
 // Sizes Sensors to 0..MaxSensorNumber, keeping the existing elements.

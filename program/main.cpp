@@ -23,6 +23,7 @@
 #include "ui/pictures.h"
 #include "ui/report/report_window.h"
 #include "ui/setup/frm_setup.h"
+#include "ui/trend/trend_window.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -79,6 +80,12 @@ int main(int argc, char** argv) {
         h.icon = [&frmMain] { return frmMain.windowIcon(); };
     }
     ui::BindPasswordWindows(frmMain, reportWindow);
+
+    // The one trend window follows the main window's selection and its minutes.
+    ui::TrendWindow trendWindow(
+        [&frmMain] { return ui::TrendSelection{frmMain.GetCurrentSensor(), frmMain.GetCurrentShift()}; });
+    frmMain.Hooks().openTrend = [&trendWindow] { trendWindow.Open(); };
+    frmMain.Hooks().selectionShown = [&trendWindow] { trendWindow.Refresh(); };
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
     // The icon start-up settled on (VelmoraII.ico or the built-in one) for every later window.

@@ -41,5 +41,29 @@ TEST_F(MinuteHistoryRun, TheStoredAverageIsTheOneTheMinutesCalculationsUsed) {
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
+TEST_F(MinuteHistoryRun, ALateTickStoresTheReadingsUnderTheMinuteTheyWereTakenIn) {
+    AddSensor(1, 1);
+    tags.input[0] = 6;
+    SetShift(1, "07:00", "15:00");
+    clock.Set(2004, 3, 5, 6, 59, 30);
+    RunFor(150); // 07:02:00: the 07:00 and 07:01 minutes are stored
+    tags.input[0] = 10;
+    RunFor(30); // readings of 10 through 07:02:30, then the machine stalls
+    clock.Set(2004, 3, 5, 7, 4, 10);
+    tags.input[0] = 2;
+    RunFor(1); // the first tick after the stall closes the 07:02 minute
+
+    const std::vector<MinuteValue> rows = LoadMinuteHistory(1, Shifts[1].StartTime, Shifts[1].StopTime);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].minute, MinuteNumber(MakeDate(2004, 3, 5, 7, 2, 0)));
+    EXPECT_GT(rows[2].average, 6.0f); // the 07:02 readings, not a minute nobody read
+    // The next minute closes the 07:04 minute, after the gap left by the stall.
+    RunFor(60);
+    const std::vector<MinuteValue> after = LoadMinuteHistory(1, Shifts[1].StartTime, Shifts[1].StopTime);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[3].minute, MinuteNumber(MakeDate(2004, 3, 5, 7, 4, 0)));
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+}
+
 } // namespace
 } // namespace velmora

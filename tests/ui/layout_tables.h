@@ -15,6 +15,7 @@
 #include "ui/report/frm_report_layout.h"
 #include "ui/setup/frm_setup_layout.h"
 #include "ui/setup/frm_time_layout.h"
+#include "ui/trend/frm_trend_layout.h"
 
 namespace velmora::ui::test {
 
@@ -34,6 +35,7 @@ inline std::vector<NamedLayout> AllLayouts() {
         {"frmPasswordSetup", kFrmPasswordSetupLayout},
         {"frmAbout", kFrmAboutLayout},
         {"frmVersion", kFrmVersionLayout},
+        {"frmTrend", kFrmTrendLayout},
     };
 }
 

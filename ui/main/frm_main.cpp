@@ -124,6 +124,13 @@ void FrmMain::BuildControls() {
         if (row >= 0) OnSensorListClick();
     });
 
+    // The click before it has selected the line: the trend opens on that sensor.
+    connect(lstSensor_, &QListWidget::itemDoubleClicked, this, [this] {
+        Step("frmMain.lstSensor.DblClick", [&] {
+            if (hooks_.openTrend) hooks_.openTrend();
+        });
+    });
+
     cmdReports_ = built.Get<QPushButton>("cmdReports");
     connect(cmdReports_, &QPushButton::clicked, this, [this] { OnReports(); });
 
@@ -195,6 +202,12 @@ void FrmMain::BuildMenus() {
     QAction* acknowledge =
         NewAction(mnuOptions_, "mnuOptionsAcknowledge", QStringLiteral("&Acknowledge Alarms"));
     connect(acknowledge, &QAction::triggered, this, [] { AcknowledgeAlarms(); });
+    mnuOptionsTrend_ = NewAction(mnuOptions_, "mnuOptionsTrend", QStringLiteral("&Trend"));
+    connect(mnuOptionsTrend_, &QAction::triggered, this, [this] {
+        Step("frmMain.mnuOptTrend.Click", [&] {
+            if (hooks_.openTrend) hooks_.openTrend();
+        });
+    });
 
     mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
@@ -350,6 +363,9 @@ void FrmMain::UpdateSensorFrame() {
     if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
     Step(tag, [&] { ShowAlarmStates(*lstSensor_, m, n, s); });
     Step(tag, [&] { ShowStatusAlarms(); });
+    Step(tag, [&] {
+        if (hooks_.selectionShown) hooks_.selectionShown();
+    });
 }
 
 void FrmMain::ShowStatusAlarms() {

@@ -45,6 +45,8 @@ struct MainWindowHooks {
     std::function<void()> upgradeInformation; // Help > Upgrade Information
     std::function<void()> about;              // Help > About
     std::function<void(double reportDate, int16_t shift)> openReport; // "Reports"
+    std::function<void()> openTrend;      // Options > Trend, a double-click on a sensor
+    std::function<void()> selectionShown; // the detail panel was rebuilt (each scan, each selection)
 };
 
 class FrmMain : public QMainWindow {
@@ -124,6 +126,7 @@ class FrmMain : public QMainWindow {
     QAction* mnuOptionsPasswordsPassword_ = nullptr;
     QAction* mnuOptionsPasswordsSetup_ = nullptr;
     QAction* mnuOptionsSetup_ = nullptr;
+    QAction* mnuOptionsTrend_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
     QAction* mnuHelpHelp_ = nullptr;
     QAction* mnuHelpLine0_ = nullptr;

@@ -44,23 +44,40 @@ std::string ReportPdfName(int16_t shift, double day, int copy) {
     return name + ".pdf";
 }
 
-std::string WriteReportPdf(const std::vector<ReportLine>& lines, int16_t shift, double day,
-                           const std::string& folder) {
+namespace {
+
+// Opens, for writing, the first of name(1), name(2), ... in `folder` that does not exist.
+void OpenNewNumberedFile(QFile& file, const std::string& folder, const std::function<std::string(int)>& name) {
     if (!QDir().mkpath(QString::fromStdString(folder))) throw VbError(kErrPathNotFound);
-    // An earlier copy of the same report is a record too: the first free name wins, and
+    // An earlier copy of the same print is a record too: the first free name wins, and
     // opening with NewOnly makes taking the name and creating the file one step.
-    QFile file;
     for (int copy = 1;; ++copy) {
         if (copy > 9999) throw VbError(kErrPathFileAccess);
-        file.setFileName(QString::fromStdString(folder + "/" + ReportPdfName(shift, day, copy)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+        file.setFileName(QString::fromStdString(folder + "/" + name(copy)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
         if (!file.exists()) throw VbError(kErrPermissionDenied);
     }
+}
+
+PrintJob ReportJob(const std::vector<ReportLine>& lines, int16_t shift, double day) {
+    return {"the shift report", [shift, day](int copy) { return ReportPdfName(shift, day, copy); },
+            [](QPdfWriter& pdf) { PrepareReportPdf(pdf); },
+            [&lines](QPagedPaintDevice& device) {
+                device.setPageOrientation(QPageLayout::Portrait);
+                return PaintReportPages(device, lines) > 0;
+            }};
+}
+
+} // namespace
+
+std::string WriteNewPdf(const PrintJob& job, const std::string& folder) {
+    QFile file;
+    OpenNewNumberedFile(file, folder, job.pdfName);
     bool painted = false;
     {
         QPdfWriter pdf(&file);
-        PrepareReportPdf(pdf);
-        painted = PaintReportPages(pdf, lines) > 0;
+        job.preparePdf(pdf);
+        painted = job.paint(pdf);
     }
     file.close();
     if (!painted || file.error() != QFileDevice::NoError) {
@@ -70,18 +87,15 @@ std::string WriteReportPdf(const std::vector<ReportLine>& lines, int16_t shift, 
     return file.fileName().toStdString();
 }
 
-PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day,
-                              const char* proc) {
+PrintOutcome PrintOrSavePdf(const PrintJob& job, const char* proc) {
     PrintOutcome outcome;
     std::string why = "no default printer";
     std::unique_ptr<QPrinter> printer;
     Step(proc, [&] { printer = Seam<PrinterSource>::Get().DefaultPrinter(); });
     if (printer) {
         Step(proc, [&] {
-            printer->setPageOrientation(QPageLayout::Portrait);
-            printer->setDocName(QString::fromStdString(ReportPdfName(shift, day, 1)).chopped(4));
-            const int pages = PaintReportPages(*printer, lines);
-            outcome.printed = pages > 0 && printer->printerState() != QPrinter::Error &&
+            printer->setDocName(QString::fromStdString(job.pdfName(1)).chopped(4));
+            outcome.printed = job.paint(*printer) && printer->printerState() != QPrinter::Error &&
                               printer->printerState() != QPrinter::Aborted;
         });
         if (!outcome.printed) {
@@ -91,10 +105,20 @@ PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shif
     }
     if (outcome.printed) return outcome;
     Step(proc, [&] {
-        outcome.pdf = WriteReportPdf(lines, shift, day, ReportPdfFolder());
-        WriteStatusLog(std::string(proc) + ": " + why + "; the shift report was saved as " + outcome.pdf);
+        outcome.pdf = WriteNewPdf(job, ReportPdfFolder());
+        WriteStatusLog(std::string(proc) + ": " + why + "; " + job.what + " was saved as " + outcome.pdf);
     });
     return outcome;
+}
+
+std::string WriteReportPdf(const std::vector<ReportLine>& lines, int16_t shift, double day,
+                           const std::string& folder) {
+    return WriteNewPdf(ReportJob(lines, shift, day), folder);
+}
+
+PrintOutcome PrintReportLines(const std::vector<ReportLine>& lines, int16_t shift, double day,
+                              const char* proc) {
+    return PrintOrSavePdf(ReportJob(lines, shift, day), proc);
 }
 
 } // namespace velmora::ui

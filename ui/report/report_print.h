@@ -4,8 +4,11 @@
 // record for its inspectors, so it is never silently lost.
 #pragma once
 
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,23 @@ struct PrintOutcome {
     bool printed = false; // the default printer took the job
     std::string pdf;      // the PDF file written instead ("" when none)
 };
+
+// A document that goes to the default printer, or to a new PDF file when it cannot.
+struct PrintJob {
+    std::string what;                              // "the shift report", for the status log
+    std::function<std::string(int copy)> pdfName;  // "<name>.pdf", "<name> (2).pdf", ...; copy 1 names the print job
+    std::function<void(QPdfWriter&)> preparePdf;   // page size, margins, title of the PDF
+    std::function<bool(QPagedPaintDevice&)> paint; // every page; false when nothing could be painted
+};
+
+// The job's pages to the default printer; when there is none or printing fails, to a new
+// PDF in ReportPdfFolder(), named in one status-log line. Failures are reported under `proc`.
+PrintOutcome PrintOrSavePdf(const PrintJob& job, const char* proc);
+
+// The job's pages as a new PDF file in `folder` (made if needed), never over an earlier
+// file: the first free pdfName(copy) wins. Returns its path; raises VbError when the folder
+// or the file cannot be made or written.
+std::string WriteNewPdf(const PrintJob& job, const std::string& folder);
 
 // Prints `lines` (the report of `shift` on `day`). Failures on the way are reported under
 // `proc`; a PDF written instead is named in one status-log line.

@@ -1,0 +1,52 @@
+// frmTrend: the trend chart of the sensor and shift selected in the main window (see
+// TrendWindow for which occurrence and when it is re-read), the values of the minute under
+// the mouse, and Print, Save as PDF and Close. A plain window beside the main window,
+// never modal; sizable, the chart takes the space the window gains.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "ui/report/report_print.h"
+#include "ui/trend/trend_series.h"
+
+class QLabel;
+class QPushButton;
+
+namespace velmora::ui {
+
+class TrendChart;
+
+class FrmTrend final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit FrmTrend(QWidget* parent = nullptr);
+
+    // Shows `series`: caption, chart and the value line.
+    void ShowSeries(TrendSeries series);
+    const TrendSeries& Series() const;
+    TrendChart* Chart() const { return picTrend_; }
+    QString ValueText() const;
+
+    // The buttons' handlers, callable as the user would trigger them.
+    PrintOutcome PrintClicked();
+    void PdfClicked();
+
+    // "Trend - <n>/ <sensor name> - Shift <s>" (the sensor as the main window's list names it).
+    static QString Caption(const TrendSeries& series);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void ShowValue(long index);
+    void PlaceControls();
+
+    TrendChart* picTrend_ = nullptr;
+    QLabel* lblTrendValue_ = nullptr;
+    QPushButton* cmdPrint_ = nullptr;
+    QPushButton* cmdPdf_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+};
+
+} // namespace velmora::ui
