@@ -89,6 +89,8 @@ VbError ClassifyKeyedFailure(const std::string& path, const Key* key);
 // ---------------------------------------------------------------------------------------
 // Connection: one open file, one transaction from open to close (dao_connection.cpp)
 
+struct RowScan;
+
 struct Connection {
     using Column = dao_internal::Column;
 
@@ -104,7 +106,7 @@ struct Connection {
     // part of its work (some records of a minute new, the rest old). Close raises it.
     mutable std::optional<VbError> lost;
     // The ForEachRow call whose rows the row-scan function hands on (none outside it).
-    void* rowScan = nullptr;
+    RowScan* rowScan = nullptr;
 
     ~Connection();
 

@@ -373,8 +373,6 @@ double RowValues::Number(int32_t i) const {
 namespace {
 constexpr const char* kRowScanFunction = "velmora_row_scan";
 constexpr const char* kRowScanQuery = "velmora_row_scan_query";
-// More arguments than an SQL function takes: such a query is stepped row by row.
-constexpr int kMaxRowScanColumns = 100;
 } // namespace
 
 // A ForEachRow scan hands its rows on from inside an aggregate function over the query, so
@@ -386,7 +384,7 @@ struct RowScan {
     std::exception_ptr failure;
 
     static void Step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-        auto* scan = static_cast<RowScan*>(static_cast<Connection*>(sqlite3_user_data(ctx))->rowScan);
+        RowScan* scan = static_cast<Connection*>(sqlite3_user_data(ctx))->rowScan;
         if (scan == nullptr) {
             sqlite3_result_error(ctx, "no row scan is running", -1);
             return;
@@ -417,7 +415,8 @@ void Database::ForEachRow(const std::string& sql, const std::function<void(const
         const char* name = sqlite3_column_name(query, i);
         cols.push_back(ColumnOfDecl(name ? name : "", sqlite3_column_decltype(query, i)));
     }
-    if (n > kMaxRowScanColumns) {
+    // A query with more columns than an SQL function takes arguments is stepped row by row.
+    if (n > sqlite3_limit(c.db, SQLITE_LIMIT_FUNCTION_ARG, -1)) {
         std::vector<sqlite3_value*> values(static_cast<size_t>(n));
         int rc;
         try {
@@ -447,9 +446,10 @@ void Database::ForEachRow(const std::string& sql, const std::function<void(const
     RowScan scan;
     scan.row = &row;
     scan.cols = cols.data();
+    RowScan* const outer = c.rowScan;
     c.rowScan = &scan;
     const int rc = sqlite3_step(st);
-    c.rowScan = nullptr;
+    c.rowScan = outer;
     sqlite3_reset(st);
     if (scan.failure) std::rethrow_exception(scan.failure);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);

@@ -163,8 +163,7 @@ MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTim
     if (last < first) return range;
     // A thousand sensors' occurrence is hundreds of thousands of rows, one minute of every
     // sensor after the other: they are kept as they come, in one array, and sorted out by
-    // sensor afterwards (filling a thousand arrays a row at a time, during the scan, costs
-    // more than the reading).
+    // sensor afterwards, which costs less than filling a thousand arrays in turn during the scan.
     struct Row {
         int64_t minute;
         float average;

@@ -326,7 +326,7 @@ TEST_F(DaoTest, ForEachRowReadsAsTheFieldsOfARecordsetDo) {
                "(-3, 2147483648, 'x', X'3132', 38000.25, NULL)");
     const std::string sql = "SELECT I, L, S, D, Stamp, Txt, I * 2 AS E, 'y' AS W, 1.5 AS F FROM T ORDER BY rowid DESC";
     std::string wide = "SELECT ";
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 130; ++i) // more than an SQL function takes arguments
         wide += std::string(i ? ", " : "") + (i % 2 ? "S" : "Stamp");
     wide += " FROM T ORDER BY rowid";
 
