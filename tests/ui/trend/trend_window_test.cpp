@@ -71,8 +71,9 @@ class TrendWindowTest : public ::testing::Test {
             frm->tmrGeneral_Timer();
         }
     }
-    // 07:00, 07:01 stored; the program stops through 07:02 and 07:03 (no rows), runs
-    // again from 07:04:05: the minute it stores then is 07:03's row, 07:04 follows at 07:05.
+    // 07:00, 07:01 stored; the ticks stop at 07:02:05 and come back at 07:04:05: the first
+    // of them closes 07:02 (its readings were taken then), 07:03 has no row, 07:04 follows
+    // at 07:05.
     void RunWithAGap() {
         RunFor(155); // 06:59:30 -> 07:02:05
         ASSERT_EQ(Shifts[1].Running, 1);
@@ -111,8 +112,8 @@ TEST_F(TrendWindowTest, OptionsTrendShowsTheRunningShiftsMinutesAndTheFiguresOfT
     // 07:00..07:04: the minute in progress is not stored yet.
     ASSERT_EQ(t.Count(), 5u);
     const std::vector<double>& avg = t.lines[ui::kLineMinuteAverage].values;
-    EXPECT_TRUE(std::isnan(avg[2])) << "07:02 had no row and must stay a gap";
-    for (size_t i : {0u, 1u, 3u, 4u})
+    EXPECT_TRUE(std::isnan(avg[3])) << "07:03 had no row and must stay a gap";
+    for (size_t i : {0u, 1u, 2u, 4u})
         EXPECT_EQ(avg[i], 4.0) << i;
     // The standard figures by hand: four stored minutes of 4 ppm, the gap counting zero.
     EXPECT_DOUBLE_EQ(t.lines[ui::kLineTwaSoFar].values[4], 16.0 / 480);
@@ -190,9 +191,9 @@ TEST_F(TrendWindowTest, HoverAndScreenReadersGetTheMinutesValues) {
     QTRY_COMPARE(chart->Hovered(), 1L);
     EXPECT_EQ(Trend().ValueText().toStdString(), Shown().ValueText(1));
     EXPECT_TRUE(Trend().ValueText().startsWith(QStringLiteral("07:01  Minute average 4.00 ppm"))) << Trend().ValueText().toStdString();
-    QTest::mouseMove(chart, overMinute(2));
-    QTRY_COMPARE(chart->Hovered(), 2L);
-    EXPECT_TRUE(Trend().ValueText().startsWith(QStringLiteral("07:02  Minute average: no reading")));
+    QTest::mouseMove(chart, overMinute(3));
+    QTRY_COMPARE(chart->Hovered(), 3L);
+    EXPECT_TRUE(Trend().ValueText().startsWith(QStringLiteral("07:03  Minute average: no reading")));
     QAccessibleInterface* line = FindAccessible(&Trend(), QAccessible::StaticText, QStringLiteral("Minute values"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(QAccessible::Description), Trend().ValueText());
