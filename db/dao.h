@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+// The library's value type as its header declares it (the header stays out of this one).
+struct Mem;
+typedef struct Mem sqlite3_value;
+
 namespace velmora {
 
 // Field types (the numbers callers pass).
@@ -91,6 +95,9 @@ std::string VariantText(const Variant& value);
 
 struct Connection;
 struct RecordsetState;
+namespace dao_internal {
+struct Column;
+}
 struct TableDefState;
 class Database;
 
@@ -210,6 +217,28 @@ class Recordset {
     std::shared_ptr<RecordsetState> s_;
 };
 
+// The current row of a Database::ForEachRow scan, read where it lies: valid only inside
+// the call that receives it.
+class RowValues {
+  public:
+    int32_t Count() const { return count_; }
+    // Column i as a field read gives it (Null, its column's type, or text); 3265 when out of range.
+    Variant Value(int32_t i) const;
+    // What Value(i).Number() gives (Null error 94, text error 13), without building the
+    // value: the cheap read for scans of many rows of numbers.
+    double Number(int32_t i) const;
+
+  private:
+    friend class Database;
+    friend struct RowScan;
+    RowValues(sqlite3_value** values, const dao_internal::Column* cols, int32_t count)
+        : values_(values), cols_(cols), count_(count) {}
+    void Check(int32_t i) const;
+    sqlite3_value** values_;
+    const dao_internal::Column* cols_;
+    int32_t count_;
+};
+
 class Database {
   public:
     Database() = default; // not set: every operation is error 91
@@ -220,11 +249,10 @@ class Database {
     TableDef CreateTableDef(const std::string& name) const;
     // A table name, or a SELECT text. Type dbOpenDefault picks the table or dynaset type.
     Recordset OpenRecordset(const std::string& source, RecordsetType type = dbOpenDefault) const;
-    // Runs a SELECT and hands each row's values to `row` as it is read, keeping none of
-    // them: for reading many rows once, where a recordset would hold them all. `row` must
-    // not use this database.
-    void ForEachRow(const std::string& sql,
-                    const std::function<void(const std::vector<Variant>&)>& row) const;
+    // Runs a SELECT and hands each row to `row` as it is read, in the query's order,
+    // keeping none of them: for reading many rows once, where a recordset would hold them
+    // all. `row` must not use this database; what it throws ends the scan and is raised.
+    void ForEachRow(const std::string& sql, const std::function<void(const RowValues&)>& row) const;
     // Runs a statement that returns no rows (CREATE INDEX, DELETE, ...) inside the open's
     // transaction; a read-only open is error 3027.
     void Execute(const std::string& sql) const;

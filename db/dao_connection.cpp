@@ -262,6 +262,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
     sqlite3_busy_timeout(c->db, static_cast<int>(g_lockWait.count()));
     if (keyed) c->Exec(KeySpec(*key, create ? &salt : nullptr));
     RegisterFunctions(c->db);
+    RegisterRowScan(*c);
     if (create) {
         // Written at once and outside the transaction: the file exists, whole, from here on.
         c->Exec("PRAGMA application_id = " + std::to_string(kApplicationId));

@@ -34,8 +34,12 @@ struct Column {
 const char* DeclaredType(DataType t);
 // The field type of a column declared as `decl` (nullptr or "": an untyped expression).
 Column ColumnOfDecl(const std::string& name, const char* decl);
+// A value read from a column, as a value of the column's type.
+Variant ReadValue(sqlite3_value* v, const Column& c);
 // Column i of the statement's current row, as a value of the column's type.
 Variant ReadColumn(sqlite3_stmt* st, int i, const Column& c);
+// ReadValue(v, c).Number() without building the value.
+double ReadNumber(sqlite3_value* v, const Column& c);
 // A value written to a column, converted to the column's type.
 Variant ToColumn(const Variant& v, const Column& c);
 void Bind(sqlite3_stmt* st, int i, const Variant& v);
@@ -85,6 +89,8 @@ VbError ClassifyKeyedFailure(const std::string& path, const Key* key);
 // ---------------------------------------------------------------------------------------
 // Connection: one open file, one transaction from open to close (dao_connection.cpp)
 
+struct RowScan;
+
 struct Connection {
     using Column = dao_internal::Column;
 
@@ -99,6 +105,8 @@ struct Connection {
     // took the transaction with it: the call then commits nothing, or the file would keep
     // part of its work (some records of a minute new, the rest old). Close raises it.
     mutable std::optional<VbError> lost;
+    // The ForEachRow call whose rows the row-scan function hands on (none outside it).
+    RowScan* rowScan = nullptr;
 
     ~Connection();
 
@@ -128,6 +136,8 @@ struct Connection {
 };
 
 namespace dao_internal {
+// Gives the connection the SQL function Database::ForEachRow hands its rows through.
+void RegisterRowScan(Connection& c);
 std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create, bool exclusive,
                                            bool readOnly, const std::string& password);
 } // namespace dao_internal

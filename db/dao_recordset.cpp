@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <exception>
 
 #include "db/dao_internal.h"
 #include "db/dao_testing.h"
@@ -362,30 +363,103 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
     return Recordset(s);
 }
 
-void Database::ForEachRow(const std::string& sql,
-                          const std::function<void(const std::vector<Variant>&)>& row) const {
+void RowValues::Check(int32_t i) const {
+    if (i < 0 || i >= count_) throw ItemNotFound();
+}
+
+Variant RowValues::Value(int32_t i) const {
+    Check(i);
+    return ReadValue(values_[i], cols_[i]);
+}
+
+double RowValues::Number(int32_t i) const {
+    Check(i);
+    return ReadNumber(values_[i], cols_[i]);
+}
+
+namespace {
+constexpr const char* kRowScanFunction = "velmora_row_scan";
+constexpr const char* kRowScanQuery = "velmora_row_scan_query";
+} // namespace
+
+// A ForEachRow scan hands its rows on from inside an aggregate function over the query, so
+// the whole scan is one step of one statement: a step and a read per column for every row
+// cost more than the row itself (a thousand sensors' shift is some 370,000 rows).
+struct RowScan {
+    const std::function<void(const RowValues&)>* row = nullptr;
+    const Column* cols = nullptr;
+    std::exception_ptr failure;
+
+    static void Step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        RowScan* scan = static_cast<Connection*>(sqlite3_user_data(ctx))->rowScan;
+        if (scan == nullptr) {
+            sqlite3_result_error(ctx, "no row scan is running", -1);
+            return;
+        }
+        // Nothing may be thrown through the library: the failure waits for the scan's end.
+        try {
+            (*scan->row)(RowValues(argv, scan->cols, argc));
+        } catch (...) {
+            scan->failure = std::current_exception();
+            sqlite3_result_error(ctx, "the row reader failed", -1);
+        }
+    }
+    static void Final(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+};
+
+namespace dao_internal {
+void RegisterRowScan(Connection& c) {
+    sqlite3_create_function(c.db, kRowScanFunction, -1, SQLITE_UTF8, &c, nullptr, RowScan::Step, RowScan::Final);
+}
+} // namespace dao_internal
+
+void Database::ForEachRow(const std::string& sql, const std::function<void(const RowValues&)>& row) const {
     Connection& c = C();
-    sqlite3_stmt* st = c.Prep(sql);
-    const int n = sqlite3_column_count(st);
+    sqlite3_stmt* query = c.Prep(sql);
+    const int n = sqlite3_column_count(query);
     std::vector<Column> cols;
     for (int i = 0; i < n; ++i) {
-        const char* name = sqlite3_column_name(st, i);
-        cols.push_back(ColumnOfDecl(name ? name : "", sqlite3_column_decltype(st, i)));
+        const char* name = sqlite3_column_name(query, i);
+        cols.push_back(ColumnOfDecl(name ? name : "", sqlite3_column_decltype(query, i)));
     }
-    std::vector<Variant> values(static_cast<size_t>(n));
-    int rc;
-    try {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i)
-                values[static_cast<size_t>(i)] = ReadColumn(st, i, cols[static_cast<size_t>(i)]);
-            row(values);
+    // A query with more columns than an SQL function takes arguments is stepped row by row.
+    if (n > sqlite3_limit(c.db, SQLITE_LIMIT_FUNCTION_ARG, -1)) {
+        std::vector<sqlite3_value*> values(static_cast<size_t>(n));
+        int rc;
+        try {
+            while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i)
+                    values[static_cast<size_t>(i)] = sqlite3_column_value(query, i);
+                row(RowValues(values.data(), cols.data(), n));
+            }
+        } catch (...) {
+            sqlite3_reset(query);
+            throw;
         }
-    } catch (...) {
-        sqlite3_reset(st);
-        throw;
+        sqlite3_reset(query);
+        if (rc != SQLITE_DONE) c.Fail(rc);
+        return;
     }
+    // The query as a named subquery whose columns are c0, c1, ...: the aggregate takes them
+    // in the order the query gives its rows.
+    std::string body = sql;
+    while (!body.empty() && (body.back() == ';' || std::isspace(static_cast<unsigned char>(body.back()))))
+        body.pop_back();
+    std::string names;
+    for (int i = 0; i < n; ++i)
+        names += (i ? ", c" : "c") + std::to_string(i);
+    sqlite3_stmt* st = c.Prep(std::string("WITH ") + kRowScanQuery + "(" + names + ") AS (" + body + "\n) SELECT " +
+                              kRowScanFunction + "(" + names + ") FROM " + kRowScanQuery);
+    RowScan scan;
+    scan.row = &row;
+    scan.cols = cols.data();
+    RowScan* const outer = c.rowScan;
+    c.rowScan = &scan;
+    const int rc = sqlite3_step(st);
+    c.rowScan = outer;
     sqlite3_reset(st);
-    if (rc != SQLITE_DONE) c.Fail(rc);
+    if (scan.failure) std::rethrow_exception(scan.failure);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
 }
 
 bool Recordset::Eof() const {

@@ -152,43 +152,58 @@ Variant IntegerVariant(sqlite3_int64 v) {
 }
 } // namespace
 
-Variant ReadColumn(sqlite3_stmt* st, int i, const Column& c) {
-    const int type = sqlite3_column_type(st, i);
+Variant ReadValue(sqlite3_value* v, const Column& c) {
+    const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return {};
     if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        const std::string text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        const std::string text(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
         return Variant(text);
     }
     if (!c.typed) {
         if (type == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(st, i);
-            if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-            return Variant(static_cast<double>(v));
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (n >= INT32_MIN && n <= INT32_MAX) return Variant(static_cast<int32_t>(n));
+            return Variant(static_cast<double>(n));
         }
-        return Variant(sqlite3_column_double(st, i));
+        return Variant(sqlite3_value_double(v));
     }
     switch (c.type) {
     case dbInteger:
     case dbLong:
         if (type == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(st, i);
-            if (c.type == dbLong && v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-            return IntegerVariant(v);
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (c.type == dbLong && n >= INT32_MIN && n <= INT32_MAX) return Variant(static_cast<int32_t>(n));
+            return IntegerVariant(n);
         }
-        return Variant(sqlite3_column_double(st, i));
+        return Variant(sqlite3_value_double(v));
     case dbSingle:
-        return Variant(static_cast<float>(sqlite3_column_double(st, i)));
+        return Variant(static_cast<float>(sqlite3_value_double(v)));
     case dbDouble:
-        return Variant(sqlite3_column_double(st, i));
+        return Variant(sqlite3_value_double(v));
     case dbDate:
-        return Variant::Date(sqlite3_column_double(st, i));
+        return Variant::Date(sqlite3_value_double(v));
     case dbText: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         return Variant(std::string(p ? p : ""));
     }
     }
     return {};
+}
+
+Variant ReadColumn(sqlite3_stmt* st, int i, const Column& c) {
+    return ReadValue(sqlite3_column_value(st, i), c);
+}
+
+double ReadNumber(sqlite3_value* v, const Column& c) {
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) throw VbError(kErrInvalidUseOfNull);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) throw VbError(kErrTypeMismatch);
+    if (c.typed && c.type == dbText) throw VbError(kErrTypeMismatch); // read as text
+    if (c.typed && c.type == dbSingle) return static_cast<float>(sqlite3_value_double(v));
+    // Whatever the column, a whole number comes back as that number and a REAL as itself.
+    if (type == SQLITE_INTEGER) return static_cast<double>(sqlite3_value_int64(v));
+    return sqlite3_value_double(v);
 }
 
 namespace {

@@ -64,6 +64,19 @@ std::string RangeQuery(int64_t first, int64_t last) {
            kTimeColumn + " < " + RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
 }
 
+// MinuteNumber of a stored minute start. The rows hold whole minutes, written as
+// minute / 1440 and read back as that same double, so such a value is recognised by
+// turning the minute back into a date instead of rounding through the seconds; anything
+// else (a row written by hand, a date before the origin, whose time counts forwards)
+// takes the full rounding.
+int64_t StoredMinute(double date) {
+    if (date >= 0 && date < 1e7) {
+        const double minute = std::nearbyint(date * 1440.0);
+        if (MinuteDate(static_cast<int64_t>(minute)) == date) return static_cast<int64_t>(minute);
+    }
+    return MinuteNumber(date);
+}
+
 bool HasTable(const Database& db, const char* table) {
     try {
         db.TableDefs()[table];
@@ -125,14 +138,10 @@ std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, dou
     // A file from before the minute history has no such table: no minutes.
     const bool hasTable = HasTable(db, kMinuteTable);
     if (hasTable) {
-        Recordset rs = db.OpenRecordset(OccurrenceQuery(sensor, first, last), dbOpenSnapshot);
-        values.reserve(static_cast<size_t>(std::max<int64_t>(last - first + 1, 0)));
-        while (!rs.Eof()) {
-            values.push_back({MinuteNumber(rs.Fields(0).Value().Number()),
-                              static_cast<float>(rs.Fields(1).Value().Number())});
-            rs.MoveNext();
-        }
-        rs.Close();
+        values.reserve(static_cast<size_t>(std::clamp<int64_t>(last - first + 1, 0, kMaxExposureMinutes)));
+        db.ForEachRow(OccurrenceQuery(sensor, first, last), [&](const RowValues& row) {
+            values.push_back({StoredMinute(row.Number(0)), static_cast<float>(row.Number(1))});
+        });
     }
     db.Close();
     return values;
@@ -152,18 +161,32 @@ MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTim
     // Never more than the longest range the figures are computed over.
     const int64_t last = std::min(MinuteNumber(stopTime), first + kMaxExposureMinutes - 1);
     if (last < first) return range;
-    // A thousand sensors' occurrence is hundreds of thousands of rows: read as they come.
-    db.ForEachRow(RangeQuery(first, last), [&](const std::vector<Variant>& row) {
-        const double sensor = row[0].Number();
+    // A thousand sensors' occurrence is hundreds of thousands of rows, one minute of every
+    // sensor after the other: they are kept as they come, in one array, and sorted out by
+    // sensor afterwards, which costs less than filling a thousand arrays in turn during the scan.
+    struct Row {
+        int64_t minute;
+        float average;
+        int16_t sensor;
+    };
+    std::vector<Row> rows;
+    db.ForEachRow(RangeQuery(first, last), [&](const RowValues& row) {
+        const double sensor = row.Number(0);
         if (!(sensor >= 1 && sensor <= INT16_MAX)) return;
-        const auto n = static_cast<size_t>(sensor);
-        if (n >= range.bySensor.size()) range.bySensor.resize(n + 1);
-        std::vector<MinuteValue>& values = range.bySensor[n];
-        if (values.empty()) values.reserve(static_cast<size_t>(last - first + 1));
-        const int64_t minute = MinuteNumber(row[1].Number());
-        values.push_back({minute, static_cast<float>(row[2].Number())});
-        range.lastMinute = std::max(range.lastMinute, minute);
+        rows.push_back({StoredMinute(row.Number(1)), static_cast<float>(row.Number(2)), static_cast<int16_t>(sensor)});
     });
+    std::vector<uint32_t> count;
+    for (const Row& r : rows) {
+        const auto n = static_cast<size_t>(r.sensor);
+        if (n >= count.size()) count.resize(n + 1);
+        ++count[n];
+        range.lastMinute = std::max(range.lastMinute, r.minute);
+    }
+    range.bySensor.resize(count.size());
+    for (size_t n = 0; n < count.size(); ++n)
+        range.bySensor[n].reserve(count[n]);
+    for (const Row& r : rows)
+        range.bySensor[static_cast<size_t>(r.sensor)].push_back({r.minute, r.average});
     return range;
 }
 

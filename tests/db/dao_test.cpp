@@ -285,7 +285,11 @@ TEST_F(DaoTest, ForEachRowHandsOverEveryRowWithItsTypes) {
 
     const std::string sql = "SELECT I, S, Stamp FROM T ORDER BY I";
     std::vector<std::vector<Variant>> rows;
-    db.ForEachRow(sql, [&](const std::vector<Variant>& row) { rows.push_back(row); });
+    db.ForEachRow(sql, [&](const RowValues& row) {
+        std::vector<Variant>& values = rows.emplace_back();
+        for (int32_t i = 0; i < row.Count(); ++i)
+            values.push_back(row.Value(i));
+    });
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0].Number(), 1);
     EXPECT_TRUE(rows[0][1].IsNull());
@@ -296,17 +300,63 @@ TEST_F(DaoTest, ForEachRowHandsOverEveryRowWithItsTypes) {
 
     int seen = 0;
     EXPECT_EQ(ErrorOf([&] {
-                  db.ForEachRow(sql, [&](const std::vector<Variant>&) {
+                  db.ForEachRow(sql, [&](const RowValues&) {
                       if (++seen == 2) throw VbError(6);
                   });
               }),
               6);
     EXPECT_EQ(seen, 2);
     int again = 0;
-    db.ForEachRow(sql, [&](const std::vector<Variant>&) { ++again; });
+    db.ForEachRow(sql, [&](const RowValues&) { ++again; });
     EXPECT_EQ(again, 3);
-    EXPECT_NE(ErrorOf([&] { db.ForEachRow("SELECT * FROM Missing", [](const std::vector<Variant>&) {}); }),
+    EXPECT_NE(ErrorOf([&] { db.ForEachRow("SELECT * FROM Missing", [](const RowValues&) {}); }),
               0);
+    db.Close();
+}
+
+// A scanned row reads as a recordset's field reads the same rows: every value of every
+// kind the file can hold in each column type, and the cheap Number() as Value().Number(),
+// error for error. The same holds for a query too wide for the one-step scan.
+TEST_F(DaoTest, ForEachRowReadsAsTheFieldsOfARecordsetDo) {
+    Database db = MakeTypedTable(Path("t.mdb"), kConnect);
+    // Values as another program may have stored them: a REAL in an Integer column, a whole
+    // number in Single and Date columns, text where a number belongs, -0.0, Nulls.
+    db.Execute("INSERT INTO T (I, L, S, D, Stamp, Txt) VALUES "
+               "(7, 70000, 0.1, 2.5, 38000.5, '12'), (2.5, NULL, 3, -0.0, 1, 5), "
+               "(-3, 2147483648, 'x', X'3132', 38000.25, NULL)");
+    const std::string sql = "SELECT I, L, S, D, Stamp, Txt, I * 2 AS E, 'y' AS W, 1.5 AS F FROM T ORDER BY rowid DESC";
+    std::string wide = "SELECT ";
+    for (int i = 0; i < 130; ++i) // more than an SQL function takes arguments
+        wide += std::string(i ? ", " : "") + (i % 2 ? "S" : "Stamp");
+    wide += " FROM T ORDER BY rowid";
+
+    for (const std::string& query : {sql, wide}) {
+        SCOPED_TRACE(query.substr(0, 40));
+        Recordset rs = db.OpenRecordset(query, dbOpenSnapshot);
+        size_t rows = 0;
+        db.ForEachRow(query, [&](const RowValues& row) {
+            ASSERT_FALSE(rs.Eof());
+            ASSERT_EQ(row.Count(), rs.FieldCount());
+            for (int32_t i = 0; i < row.Count(); ++i) {
+                const Variant field = rs.Fields(i).Value();
+                const Variant value = row.Value(i);
+                EXPECT_TRUE(value.SameAs(field)) << "row " << rows << " column " << i << ": " << VariantText(value)
+                                                 << " / " << VariantText(field);
+                double fromField = 0, fromRow = 0;
+                const int32_t fieldError = ErrorOf([&] { fromField = field.Number(); });
+                EXPECT_EQ(ErrorOf([&] { fromRow = row.Number(i); }), fieldError) << "row " << rows << " column " << i;
+                EXPECT_EQ(std::memcmp(&fromRow, &fromField, sizeof fromRow), 0) << fromRow << " / " << fromField;
+            }
+            EXPECT_EQ(ErrorOf([&] { row.Number(row.Count()); }), 3265);
+            EXPECT_EQ(ErrorOf([&] { row.Value(-1); }), 3265);
+            rs.MoveNext();
+            ++rows;
+        });
+        EXPECT_EQ(rows, 3u);
+        EXPECT_TRUE(rs.Eof());
+    }
+    // The function the scan runs through answers nothing outside a scan.
+    EXPECT_NE(ErrorOf([&] { db.OpenRecordset("SELECT velmora_row_scan(1)"); }), 0);
     db.Close();
 }
 

@@ -3,6 +3,7 @@
 // the month's end, a minute stored twice.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -145,6 +146,51 @@ TEST_F(MinuteHistoryTest, TheTableHasTheSeamsFieldTypesAndOldFilesReadAsEmpty) {
     ASSERT_EQ(fields.Count(), 4);
     for (const auto& [name, type] : expected)
         EXPECT_EQ(fields[name].Type(), type) << name;
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+}
+
+// Minute starts that are not whole minutes (rows written by hand or by another program)
+// count in the minute the clock rounds them to, through both ways of reading them.
+TEST_F(MinuteHistoryTest, MinuteStartsOffTheWholeMinuteCountInTheMinuteTheyRoundTo) {
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    const double m = 1.0 / 1440, s = 1.0 / 86400;
+    StartProgram();
+    Run(1, start, start + 8.0 / 24);
+    StoreMinute(start, 1, 1); // creates the table
+    const double times[] = {start + m + 29.4 * s, start + 2 * m + 59.6 * s, start + 4 * m + 0.4 * s,
+                            start + 5 * m - 0.4 * s, start + 6 * m + 40 * s, start + 7 * m + 1e-9};
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, false, kStoreConnect);
+        int n = 3;
+        for (const double t : times) {
+            char sql[160];
+            std::snprintf(sql, sizeof sql, "INSERT INTO Minute_Data VALUES (2, %.17g, %d.0, 12)", t, n++);
+            db.Execute(sql);
+        }
+        db.Close();
+    }
+    std::vector<int64_t> expected;
+    for (const double t : times)
+        expected.push_back(MinuteNumber(t));
+    EXPECT_EQ(expected[1], MinuteNumber(start + 3 * m)); // 59.6 s rounds up to the next minute
+    EXPECT_EQ(expected[4], MinuteNumber(start + 6 * m)); // 40 s is still in its minute
+
+    std::vector<int64_t> read;
+    for (const MinuteValue& v : LoadMinuteHistory(2, start, start + 8.0 / 24))
+        read.push_back(v.minute);
+    read.erase(read.begin()); // the whole minute stored first
+    EXPECT_EQ(read, expected);
+
+    Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, true, kStoreConnect);
+    const MinuteRange range = LoadMinuteRange(db, start, start + 8.0 / 24);
+    db.Close();
+    read.clear();
+    for (const MinuteValue& v : range.Of(2))
+        read.push_back(v.minute);
+    read.erase(read.begin());
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(range.lastMinute, expected.back());
+    ASSERT_EQ(range.Of(1).size(), 1u);
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
