@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   desktop-file-utils dpkg-dev poppler-utils
   clang libclang-rt-14-dev llvm-14
+  ccache tzdata libfaketime
 )
 
 missing=()
