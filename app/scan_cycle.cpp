@@ -57,6 +57,9 @@ void CheckPasswordTimeOut() {
 }
 
 void MinuteSequence() {
+    // Whose minute it is comes first: after a clock jump the minute goes to the occurrence
+    // it lies in, never to the one that ran before the jump.
+    Step(kTick, [] { Shift_ClaimMinute(); });
     Step(kTick, [] { Shift_Calcs(); });
     Step(kTick, [] { Alarms_Minute(); });
     Step(kTick, [] { Shift_Outputs(); });
@@ -127,10 +130,16 @@ void TmrGeneral_Tick() {
         return;
     }
 
-    Step(kTick, [] { LastScanTime = Now(); });
+    ClockReading scan{0, LastScanTime};
+    Step(kTick, [&] {
+        scan = ReadClock();
+        LastScanTime = scan.local;
+    });
     const double previousRead = LastReadTime;
+    const int64_t previousReadUtc = LastReadUtc;
     Step(kTick, [] { Sensors_Input(); });
     LastReadTime = LastScanTime;
+    LastReadUtc = scan.utc;
     Step(kTick, [] { Alarms_Scan(); });
 
     // The minute comes from the clock, so a late or skipped tick still finds it.
@@ -144,14 +153,20 @@ void TmrGeneral_Tick() {
     });
     if (newMinute) {
         // Every reading since the last minute run but this one was taken in the minute of
-        // the previous scan: that is the minute closed, however late this tick came.
+        // the previous scan: that is the minute closed, however late this tick came. It is
+        // the real minute of that reading, so the second pass of the hour the clocks go
+        // back is filed as its own minutes and the tick at the change closes the last
+        // minute of the first pass, not the minute before the new wall-clock time.
         Step(kTick, [&] {
-            const int64_t now = MinuteNumber(Now());
-            const int64_t read = MinuteNumber(previousRead);
-            MinuteSampled = previousRead > 0 && read < now ? MinuteDate(read) : 0;
+            const int64_t now = RealMinute(scan.utc);
+            const int64_t read = RealMinute(previousReadUtc);
+            const bool known = previousRead > 0 && previousReadUtc > 0 && read < now;
+            MinuteSampledUtc = known ? RealMinuteStart(read) : 0;
+            MinuteSampled = known ? MinuteDate(MinuteNumber(LocalDateAt(MinuteSampledUtc))) : 0;
         });
         MinuteSequence();
         MinuteSampled = 0;
+        MinuteSampledUtc = 0;
     }
 
     Step(kTick, [] { DisplayOut().UpdateSensorFrame(); });

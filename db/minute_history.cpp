@@ -18,16 +18,16 @@ namespace {
 constexpr const char* kSensorColumn = "Sensor_No";
 constexpr const char* kTimeColumn = "Minute_Time";
 constexpr const char* kAverageColumn = "Minute_Avg";
-constexpr const char* kSamplesColumn = "Samples";
 
-// Keyed by time first: a minute's rows go to the end of the file, so the per-minute store
-// writes a few pages whatever the month holds, instead of one page per sensor. An
-// occurrence of one sensor is then one range of the key (its minutes) filtered by sensor.
-// No rowid: the key is the table, which keeps a row near 32 bytes. The column types are
-// the ones the database seam gives Integer, Date and Single fields.
+// Keyed by the real minute first: a minute's rows go to the end of the file, so the
+// per-minute store writes a few pages whatever the month holds, instead of one page per
+// sensor. An occurrence of one sensor is then one range of the key (its minutes) filtered
+// by sensor. No rowid: the key is the table, which keeps a row near 40 bytes. The column
+// types are the ones the database seam gives Integer, Long, Date and Single fields.
 const char* const kCreateTable =
-    "CREATE TABLE IF NOT EXISTS Minute_Data (Sensor_No SMALLINT, Minute_Time DATE_BLOB, "
-    "Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Time, Sensor_No)) WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS Minute_Utc (Sensor_No SMALLINT, Minute_Utc INTEGER, Minute_Time DATE_BLOB, "
+    "Utc_Offset SMALLINT, Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Utc, Sensor_No)) "
+    "WITHOUT ROWID";
 
 // A REAL in SQL text that reads back as the same double (the shortest such text, and
 // never an integer literal, so the column keeps a REAL like every Single and Date the
@@ -46,25 +46,29 @@ std::string RealText(double value) {
     return out;
 }
 
-// Bounds half a minute outside the first and last minute, so a stored minute start is
-// never lost to the last bit of its fraction.
-std::string OccurrenceQuery(int16_t sensor, int64_t first, int64_t last) {
-    const double half = 0.5 / 1440.0;
-    return std::string("SELECT ") + kTimeColumn + ", " + kAverageColumn + " FROM " + kMinuteTable +
-           " WHERE " + kSensorColumn + " = " + std::to_string(sensor) + " AND " + kTimeColumn +
-           " >= " + RealText(MinuteDate(first) - half) + " AND " + kTimeColumn + " < " +
-           RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
+// Every sensor's (or one sensor's) minutes of a real range: one range of the table's key.
+std::string RealRangeQuery(int64_t first, int64_t last, int16_t sensor) {
+    std::string sql = std::string("SELECT ") + kSensorColumn + ", Minute_Utc, " + kAverageColumn + " FROM " +
+                      kMinuteTable + " WHERE Minute_Utc >= " + std::to_string(first) +
+                      " AND Minute_Utc <= " + std::to_string(last);
+    if (sensor > 0) sql += std::string(" AND ") + kSensorColumn + " = " + std::to_string(sensor);
+    return sql + " ORDER BY Minute_Utc;";
 }
 
-// Every sensor's minutes of the range: one range of the table's key.
-std::string RangeQuery(int64_t first, int64_t last) {
-    const double half = 0.5 / 1440.0;
-    return std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " + kAverageColumn + " FROM " +
-           kMinuteTable + " WHERE " + kTimeColumn + " >= " + RealText(MinuteDate(first) - half) + " AND " +
-           kTimeColumn + " < " + RealText(MinuteDate(last) + half) + " ORDER BY " + kTimeColumn + ";";
+// The rows of the table from before, keyed by local minute starts. Its bounds lie half a
+// minute outside the local minutes, so a stored minute start is never lost to the last bit
+// of its fraction, and three hours wider still, so that every local time a real minute of
+// the range can show is asked for (the rows are sorted out by their real minute after).
+std::string LocalRangeQuery(double from, double to, int16_t sensor) {
+    const double margin = 0.5 / 1440.0 + 3.0 / 24;
+    std::string sql = std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " + kAverageColumn +
+                      " FROM " + kLocalMinuteTable + " WHERE " + kTimeColumn + " >= " + RealText(from - margin) +
+                      " AND " + kTimeColumn + " < " + RealText(to + margin);
+    if (sensor > 0) sql += std::string(" AND ") + kSensorColumn + " = " + std::to_string(sensor);
+    return sql + " ORDER BY " + kTimeColumn + ";";
 }
 
-// MinuteNumber of a stored minute start. The rows hold whole minutes, written as
+// MinuteNumber of a stored local minute start. The rows hold whole minutes, written as
 // minute / 1440 and read back as that same double, so such a value is recognised by
 // turning the minute back into a date instead of rounding through the seconds; anything
 // else (a row written by hand, a date before the origin, whose time counts forwards)
@@ -77,6 +81,24 @@ int64_t StoredMinute(double date) {
     return MinuteNumber(date);
 }
 
+// The real minute of a local minute of the table from before: the later pass of a repeated
+// hour, whose average replaced the earlier one's there. The rows come in local order, so
+// one conversion serves all sensors of a minute.
+class LocalToReal {
+  public:
+    int64_t operator()(int64_t localMinute) {
+        if (localMinute != local_) {
+            local_ = localMinute;
+            real_ = RealMinute(UtcOfLocal(MinuteDate(localMinute), true));
+        }
+        return real_;
+    }
+
+  private:
+    int64_t local_ = INT64_MIN;
+    int64_t real_ = 0;
+};
+
 bool HasTable(const Database& db, const char* table) {
     try {
         db.TableDefs()[table];
@@ -87,64 +109,144 @@ bool HasTable(const Database& db, const char* table) {
     }
 }
 
+struct SensorMinute {
+    int64_t minute;
+    float average;
+    int16_t sensor;
+};
+
+// Every row of the range from both tables, the old table's first, so that of two rows of
+// one minute the new one comes later and counts. `anyTable` says whether either exists.
+std::vector<SensorMinute> ReadRange(const Database& db, int64_t first, int64_t last, int16_t sensor,
+                                    bool& anyTable, bool& mixed) {
+    std::vector<SensorMinute> rows;
+    const bool local = HasTable(db, kLocalMinuteTable);
+    const bool real = HasTable(db, kMinuteTable);
+    anyTable = local || real;
+    mixed = false;
+    if (local) {
+        LocalToReal toReal;
+        const double from = LocalDateAt(RealMinuteStart(first));
+        const double to = LocalDateAt(RealMinuteStart(last));
+        db.ForEachRow(LocalRangeQuery(std::min(from, to), std::max(from, to), sensor), [&](const RowValues& row) {
+            const double n = row.Number(0);
+            if (!(n >= 1 && n <= INT16_MAX)) return;
+            const int64_t m = toReal(StoredMinute(row.Number(1)));
+            if (m < first || m > last) return;
+            rows.push_back({m, static_cast<float>(row.Number(2)), static_cast<int16_t>(n)});
+        });
+        mixed = !rows.empty();
+    }
+    if (real) {
+        const size_t before = rows.size();
+        db.ForEachRow(RealRangeQuery(first, last, sensor), [&](const RowValues& row) {
+            const double n = row.Number(0);
+            if (!(n >= 1 && n <= INT16_MAX)) return;
+            rows.push_back({static_cast<int64_t>(row.Number(1)), static_cast<float>(row.Number(2)),
+                            static_cast<int16_t>(n)});
+        });
+        mixed = mixed && rows.size() > before;
+    }
+    return rows;
+}
+
 } // namespace
 
-void StoreMinuteHistory(const char* proc, Database& db) {
-    if (!db) return;
-    // The rows go with the minute's records: a file the records could not go to (it has
-    // no record table) gets none either, and is left as it is.
-    bool hasRecords = false;
-    if (!Step(proc, [&] { hasRecords = HasTable(db, kStoreTable); }) || !hasRecords) return;
-    if (!Step(proc, [&] { db.Execute(kCreateTable); })) return;
+int64_t FirstRealMinute(double startTime) {
+    return RealMinute(UtcOfLocal(startTime, false));
+}
+
+int64_t LastRealMinute(double stopTime) {
+    return RealMinute(UtcOfLocal(stopTime, true));
+}
+
+std::vector<MinuteHistoryRow> MinuteHistoryRows(const char* proc) {
+    std::vector<MinuteHistoryRow> rows;
     // The sequence runs at the first scan of a new minute: what it processed is the minute
-    // the scan cycle says it closed, else the minute before the clock's.
-    double minute = MinuteSampled;
-    if (!(minute > 0) && !Step(proc, [&] { minute = MinuteDate(MinuteNumber(Now()) - 1); })) return;
-    // One statement for all sensors: a thousand rows cost one parse. A minute stored
-    // again (the clock set back) replaces its earlier row.
-    std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn + ", " +
-                      kTimeColumn + ", " + kAverageColumn + ", " + kSamplesColumn + ") VALUES ";
-    sql.reserve(sql.size() + 40 * static_cast<size_t>(std::max<int16_t>(MaxSensorNumber, 0)));
-    const std::string minuteText = RealText(minute);
-    bool any = false;
+    // the scan cycle says it closed, else the real minute before the clock's.
+    int64_t start = MinuteSampledUtc;
+    if (!(start > 0) && !Step(proc, [&] { start = RealMinuteStart(RealMinute(ReadClock().utc) - 1); })) return rows;
+    MinuteHistoryRow minute;
+    if (!Step(proc, [&] {
+            minute.minute = RealMinute(start);
+            minute.localTime = MinuteDate(MinuteNumber(LocalDateAt(start)));
+            minute.utcOffset = static_cast<int16_t>(UtcOffsetAt(start));
+        }))
+        return rows;
     const int16_t last = MaxSensorNumber;
+    rows.reserve(static_cast<size_t>(std::max<int16_t>(last, 0)));
     for (int16_t n = 1; n <= last && n > 0; ++n) {
         const SensorRec* rec = nullptr;
         if (!Step(proc, [&] { rec = &Sensors[n]; })) continue;
         // No reading in the minute, no row: a gap is never stored as a zero.
         if (rec->Enabled != 1 || !(rec->SampleCount > 0) || !std::isfinite(rec->MinuteAvg)) continue;
-        sql += any ? ",(" : "(";
-        sql += std::to_string(n);
-        sql += ',';
-        sql += minuteText;
-        sql += ',';
-        AppendReal(sql, static_cast<double>(rec->MinuteAvg));
-        sql += ',';
-        sql += std::to_string(static_cast<int>(std::min(rec->SampleCount, 32767.0f)));
-        sql += ')';
-        any = true;
+        MinuteHistoryRow& row = rows.emplace_back(minute);
+        row.sensor = n;
+        row.average = rec->MinuteAvg;
+        row.samples = static_cast<int16_t>(std::min(rec->SampleCount, 32767.0f));
         if (n == INT16_MAX) break;
     }
-    if (any) Step(proc, [&] { db.Execute(sql); });
+    return rows;
 }
 
-std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, double stopTime) {
+void WriteMinuteHistory(const char* proc, Database& db, const std::vector<MinuteHistoryRow>& rows) {
+    if (!db || rows.empty()) return;
+    // The rows go with the minute's records: a file the records could not go to (it has
+    // no record table) gets none either, and is left as it is.
+    bool hasRecords = false;
+    if (!Step(proc, [&] { hasRecords = HasTable(db, kStoreTable); }) || !hasRecords) return;
+    if (!Step(proc, [&] { db.Execute(kCreateTable); })) return;
+    // One statement for all rows: a thousand rows cost one parse. A minute stored again
+    // (the clock set back) replaces its earlier row.
+    std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable +
+                      " (Sensor_No, Minute_Utc, Minute_Time, Utc_Offset, Minute_Avg, Samples) VALUES ";
+    sql.reserve(sql.size() + 56 * rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MinuteHistoryRow& r = rows[i];
+        sql += i ? ",(" : "(";
+        sql += std::to_string(r.sensor);
+        sql += ',';
+        sql += std::to_string(r.minute);
+        sql += ',';
+        AppendReal(sql, r.localTime);
+        sql += ',';
+        sql += std::to_string(r.utcOffset);
+        sql += ',';
+        AppendReal(sql, static_cast<double>(r.average));
+        sql += ',';
+        sql += std::to_string(r.samples);
+        sql += ')';
+    }
+    Step(proc, [&] { db.Execute(sql); });
+}
+
+void StoreMinuteHistory(const char* proc, Database& db) {
+    if (!db) return;
+    WriteMinuteHistory(proc, db, MinuteHistoryRows(proc));
+}
+
+std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double fileDate, int64_t first, int64_t last) {
     std::vector<MinuteValue> values;
-    const int64_t first = MinuteNumber(startTime);
-    const int64_t last = MinuteNumber(stopTime);
     // Opened as the store opens it: a store cut short by a crash left its journal
     // behind, and only an open that may write can roll it back before reading.
-    Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(startTime), false, false, kStoreConnect);
-    // A file from before the minute history has no such table: no minutes.
-    const bool hasTable = HasTable(db, kMinuteTable);
-    if (hasTable) {
-        values.reserve(static_cast<size_t>(std::clamp<int64_t>(last - first + 1, 0, kMaxExposureMinutes)));
-        db.ForEachRow(OccurrenceQuery(sensor, first, last), [&](const RowValues& row) {
-            values.push_back({StoredMinute(row.Number(0)), static_cast<float>(row.Number(1))});
-        });
+    Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(fileDate), false, false, kStoreConnect);
+    last = std::min(last, first + kMaxExposureMinutes - 1);
+    if (last >= first) {
+        bool anyTable = false, mixed = false;
+        const std::vector<SensorMinute> rows = ReadRange(db, first, last, sensor, anyTable, mixed);
+        values.reserve(rows.size());
+        for (const SensorMinute& r : rows)
+            values.push_back({r.minute, r.average});
+        if (mixed)
+            std::stable_sort(values.begin(), values.end(),
+                             [](const MinuteValue& a, const MinuteValue& b) { return a.minute < b.minute; });
     }
     db.Close();
     return values;
+}
+
+std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, double stopTime) {
+    return LoadMinuteHistory(sensor, startTime, FirstRealMinute(startTime), LastRealMinute(stopTime));
 }
 
 const std::vector<MinuteValue>& MinuteRange::Of(int16_t sensor) const {
@@ -153,30 +255,21 @@ const std::vector<MinuteValue>& MinuteRange::Of(int16_t sensor) const {
                                                                        : none;
 }
 
-MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTime) {
+MinuteRange LoadMinuteRange(const Database& db, int64_t first, int64_t last) {
     MinuteRange range;
-    range.hasTable = HasTable(db, kMinuteTable);
-    if (!range.hasTable) return range;
-    const int64_t first = MinuteNumber(startTime);
     // Never more than the longest range the figures are computed over.
-    const int64_t last = std::min(MinuteNumber(stopTime), first + kMaxExposureMinutes - 1);
-    if (last < first) return range;
+    last = std::min(last, first + kMaxExposureMinutes - 1);
+    if (last < first) {
+        range.hasTable = HasTable(db, kMinuteTable) || HasTable(db, kLocalMinuteTable);
+        return range;
+    }
     // A thousand sensors' occurrence is hundreds of thousands of rows, one minute of every
     // sensor after the other: they are kept as they come, in one array, and sorted out by
     // sensor afterwards, which costs less than filling a thousand arrays in turn during the scan.
-    struct Row {
-        int64_t minute;
-        float average;
-        int16_t sensor;
-    };
-    std::vector<Row> rows;
-    db.ForEachRow(RangeQuery(first, last), [&](const RowValues& row) {
-        const double sensor = row.Number(0);
-        if (!(sensor >= 1 && sensor <= INT16_MAX)) return;
-        rows.push_back({StoredMinute(row.Number(1)), static_cast<float>(row.Number(2)), static_cast<int16_t>(sensor)});
-    });
+    bool mixed = false;
+    const std::vector<SensorMinute> rows = ReadRange(db, first, last, 0, range.hasTable, mixed);
     std::vector<uint32_t> count;
-    for (const Row& r : rows) {
+    for (const SensorMinute& r : rows) {
         const auto n = static_cast<size_t>(r.sensor);
         if (n >= count.size()) count.resize(n + 1);
         ++count[n];
@@ -185,16 +278,24 @@ MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTim
     range.bySensor.resize(count.size());
     for (size_t n = 0; n < count.size(); ++n)
         range.bySensor[n].reserve(count[n]);
-    for (const Row& r : rows)
+    for (const SensorMinute& r : rows)
         range.bySensor[static_cast<size_t>(r.sensor)].push_back({r.minute, r.average});
+    if (mixed)
+        for (std::vector<MinuteValue>& v : range.bySensor)
+            std::stable_sort(v.begin(), v.end(),
+                             [](const MinuteValue& a, const MinuteValue& b) { return a.minute < b.minute; });
     return range;
+}
+
+MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTime) {
+    return LoadMinuteRange(db, FirstRealMinute(startTime), LastRealMinute(stopTime));
 }
 
 ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until) {
     std::vector<MinuteValue> values;
     Step("OccurrenceExposure", [&] { values = LoadMinuteHistory(sensor, startTime, stopTime); });
-    return ComputeExposure(values, MinuteNumber(startTime),
-                           std::min(MinuteNumber(until), MinuteNumber(stopTime)));
+    return ComputeExposure(values, FirstRealMinute(startTime),
+                           std::min(LastRealMinute(until), LastRealMinute(stopTime)));
 }
 
 } // namespace velmora

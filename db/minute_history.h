@@ -1,12 +1,20 @@
-// The minute history of the monthly store files: table Minute_Data, one row per enabled
-// sensor and minute (the minute's start, its average, how many readings made it), written
-// once a minute through the same open of the month file as the records of the running
-// occurrences, so both are committed together or not at all.
+// The minute history of the monthly store files: one row per enabled sensor and real
+// minute (its average, how many readings made it), written once a minute through the same
+// open of the month file as the records of the running occurrences, so both are committed
+// together or not at all.
+//
+// A row is keyed by the real minute (minutes since 1899-12-30 00:00 UTC), so the hour the
+// clocks go back keeps both passes: each row also holds its minute's local start and the
+// offset from UTC then, so a reader can show local time. Files written before kept the
+// rows in table Minute_Data keyed by the local minute (the second pass of a repeated hour
+// had replaced the first there); that table is never rewritten, new rows go to the new
+// table beside it, and readers take both (a local minute of the old table counts as its
+// later real instant, the pass whose average it holds).
 //
 // The rows belong to the sensor, not to a shift: two running occurrences stored in the
 // same file share one row per minute, and an occurrence's minutes are the rows of its
 // sensor from its start minute to its stop minute, found as one range of the table's key
-// (Minute_Time, Sensor_No). A night shift's minutes after the month's end
+// (Minute_Utc, Sensor_No). A night shift's minutes after the month's end
 // stay in the file of the month it started in, like its record.
 #pragma once
 
@@ -18,17 +26,42 @@
 
 namespace velmora {
 
-inline constexpr const char* kMinuteTable = "Minute_Data";
+inline constexpr const char* kMinuteTable = "Minute_Utc";        // the rows written
+inline constexpr const char* kLocalMinuteTable = "Minute_Data"; // files from before: read only
 
-// Adds the rows of the minute just ended to the open month file (creating the table and
-// its index in a file that has none). A sensor that is not enabled, or that had no reading
-// in the minute, gets no row. The average stored is the one the minute's calculations
-// used. Failures are reported under `proc`.
+// One row of the minute history.
+struct MinuteHistoryRow {
+    int16_t sensor = 0;
+    int64_t minute = 0;     // the real minute (RealMinute)
+    double localTime = 0;   // its start in local time, a whole minute as a date value
+    int16_t utcOffset = 0;  // minutes east of UTC at that minute
+    float average = 0;
+    int16_t samples = 0;
+};
+
+// The rows of the minute just ended (the scan cycle's closed minute, else the real minute
+// before the clock's). A sensor that is not enabled, or that had no reading in the minute,
+// gets no row. The average is the one the minute's calculations used. Failures are
+// reported under `proc`.
+std::vector<MinuteHistoryRow> MinuteHistoryRows(const char* proc);
+// Adds rows to the open month file (creating the table in a file that has none). A file
+// with no record table gets none either. A minute stored again (the clock set back)
+// replaces its earlier row. Failures are reported under `proc`.
+void WriteMinuteHistory(const char* proc, Database& db, const std::vector<MinuteHistoryRow>& rows);
+// Both: the minute just ended into the open month file.
 void StoreMinuteHistory(const char* proc, Database& db);
 
+// The real minutes of an occurrence given by its local start and stop: from the first
+// time the clock showed its start to the last time it showed its stop.
+int64_t FirstRealMinute(double startTime);
+int64_t LastRealMinute(double stopTime);
+
 // The stored minutes of `sensor` from the minute of `startTime` to the minute of
-// `stopTime`, read from the month file of `startTime`; in minute order.
+// `stopTime`, read from the month file of `startTime`; in minute order. Minutes are real
+// minutes.
 std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, double stopTime);
+// The same over the real minutes first..last, from the month file of `fileDate`.
+std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double fileDate, int64_t first, int64_t last);
 
 // The stored minutes of every sensor in one open store file, from the minute of
 // `startTime` to the minute of `stopTime`, read in one pass (a report of a thousand
@@ -42,10 +75,11 @@ struct MinuteRange {
     const std::vector<MinuteValue>& Of(int16_t sensor) const;
 };
 MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTime);
+MinuteRange LoadMinuteRange(const Database& db, int64_t first, int64_t last);
 
 // The figures of `sensor` over the occurrence startTime..stopTime, counted up to the minute
 // of `until` (the stop time for a finished occurrence, the last minute stored for a running
-// one). Failures are reported under "OccurrenceExposure" and give what was read.
+// one; in the repeated hour, its second pass). Failures are reported under "OccurrenceExposure" and give what was read.
 ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until);
 
 } // namespace velmora

@@ -20,15 +20,43 @@ bool HasOccurrence(const ReportRecord& r) {
     return r.start > 0 && r.stop >= r.start;
 }
 
+// The real minutes of a record's occurrence. The records of one report share their start
+// and stop, so the last conversion is kept.
+struct RealRange {
+    int64_t first = 0, last = 0;
+};
+class OccurrenceMinutes {
+  public:
+    RealRange operator()(const ReportRecord& r) {
+        if (r.start != start_) {
+            start_ = r.start;
+            range_.first = FirstRealMinute(r.start);
+        }
+        if (r.stop != stop_) {
+            stop_ = r.stop;
+            range_.last = LastRealMinute(r.stop);
+        }
+        return range_;
+    }
+
+  private:
+    double start_ = -1e300, stop_ = -1e300;
+    RealRange range_;
+};
+
 // The standard figures of every record, from one read of the minutes the records' occurrences
-// cover. A running occurrence counts up to the last minute the file holds.
+// cover. A running occurrence counts up to the last minute the file holds. The minutes are
+// real ones, so an occurrence across the hour the clocks go back counts both passes.
 void AddStandardFigures(const Database& db, std::vector<ReportRecord>& records, const char* proc) {
-    double from = 0, to = 0;
+    int64_t from = 0, to = 0;
     bool any = false;
+    OccurrenceMinutes minutesOf;
     for (const ReportRecord& r : records) {
         if (!HasOccurrence(r)) continue;
-        from = any ? std::min(from, r.start) : r.start;
-        to = any ? std::max(to, r.stop) : r.stop;
+        RealRange m;
+        if (!Step(proc, [&] { m = minutesOf(r); })) continue;
+        from = any ? std::min(from, m.first) : m.first;
+        to = any ? std::max(to, m.last) : m.last;
         any = true;
     }
     if (!any) return;
@@ -37,8 +65,9 @@ void AddStandardFigures(const Database& db, std::vector<ReportRecord>& records, 
     for (ReportRecord& r : records) {
         if (!HasOccurrence(r)) continue;
         Step(proc, [&] {
-            const ExposureFigures f = ComputeExposure(minutes.Of(r.sensorNo), MinuteNumber(r.start),
-                                                      std::min(MinuteNumber(r.stop), minutes.lastMinute));
+            const RealRange m = minutesOf(r);
+            const ExposureFigures f =
+                ComputeExposure(minutes.Of(r.sensorNo), m.first, std::min(m.last, minutes.lastMinute));
             if (f.minutes > 0) r.standard = StandardFigures{f.twa, f.stel, f.stelEnd};
         });
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/clock.h"
 #include "runtime/oledate.h"
 
 namespace velmora {
@@ -35,6 +36,7 @@ ExposureFigures ComputeExposure(const std::vector<MinuteValue>& values, int64_t 
     out.rollingStel.resize(count);
     double sum = 0;
     bool any = false;
+    size_t best = 0;
     for (size_t i = 0; i < count; ++i) {
         sum += minute[i];
         out.minutes += stored[i];
@@ -50,12 +52,13 @@ ExposureFigures ComputeExposure(const std::vector<MinuteValue>& values, int64_t 
             // Windows count from the first stored minute on; an earlier window holds only gaps.
             if (!any || mean > out.stel) {
                 out.stel = mean;
-                out.stelEnd = MinuteDate(first + static_cast<int64_t>(i) + 1);
+                best = i;
             }
             any = true;
         }
     }
     out.twa = sum / kTwaMinutes;
+    if (any) out.stelEnd = LocalDateAt(RealMinuteStart(first + static_cast<int64_t>(best) + 1));
     return out;
 }
 

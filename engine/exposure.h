@@ -3,7 +3,8 @@
 // stand beside the running figures of the minute calculations (whose 8-hour average and
 // STEL are exponential averages) and never replace them.
 //
-// Minutes are whole clock minutes counted from the date origin (see MinuteNumber). How
+// Minutes are real minutes (RealMinute: whole minutes of real time, so the hour the clocks
+// go back counts twice and the hour they go forward not at all). How
 // minutes without a row count: a minute of the occurrence with no stored average (the
 // program was stopped, the sensor had no reading, the store failed) contributes zero
 // exposure, both to the TWA sum and to every 15-minute window it lies in. Nothing is
@@ -18,7 +19,7 @@ namespace velmora {
 
 // The average of one clock minute as stored.
 struct MinuteValue {
-    int64_t minute = 0; // MinuteNumber of the minute's start
+    int64_t minute = 0; // the real minute (RealMinute)
     float average = 0;
 };
 
@@ -26,7 +27,7 @@ struct ExposureFigures {
     double twa = 0;                  // sum of the minute averages / 480
     int32_t minutes = 0;             // minutes with a stored average
     double stel = 0;                 // highest 15-minute rolling mean (0 when no minute is stored)
-    double stelEnd = 0;              // date value at which that window's last minute is over (0: none)
+    double stelEnd = 0;              // local date value at which that window's last minute is over (0: none)
     std::vector<double> twaSoFar;    // per minute from the first to the last: the TWA up to it
     std::vector<double> rollingStel; // per minute from the first to the last: the window ending there
 };
@@ -46,7 +47,7 @@ double MinuteDate(int64_t minute);
 // and hold minutes outside the range (they are ignored); of two values for the same minute
 // (a clock set back and the minute stored twice) the later in `values` counts.
 //
-// The 15-minute windows are 15 consecutive clock minutes. One window ends at every minute
+// The 15-minute windows are 15 consecutive real minutes. One window ends at every minute
 // of the range; minutes of a window before `first` count as zero like any gap, so a
 // running occurrence has a rolling figure from its first minute on. Of equal highest
 // windows the earliest is kept.

@@ -14,6 +14,8 @@ int16_t LastMinute = 0;
 double LastScanTime = 0;
 double LastReadTime = 0;
 double MinuteSampled = 0;
+int64_t LastReadUtc = 0;
+int64_t MinuteSampledUtc = 0;
 bool ReportOnlyMode = false;
 
 void RedimSensors() {
@@ -30,6 +32,8 @@ void ResetRecords() {
     LastScanTime = 0;
     LastReadTime = 0;
     MinuteSampled = 0;
+    LastReadUtc = 0;
+    MinuteSampledUtc = 0;
     ReportOnlyMode = false;
 }
 

@@ -45,6 +45,11 @@ struct ShiftRec {
     int16_t Configured = 0;
     double StartTime = 0; // date value of the current (or last) occurrence's start
     double StopTime = 0;
+    // The same two minutes as real instants (seconds since 1970 UTC): the local times
+    // repeat when the clocks go back, these never do. A minute belongs to the occurrence
+    // when its start lies in StartUtc..StopUtc.
+    int64_t StartUtc = 0;
+    int64_t StopUtc = 0;
     // The stored record of the running occurrence could not be read yet. Until it is,
     // the occurrence is not stored: a store now would overwrite that record with
     // figures that started from zero. Run control retries the restore every minute.
@@ -82,6 +87,11 @@ extern double LastScanTime;
 // readings were taken in, not the one before the late tick.
 extern double LastReadTime;
 extern double MinuteSampled;
+// The same two as real instants (seconds since 1970 UTC; 0: none). The minute closed is
+// the real minute of the last reading, so the repeated local hour never files a minute
+// under the other pass.
+extern int64_t LastReadUtc;
+extern int64_t MinuteSampledUtc;
 extern bool ReportOnlyMode;
 
 // Sizes Sensors to 0..MaxSensorNumber, keeping the existing elements.

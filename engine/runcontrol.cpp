@@ -56,12 +56,39 @@ void Restore(int16_t s) {
     Shifts[s].RestorePending = !settled;
 }
 
+// The real instants of the occurrence's first and last minute. Its start is the first
+// time the clock shows it and its stop the last, so a night shift across the hour the
+// clocks go back runs nine real hours, not eight.
+void SetRealBounds(ShiftRec& shift) {
+    shift.StartUtc = UtcOfLocal(shift.StartTime, false);
+    shift.StopUtc = UtcOfLocal(shift.StopTime, true);
+}
+
+// The real bounds, worked out again when the dates were set without them (a record
+// restored or set by other code).
+void CheckRealBounds(ShiftRec& shift) {
+    if (shift.StartUtc == 0 || Seconds(LocalDateAt(shift.StartUtc)) != Seconds(shift.StartTime))
+        shift.StartUtc = UtcOfLocal(shift.StartTime, false);
+    if (shift.StopUtc == 0 || Seconds(LocalDateAt(shift.StopUtc)) != Seconds(shift.StopTime))
+        shift.StopUtc = UtcOfLocal(shift.StopTime, true);
+}
+
+// The stop of the running occurrence under the shift's stop time of day, which may have
+// been changed in setup: the first such time after the occurrence's own start (a start
+// changed in setup applies from the next occurrence, never to this one).
+double StopAfterStart(const ShiftRec& shift) {
+    double stop = DateOnly(shift.StartTime) + shift.Stop;
+    if (Seconds(stop) <= Seconds(shift.StartTime)) stop = stop + 1;
+    return stop;
+}
+
 void StartOccurrence(int16_t s, double day, int64_t clock) {
     ShiftRec& shift = Shifts[s];
     Step(kName, [&] {
         const Occurrence o = OccurrenceAt(shift, day, clock);
         shift.StartTime = o.start;
         shift.StopTime = o.stop;
+        SetRealBounds(shift);
     });
     Restore(s);
 }
@@ -108,13 +135,51 @@ template <> ShiftReportPrinter& Seam<ShiftReportPrinter>::Default() {
     return printer;
 }
 
+void Shift_ClaimMinute() {
+    // The minute closed: the scan cycle's, else the real minute before the clock's.
+    int64_t closed = MinuteSampledUtc;
+    if (!(closed > 0) && !Step(kName, [&] { closed = RealMinuteStart(RealMinute(ReadClock().utc) - 1); }))
+        return;
+    double local = 0;
+    if (!Step(kName, [&] { local = LocalDateAt(closed); })) return;
+    const int64_t seconds = Seconds(local);
+    const int64_t minute = seconds - seconds % 60;
+    const int64_t dayStart = minute - minute % 86400;
+    const int64_t clock = minute - dayStart;
+    const double day = SecondsToDate(dayStart);
+
+    for (int16_t s = 1; s <= 4; ++s) {
+        enum class Claim { Keep, End, Move } claim = Claim::Keep;
+        Step(kName, [&] {
+            ShiftRec& shift = Shifts[s];
+            if (shift.Running != 1 || shift.StartTime == 0) return;
+            CheckRealBounds(shift);
+            if (closed >= shift.StartUtc && closed <= shift.StopUtc) return;
+            // The clock jumped (a day on, or back before the start): the occurrence ends
+            // with the minutes it had, and the minute goes to the occurrence it lies in.
+            const int64_t start = Seconds(shift.Start);
+            const int64_t stop = Seconds(shift.Stop);
+            const bool runs = start != stop && InWindow(clock, start, stop);
+            claim = runs ? Claim::Move : Claim::End;
+            shift.Running = runs ? 1 : 0;
+            shift.WasRunning = shift.Running;
+        });
+        if (claim == Claim::Keep) continue;
+        EndOccurrence(s);
+        if (claim == Claim::Move) StartOccurrence(s, day, clock);
+    }
+}
+
 void Shift_CheckRun() {
     // Day and time of day come from one reading of the clock: read twice, a call made
     // while the clock passes midnight would give a shift the next day's dates.
     int64_t minute = 0; // now, to the minute, in seconds
+    int64_t realMinute = 0; // the real instant of that minute's start
     Step(kName, [&] {
-        const int64_t now = Seconds(Now());
+        const ClockReading reading = ReadClock();
+        const int64_t now = Seconds(reading.local);
         minute = now - now % 60;
+        realMinute = RealMinuteStart(RealMinute(reading.utc));
     });
     const int64_t dayStart = minute - minute % 86400;
     const int64_t clock = minute - dayStart; // time of day
@@ -195,13 +260,17 @@ void Shift_CheckRun() {
             // Still running by the time of day, but is it the same occurrence? After the
             // clock was set a day on, or back before the occurrence began, the minute falls
             // in another occurrence: that one ends as at its stop, and its figures never
-            // go into another day's record.
-            const Occurrence o = OccurrenceAt(shift, day, clock);
-            if (Seconds(o.start) != Seconds(shift.StartTime)) {
+            // go into another day's record. The question is put in real time, so the hour
+            // the clocks go back is no jump; and against the occurrence's own start, so a
+            // start changed in setup is no jump either (it applies from the next one).
+            if (shift.StartTime == 0) {
                 edge = Edge::Jump;
-            } else {
-                shift.StopTime = o.stop; // the stop time may have been changed in setup
+                return;
             }
+            CheckRealBounds(shift);
+            shift.StopTime = StopAfterStart(shift); // the stop time may have been changed in setup
+            shift.StopUtc = UtcOfLocal(shift.StopTime, true);
+            if (realMinute < shift.StartUtc || realMinute > shift.StopUtc) edge = Edge::Jump;
         });
         switch (edge) {
         case Edge::Start:

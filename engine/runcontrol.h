@@ -15,6 +15,14 @@ namespace velmora {
 // Once per minute change (after the calculations and the store) and once at start-up.
 void Shift_CheckRun();
 
+// Once per minute change, before the minute's calculations: the minute just closed
+// (MinuteSampledUtc, else the real minute before the clock's) belongs to a running
+// occurrence only when its real instant lies in that occurrence's StartUtc..StopUtc.
+// Otherwise the clock jumped: the occurrence ends with the minutes it had (printed when
+// set, figures cleared) and, when the shift runs at that minute's local time, the
+// occurrence it lies in starts with it.
+void Shift_ClaimMinute();
+
 // A shift occurrence has started (Shifts[shift].StartTime is set): copy back the
 // statistics already stored for it, if any. The headless default restores nothing.
 //

@@ -142,15 +142,17 @@ TEST_F(MinuteHistoryTest, TheTableHasTheSeamsFieldTypesAndOldFilesReadAsEmpty) {
     Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, true, kStoreConnect);
     const TableFields fields = db.TableDefs()[kMinuteTable].Fields();
     const std::map<std::string, DataType> expected = {
-        {"Sensor_No", dbInteger}, {"Minute_Time", dbDate}, {"Minute_Avg", dbSingle}, {"Samples", dbInteger}};
-    ASSERT_EQ(fields.Count(), 4);
+        {"Sensor_No", dbInteger},   {"Minute_Utc", dbLong},     {"Minute_Time", dbDate},
+        {"Utc_Offset", dbInteger}, {"Minute_Avg", dbSingle}, {"Samples", dbInteger}};
+    ASSERT_EQ(fields.Count(), 6);
     for (const auto& [name, type] : expected)
         EXPECT_EQ(fields[name].Type(), type) << name;
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
-// Minute starts that are not whole minutes (rows written by hand or by another program)
-// count in the minute the clock rounds them to, through both ways of reading them.
+// Minute starts that are not whole minutes (rows written by hand or by another program
+// into the table files kept before the real-minute key) count in the minute the clock
+// rounds them to, through both ways of reading them, beside the rows of the new table.
 TEST_F(MinuteHistoryTest, MinuteStartsOffTheWholeMinuteCountInTheMinuteTheyRoundTo) {
     const double start = MakeDate(2004, 3, 5, 7, 0, 0);
     const double m = 1.0 / 1440, s = 1.0 / 86400;
@@ -161,6 +163,8 @@ TEST_F(MinuteHistoryTest, MinuteStartsOffTheWholeMinuteCountInTheMinuteTheyRound
                             start + 5 * m - 0.4 * s, start + 6 * m + 40 * s, start + 7 * m + 1e-9};
     {
         Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, false, kStoreConnect);
+        db.Execute("CREATE TABLE Minute_Data (Sensor_No SMALLINT, Minute_Time DATE_BLOB, Minute_Avg SINGLE_BLOB, "
+                   "Samples SMALLINT, PRIMARY KEY (Minute_Time, Sensor_No)) WITHOUT ROWID");
         int n = 3;
         for (const double t : times) {
             char sql[160];
@@ -192,6 +196,48 @@ TEST_F(MinuteHistoryTest, MinuteStartsOffTheWholeMinuteCountInTheMinuteTheyRound
     EXPECT_EQ(range.lastMinute, expected.back());
     ASSERT_EQ(range.Of(1).size(), 1u);
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+}
+
+// The month file in use when the program was upgraded holds its first minutes in the table
+// keyed by local minute: it goes on receiving rows (in the new table beside it, the old
+// rows untouched), and every reader takes both.
+TEST_F(MinuteHistoryTest, AFileFromBeforeTheRealMinuteKeyGoesOnReceivingRows) {
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    const double stop = MakeDate(2004, 3, 5, 15, 0, 0);
+    const double m = 1.0 / 1440;
+    StartProgram();
+    Run(1, start, stop);
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, false, kStoreConnect);
+        db.Execute("CREATE TABLE Minute_Data (Sensor_No SMALLINT, Minute_Time DATE_BLOB, Minute_Avg SINGLE_BLOB, "
+                   "Samples SMALLINT, PRIMARY KEY (Minute_Time, Sensor_No)) WITHOUT ROWID");
+        for (int i = 0; i < 10; ++i) { // 07:00-07:09, as the program before wrote them
+            char sql[160];
+            std::snprintf(sql, sizeof sql, "INSERT INTO Minute_Data VALUES (1, %.17g, 2.0, 12)", MinuteDate(MinuteNumber(start) + i));
+            db.Execute(sql);
+        }
+        db.Close();
+    }
+    StoreMinutes(start + 10 * m, 10, 4, 4); // 07:10-07:19 by this program
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+
+    const std::vector<MinuteValue> rows = LoadMinuteHistory(1, start, stop);
+    ASSERT_EQ(rows.size(), 20u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].minute, MinuteNumber(start) + static_cast<int64_t>(i));
+        EXPECT_EQ(rows[i].average, i < 10 ? 2.0f : 4.0f) << i;
+    }
+    const ExposureFigures f = OccurrenceExposure(1, start, stop, stop);
+    EXPECT_DOUBLE_EQ(f.twa, (10 * 2 + 10 * 4) / 480.0);
+    EXPECT_DOUBLE_EQ(f.stel, (5 * 2 + 10 * 4) / 15.0);
+    Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, true, kStoreConnect);
+    const MinuteRange range = LoadMinuteRange(db, start, stop);
+    int oldRows = 0;
+    db.ForEachRow("SELECT COUNT(*) FROM Minute_Data", [&](const RowValues& row) { oldRows = static_cast<int>(row.Number(0)); });
+    db.Close();
+    EXPECT_EQ(range.Of(1).size(), 20u);
+    EXPECT_EQ(range.lastMinute, MinuteNumber(start) + 19);
+    EXPECT_EQ(oldRows, 10); // the old table is never rewritten
 }
 
 TEST_F(MinuteHistoryTest, AMissingFileIsReportedAndGivesNoFigures) {

@@ -5,7 +5,7 @@
 
 namespace velmora::test {
 
-FakeClock::FakeClock(double now) : now_(now), guard_(Seam<Clock>::Install(this)) {}
+FakeClock::FakeClock(double now) : now_(now), utc_(UtcOfLocal(now)), guard_(Seam<Clock>::Install(this)) {}
 
 RecordingReporter::RecordingReporter() : guard_(Seam<ErrorReporter>::Install(this)) {}
 bool RecordingReporter::Contains(const std::string& part) const {

@@ -18,19 +18,33 @@
 
 namespace velmora::test {
 
-// A clock set and advanced by hand.
+// A clock set and advanced by hand. It holds the real instant and shows it in local time
+// under the process's time zone, as the system clock does: a local time set by hand is
+// taken as its first real instant, and advancing moves the real instant on, so a test can
+// run through the hour the clocks go back under a zone it sets (TZ and tzset).
 class FakeClock final : public Clock {
   public:
     explicit FakeClock(double now = MakeDate(2004, 3, 5, 7, 0, 0));
     double Now() const override { return now_; }
-    void Set(double date) { now_ = date; }
-    void Set(int y, int mo, int d, int h, int mi, int s = 0) { now_ = MakeDate(y, mo, d, h, mi, s); }
-    // Advances by whole seconds, counted exactly (no drift from adding fractions).
-    void AdvanceSeconds(int64_t seconds) { now_ = SecondsToDate(DateToSeconds(now_) + seconds); }
+    ClockReading Read() const override { return {utc_, now_}; }
+    void Set(double date) {
+        now_ = date;
+        utc_ = UtcOfLocal(date);
+    }
+    void Set(int y, int mo, int d, int h, int mi, int s = 0) { Set(MakeDate(y, mo, d, h, mi, s)); }
+    // A real instant (seconds since 1970-01-01 00:00 UTC) and the local time it shows.
+    void SetUtc(int64_t utc) {
+        utc_ = utc;
+        now_ = LocalDateAt(utc);
+    }
+    int64_t Utc() const { return utc_; }
+    // Advances by whole seconds of real time, counted exactly (no drift from adding fractions).
+    void AdvanceSeconds(int64_t seconds) { SetUtc(utc_ + seconds); }
     void AdvanceMinutes(int64_t minutes) { AdvanceSeconds(minutes * 60); }
 
   private:
     double now_;
+    int64_t utc_;
     Seam<Clock>::Guard guard_;
 };
 

@@ -169,7 +169,7 @@ void PaintTrendChart(QPainter& p, const QRect& area, const TrendSeries& series) 
             p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
             p.setPen(Qt::black);
             p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + m.pad()));
-            const QString text = QString::fromStdString(FormatDate(MinuteDate(h), "hh:nn"));
+            const QString text = QString::fromStdString(TrendSeries::MinuteText(h));
             const double w = m.fm.horizontalAdvance(text) + m.pad();
             p.drawText(QRectF(x - w / 2, plot.bottom() + m.pad(), w, m.line()), Qt::AlignCenter, text);
         }

@@ -8,6 +8,7 @@
 #include "engine/limits.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 
@@ -69,9 +70,21 @@ TrendOccurrence ShownOccurrence(int16_t shift, double now) {
 }
 
 long TrendSeries::IndexAt(double date) const {
-    const int64_t m = MinuteNumber(date);
+    const int64_t m = RealMinute(UtcOfLocal(date));
     if (m < first || m >= first + static_cast<int64_t>(Count())) return -1;
     return static_cast<long>(m - first);
+}
+
+double TrendSeries::MinuteAt(size_t index) const {
+    return LocalDateAt(RealMinuteStart(first + static_cast<int64_t>(index)));
+}
+
+std::string TrendSeries::MinuteText(int64_t minute) {
+    const int64_t utc = RealMinuteStart(minute);
+    const double local = LocalDateAt(utc);
+    std::string text = FormatDate(local, "hh:nn");
+    if (UtcOfLocal(local, false) != UtcOfLocal(local, true)) text += " " + ZoneNameAt(utc);
+    return text;
 }
 
 double TrendSeries::Highest() const {
@@ -87,7 +100,7 @@ double TrendSeries::Highest() const {
 std::string TrendSeries::ValueText(size_t index) const {
     if (index >= Count()) return {};
     const std::string u = units.empty() ? std::string() : " " + units;
-    std::string text = FormatDate(MinuteAt(index), "hh:nn") + "  ";
+    std::string text = MinuteText(first + static_cast<int64_t>(index)) + "  ";
     const double avg = lines[kLineMinuteAverage].values[index];
     text += std::isnan(avg) ? std::string("Minute average: no reading") : "Minute average " + ValueOrNone(avg, u);
     for (size_t k = kLineTwaSoFar; k < lines.size(); ++k)
@@ -129,10 +142,16 @@ TrendSeries BuildTrendSeries(int16_t sensor, int16_t shift, const TrendOccurrenc
         }
     });
     if (occurrence.start == 0) return t;
-    t.first = MinuteNumber(occurrence.start);
-    t.last = std::min(MinuteNumber(occurrence.stop), t.first + kMaxExposureMinutes - 1);
-    // The minute in progress is not stored yet.
-    const int64_t shownLast = std::min(t.last, MinuteNumber(now) - 1);
+    t.first = FirstRealMinute(occurrence.start);
+    t.last = std::min(LastRealMinute(occurrence.stop), t.first + kMaxExposureMinutes - 1);
+    // The minute in progress is not stored yet. `now` is the clock's when it is the time
+    // the clock shows, so the second pass of a repeated hour is not taken for the first.
+    int64_t nowUtc = 0;
+    Step("BuildTrendSeries", [&] {
+        const ClockReading reading = ReadClock();
+        nowUtc = DateToSeconds(reading.local) == DateToSeconds(now) ? reading.utc : UtcOfLocal(now);
+    });
+    const int64_t shownLast = std::min(t.last, RealMinute(nowUtc) - 1);
     if (shownLast < t.first) return t;
     const auto count = static_cast<size_t>(shownLast - t.first + 1);
 
@@ -155,7 +174,7 @@ TrendSeries LoadTrendSeries(int16_t sensor, int16_t shift, double now, const cha
     std::vector<MinuteValue> rows;
     if (o.start != 0 && sensor > 0) {
         try {
-            rows = LoadMinuteHistory(sensor, o.start, o.stop);
+            rows = LoadMinuteHistory(sensor, o.start, FirstRealMinute(o.start), LastRealMinute(o.stop));
         } catch (const VbError& e) {
             // A month nothing was stored in yet has no file: no minutes, nothing wrong.
             if (e.Number() != kErrCouldntFindFile) Step(proc, [&e] { throw e; });

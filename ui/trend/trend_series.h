@@ -57,6 +57,7 @@ struct TrendSeries {
     std::string sensorName;
     std::string units;
     TrendOccurrence occurrence;
+    // Real minutes (RealMinute), so the hour the clocks go back is drawn twice, in order.
     int64_t first = 0; // the occurrence's start minute
     int64_t last = -1; // its stop minute (the stop minute still belongs to the shift)
     // Every line has one value per minute first .. first + Count() - 1: the minutes the
@@ -67,10 +68,14 @@ struct TrendSeries {
     ExposureFigures figures;        // over the same minutes
 
     size_t Count() const { return lines.empty() ? 0 : lines[0].values.size(); }
-    // The minute index of a date value, or -1 outside the counted minutes.
+    // The minute index of a local date value (its first pass, where the clocks went back),
+    // or -1 outside the counted minutes.
     long IndexAt(double date) const;
-    // The start of the minute at `index`.
-    double MinuteAt(size_t index) const { return MinuteDate(first + static_cast<int64_t>(index)); }
+    // The local start of the minute at `index`.
+    double MinuteAt(size_t index) const;
+    // "hh:nn" of a real minute in local time; in the hour the clocks go back, with the
+    // zone's name that says which pass it is ("02:10 CEST", "02:10 CET").
+    static std::string MinuteText(int64_t minute);
     // The highest value of any line or limit (0 when there is none).
     double Highest() const;
 

@@ -25,7 +25,7 @@ TrendWindow::Shown TrendWindow::Current() const {
     s.shift = sel.shift;
     s.start = o.start;
     s.stop = o.stop;
-    s.minute = MinuteNumber(now);
+    s.minute = RealMinute(ReadClock().utc);
     s.lastMinute = LastMinute;
     return s;
 }

@@ -150,7 +150,7 @@ TEST_F(ReportStandardTest, AFileWrittenBeforeTheMinuteHistoryGivesEmptyCells) {
     StoreShiftWithGaps();
     {
         RawDb db(MonthFile("2004_03"), kStorePassword);
-        ASSERT_EQ(db.Exec("DROP TABLE Minute_Data"), SQLITE_OK);
+        ASSERT_EQ(db.Exec("DROP TABLE Minute_Utc"), SQLITE_OK);
     }
     window.Open(start, 2);
     ASSERT_EQ(Frm().Records().size(), 3u);
