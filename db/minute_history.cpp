@@ -22,12 +22,13 @@ constexpr const char* kAverageColumn = "Minute_Avg";
 // Keyed by the real minute first: a minute's rows go to the end of the file, so the
 // per-minute store writes a few pages whatever the month holds, instead of one page per
 // sensor. An occurrence of one sensor is then one range of the key (its minutes) filtered
-// by sensor. No rowid: the key is the table, which keeps a row near 40 bytes. The column
-// types are the ones the database seam gives Integer, Long, Date and Single fields.
+// by sensor. No rowid: the key is the table, which keeps a row near 24 bytes (a report of
+// a thousand sensors reads hundreds of thousands of them, and every page costs a decrypt).
+// The local time is the real minute plus the offset, so it takes no column of its own.
+// The column types are the ones the database seam gives Integer, Long and Single fields.
 const char* const kCreateTable =
-    "CREATE TABLE IF NOT EXISTS Minute_Utc (Sensor_No SMALLINT, Minute_Utc INTEGER, Minute_Time DATE_BLOB, "
-    "Utc_Offset SMALLINT, Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Utc, Sensor_No)) "
-    "WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS Minute_Utc (Sensor_No SMALLINT, Minute_Utc INTEGER, Utc_Offset SMALLINT, "
+    "Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Utc, Sensor_No)) WITHOUT ROWID";
 
 // A REAL in SQL text that reads back as the same double (the shortest such text, and
 // never an integer literal, so the column keeps a REAL like every Single and Date the
@@ -169,7 +170,6 @@ std::vector<MinuteHistoryRow> MinuteHistoryRows(const char* proc) {
     MinuteHistoryRow minute;
     if (!Step(proc, [&] {
             minute.minute = RealMinute(start);
-            minute.localTime = MinuteDate(MinuteNumber(LocalDateAt(start)));
             minute.utcOffset = static_cast<int16_t>(UtcOffsetAt(start));
         }))
         return rows;
@@ -199,16 +199,14 @@ void WriteMinuteHistory(const char* proc, Database& db, const std::vector<Minute
     // One statement for all rows: a thousand rows cost one parse. A minute stored again
     // (the clock set back) replaces its earlier row.
     std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable +
-                      " (Sensor_No, Minute_Utc, Minute_Time, Utc_Offset, Minute_Avg, Samples) VALUES ";
-    sql.reserve(sql.size() + 56 * rows.size());
+                      " (Sensor_No, Minute_Utc, Utc_Offset, Minute_Avg, Samples) VALUES ";
+    sql.reserve(sql.size() + 40 * rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const MinuteHistoryRow& r = rows[i];
         sql += i ? ",(" : "(";
         sql += std::to_string(r.sensor);
         sql += ',';
         sql += std::to_string(r.minute);
-        sql += ',';
-        AppendReal(sql, r.localTime);
         sql += ',';
         sql += std::to_string(r.utcOffset);
         sql += ',';

@@ -4,8 +4,8 @@
 // together or not at all.
 //
 // A row is keyed by the real minute (minutes since 1899-12-30 00:00 UTC), so the hour the
-// clocks go back keeps both passes: each row also holds its minute's local start and the
-// offset from UTC then, so a reader can show local time. Files written before kept the
+// clocks go back keeps both passes: each row also holds the offset from UTC then, so a
+// reader can show the minute's local time (the real minute plus the offset). Files written before kept the
 // rows in table Minute_Data keyed by the local minute (the second pass of a repeated hour
 // had replaced the first there); that table is never rewritten, new rows go to the new
 // table beside it, and readers take both (a local minute of the old table counts as its
@@ -33,8 +33,7 @@ inline constexpr const char* kLocalMinuteTable = "Minute_Data"; // files from be
 struct MinuteHistoryRow {
     int16_t sensor = 0;
     int64_t minute = 0;     // the real minute (RealMinute)
-    double localTime = 0;   // its start in local time, a whole minute as a date value
-    int16_t utcOffset = 0;  // minutes east of UTC at that minute
+    int16_t utcOffset = 0;  // minutes east of UTC at that minute: its local time is minute + utcOffset
     float average = 0;
     int16_t samples = 0;
 };

@@ -142,9 +142,9 @@ TEST_F(MinuteHistoryTest, TheTableHasTheSeamsFieldTypesAndOldFilesReadAsEmpty) {
     Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, true, kStoreConnect);
     const TableFields fields = db.TableDefs()[kMinuteTable].Fields();
     const std::map<std::string, DataType> expected = {
-        {"Sensor_No", dbInteger},   {"Minute_Utc", dbLong},     {"Minute_Time", dbDate},
-        {"Utc_Offset", dbInteger}, {"Minute_Avg", dbSingle}, {"Samples", dbInteger}};
-    ASSERT_EQ(fields.Count(), 6);
+        {"Sensor_No", dbInteger}, {"Minute_Utc", dbLong},     {"Utc_Offset", dbInteger},
+        {"Minute_Avg", dbSingle}, {"Samples", dbInteger}};
+    ASSERT_EQ(fields.Count(), 5);
     for (const auto& [name, type] : expected)
         EXPECT_EQ(fields[name].Type(), type) << name;
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
