@@ -1,9 +1,22 @@
 #include "tests/fakes/fakes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace velmora::test {
+
+namespace {
+// Minutes are filed by their real instant and shown in local time: the tests' dates are
+// worked out under UTC, whatever zone the machine running them is set to. A test about
+// the clocks changing sets its zone itself (TZ and tzset) and puts this one back.
+const bool kZonePinned = [] {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return true;
+}();
+} // namespace
 
 FakeClock::FakeClock(double now) : now_(now), utc_(UtcOfLocal(now)), guard_(Seam<Clock>::Install(this)) {}
 

@@ -18,7 +18,8 @@
 namespace velmora {
 namespace {
 
-// Sets the process's time zone for one test and puts the old one back.
+// Sets the process's time zone for one test and puts the old one back (the tests run
+// under UTC otherwise).
 class ZoneForTest {
   public:
     explicit ZoneForTest(const char* zone) {
