@@ -4,6 +4,8 @@
 #include "db/record_fields.h"
 #include "db/table_check.h"
 
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,12 @@ struct SettingRow {
     int16_t* number = nullptr;   // Strict, Number
     double* time = nullptr;      // Time
     void (*then)() = nullptr;    // run once the setting is loaded
+    int16_t minimum = INT16_MIN; // Number: a smaller value is reported and not used
+
+    SettingRow AtLeast(int16_t least) && {
+        minimum = least;
+        return std::move(*this);
+    }
 
     SettingRow CreatedAs(std::string created) && {
         newItem = std::move(created);
@@ -129,7 +137,8 @@ std::vector<SettingRow> SettingRows() {
         Number("Password Time Out Enabled", g.PasswordTimeOutEnabled, "0"),
         Number("Password Time Out Minutes", g.PasswordTimeOutMinutes, "5"),
         Text("Client Name", g.ClientName, "XYZ Corporation"),
-        Number("Scan Rate", g.ScanRate, "5"),
+        // A negative rate would stop scanning as 0 does, unasked: 0 is the only way to stop it.
+        Number("Scan Rate", g.ScanRate, "5").AtLeast(0),
         Number("Close With Scada", g.CloseWithScada, "0"),
         Number("Confirm To Close", g.ConfirmToClose, "1"),
         Number("Freeze Animation", g.FreezeAnimation, "0"),
@@ -277,6 +286,35 @@ void CheckTableShiftSetup() {
 // ---------------------------------------------------------------------------------------
 // Loads
 
+namespace {
+
+// Takes one setting's value. A number setting whose value is out of range (a scan rate of
+// -5 or 99999) is named in the status log with its row and value, and the value of a new
+// configuration is used instead, so one bad row neither ends the program nor leaves it
+// silently not scanning. Any other failure raises, as before.
+void LoadSetting(const SettingRow& row, size_t place, const std::string& value) {
+    if (row.kind != SettingRow::Kind::Number) {
+        row.Load(value);
+        return;
+    }
+    try {
+        if (CInt(LeadingNumber(value)) < row.minimum) throw VbError(kErrInvalidCall);
+        row.Load(value);
+    } catch (...) {
+        const VbError e = CurrentError();
+        const int16_t fallback = row.initial ? CInt(LeadingNumber(*row.initial)) : int16_t{0};
+        *row.number = fallback;
+        if (row.then) row.then();
+        Reporter().Report(ErrorText("OnStart2_GetGenSetup", e.Number(),
+                                    std::string(kGeneralInformationTable) + " row " + std::to_string(place) +
+                                        ", " + row.item + ": \"" + value + "\" is out of range (" +
+                                        std::to_string(row.minimum) + " to 32767); " +
+                                        std::to_string(fallback) + " used"));
+    }
+}
+
+} // namespace
+
 void OnStart2_GetGenSetup() {
     std::optional<BusyPointer> busy;
     busy.emplace();
@@ -292,8 +330,9 @@ void OnStart2_GetGenSetup() {
             rs.MoveNext();
             return v;
         };
-        for (const SettingRow& row : SettingRows())
-            row.Load(next());
+        const std::vector<SettingRow> rows = SettingRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            LoadSetting(rows[i], i + 1, next());
         rs.Close();
         db.Close();
         ws.Close();
@@ -330,8 +369,12 @@ void OnStart3_GetSensorSetup() {
         return;
     }
     // The count came from these very rows: one past it is as wrong as one numbered 0.
-    ReadNumberedRecords(N, rs, SensorFields(), kSensorTable, kNumberColumn, MaxSensorNumber,
-                        RowsPastLast::Reported);
+    const std::vector<bool> read = ReadNumberedRecords(N, rs, SensorFields(), kSensorTable, kNumberColumn,
+                                                       MaxSensorNumber, RowsPastLast::Reported);
+    Step(N, [&] {
+        for (int16_t n = 1; n <= MaxSensorNumber && static_cast<size_t>(n) < read.size(); ++n)
+            Sensors[n].Unconfigured = !read[static_cast<size_t>(n)];
+    });
     Step(N, [&] { rs.Close(); });
     Step(N, [&] { db.Close(); });
     ws.Close();
@@ -389,7 +432,9 @@ void SaveSensorSetup() {
     BusyPointer busy;
     // The limits' rows follow the sensors: a sensor deleted and added again starts without
     // the limits of the one it replaces.
-    if (SaveNumberedRecords("SaveSensorSetup", kSensorTable, SensorFields(), MaxSensorNumber, [](Database&) {}))
+    // A gap in the numbering stays a gap: writing it would make it a sensor with records.
+    if (SaveNumberedRecords("SaveSensorSetup", kSensorTable, SensorFields(), MaxSensorNumber, [](Database&) {},
+                            IsConfiguredSensor))
         SaveSensorLimits();
 }
 

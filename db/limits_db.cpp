@@ -73,9 +73,10 @@ void SaveSensorLimits() {
     const char* const N = "SaveSensorLimits";
     BusyPointer busy;
     Step(N, [] { SizeLimits(); });
-    SaveNumberedRecords(N, kSensorLimitsTable, LimitFields(), MaxSensorNumber, [&](Database& db) {
-        EnsureTable(N, db, kSensorLimitsTable, FieldDefsOf(LimitFields()));
-    });
+    SaveNumberedRecords(
+        N, kSensorLimitsTable, LimitFields(), MaxSensorNumber,
+        [&](Database& db) { EnsureTable(N, db, kSensorLimitsTable, FieldDefsOf(LimitFields())); },
+        IsConfiguredSensor);
 }
 
 } // namespace velmora

@@ -9,8 +9,11 @@
 // written; the load finds its record by other means.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -19,6 +22,8 @@
 #include "db/dao.h"
 #include "db/table_check.h"
 #include "engine/paths.h"
+#include "engine/records.h"
+#include "runtime/convert.h"
 #include "runtime/errors.h"
 
 namespace velmora {
@@ -126,18 +131,39 @@ using NumberedField = RecordField<int16_t>;
 // leaves (reported), or rows it has not trimmed yet (passed over in silence).
 enum class RowsPastLast { Reported, PassedOver };
 
+// Why a stored value cannot be a number of the column's type ("" when it can): a limit of
+// "abc" or an infinite one must not pass for a figure, nor be turned into 0 unnamed.
+inline std::string UnusableNumber(const Variant& v, DataType type) {
+    if (v.IsNull() || (type != dbInteger && type != dbLong && type != dbSingle)) return {};
+    double x = 0;
+    try {
+        x = v.IsText() ? StrictNumber(v.Text()) : v.Number();
+    } catch (...) {
+        return "is not a number";
+    }
+    if (!std::isfinite(x)) return "is not a finite number";
+    const double bound = type == dbInteger ? 32767.5 : type == dbLong ? 2147483647.5 : 3.4028234663852886e38;
+    if (!(x > -bound - (type == dbSingle ? 0 : 1) && x < bound)) return "is out of range";
+    return {};
+}
+
 // Reads every row of `table`'s open record set into the record 1..last its `numberColumn`
 // names. A row whose number can name no record (0, -3, 40000, empty) is reported once,
 // as "<table> row numbered <number> skipped", and so is a row past `last` unless
-// `pastLast` passes it over; either way the other rows are read. A failing step is
-// reported and the next row is read.
-inline void ReadNumberedRecords(const char* proc, Recordset& rs, const std::vector<NumberedField>& fields,
-                                const char* table, const char* numberColumn, int16_t last,
-                                RowsPastLast pastLast) {
+// `pastLast` passes it over; either way the other rows are read. A second row with the
+// number of an earlier one is reported with both rows' places and skipped: the first
+// keeps its sensor. A value that is no number of its column is reported with the sensor
+// and the column and not taken (the record keeps what it had). A failing step is reported
+// and the next row is read. Returns which records a row was read into (index 1..last).
+inline std::vector<bool> ReadNumberedRecords(const char* proc, Recordset& rs,
+                                             const std::vector<NumberedField>& fields, const char* table,
+                                             const char* numberColumn, int16_t last, RowsPastLast pastLast) {
+    std::vector<bool> read(static_cast<size_t>(std::max<int>(last, 0)) + 1, false);
+    std::vector<long> rowOf(read.size(), 0); // the place of the row read into each record
     Step(proc, [&] {
         if (rs.RecordCount() != 0) rs.MoveFirst();
     });
-    for (;;) {
+    for (long row = 1;; ++row) {
         bool atEnd = true;
         if (!Step(proc, [&] { atEnd = rs.Eof(); }) || atEnd) break;
         int16_t n = 0;
@@ -148,15 +174,53 @@ inline void ReadNumberedRecords(const char* proc, Recordset& rs, const std::vect
                 !number.IsNumeric() || (number.Number() > -32768.5 && number.Number() < 32767.5);
             const int16_t k = fits ? CheckInteger(number) : int16_t{0};
             if (k >= 1 && k <= last) {
+                if (read[static_cast<size_t>(k)]) {
+                    throw VbError(kErrSubscript, std::string(table) + " rows " +
+                                                     std::to_string(rowOf[static_cast<size_t>(k)]) + " and " +
+                                                     std::to_string(row) + " are both numbered " +
+                                                     std::to_string(k) + ": row " + std::to_string(row) +
+                                                     " skipped");
+                }
                 n = k;
             } else if (k < 1 || pastLast == RowsPastLast::Reported) {
                 throw VbError(kErrSubscript,
                               std::string(table) + " row numbered " + VariantText(number) + " skipped");
             }
         });
-        if (n != 0) ReadRecordFields(proc, rs, fields, n);
+        if (n != 0) {
+            read[static_cast<size_t>(n)] = true;
+            rowOf[static_cast<size_t>(n)] = row;
+            std::vector<std::pair<const NumberedField*, Variant>> unusable;
+            for (const NumberedField& f : fields) {
+                if (f.IsKey()) continue;
+                Step(proc, [&] {
+                    const Variant v = rs.Fields(f.column).Value();
+                    if (!UnusableNumber(v, f.type).empty()) {
+                        unusable.emplace_back(&f, v);
+                        return;
+                    }
+                    f.Load(n, v);
+                });
+            }
+            // Named once the row's other fields are in, so the sensor's name is there to say.
+            for (const auto& [f, v] : unusable) {
+                Step(proc, [&, f = f, v = v] {
+                    std::string who = "sensor " + std::to_string(n);
+                    if (n <= Sensors.Upper() && !Sensors[n].Name.empty()) who += " \"" + Sensors[n].Name + "\"";
+                    throw VbError(kErrTypeMismatch, std::string(table) + " row " + std::to_string(row) + " (" + who +
+                                                        "), " + f->column + ": \"" + VariantText(v) + "\" " +
+                                                        UnusableNumber(v, f->type) + "; not used");
+                });
+            }
+        }
         if (!Step(proc, [&] { rs.MoveNext(); })) break;
     }
+    return read;
+}
+
+// Whether sensor n has a row of its own (see SensorRec::Unconfigured).
+inline bool IsConfiguredSensor(int16_t n) {
+    return n >= 1 && n <= Sensors.Upper() && !Sensors[n].Unconfigured;
 }
 
 // Rewrites `table` of the configuration file as rows 1..last (row n from record n), rows
@@ -165,6 +229,14 @@ inline void ReadNumberedRecords(const char* proc, Recordset& rs, const std::vect
 template <class Prepare>
 bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<NumberedField>& fields,
                          int16_t last, Prepare prepare) {
+    return SaveNumberedRecords(proc, table, fields, last, prepare, [](int16_t) { return true; });
+}
+
+// As above, writing only the records `keep` says; a kept record after a left-out one keeps
+// its number in its key column, which the load goes by.
+template <class Prepare, class Keep>
+bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<NumberedField>& fields,
+                         int16_t last, Prepare prepare, Keep keep) {
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
     Recordset rs;
@@ -178,9 +250,11 @@ bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<
         if (rs.RecordCount() != 0) rs.MoveFirst();
     });
     for (int16_t n = 1; n <= last && n > 0; ++n) {
-        EditOrAddNew(proc, rs);
-        WriteRecordFields(proc, rs, fields, n);
-        UpdateAndMoveOn(proc, rs);
+        if (keep(n)) {
+            EditOrAddNew(proc, rs);
+            WriteRecordFields(proc, rs, fields, n);
+            UpdateAndMoveOn(proc, rs);
+        }
         if (n == INT16_MAX) break;
     }
     DeleteRemaining(proc, rs);

@@ -81,8 +81,9 @@ Recordset OpenOccurrence(const char* proc, Database& db, int16_t s) {
     return db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset);
 }
 
-// Rewrites the records of one running occurrence: record n is sensor n; records past
-// MaxSensorNumber are deleted.
+// Rewrites the records of one running occurrence: one record per configured sensor, in
+// number order; records past the last are deleted. A number no configuration row names
+// (a gap below a stray 32767) gets none.
 void StoreOccurrence(const char* N, Database& db, int16_t s) {
     Recordset rs;
     if (!Step(N, [&] { rs = OpenOccurrence(N, db, s); })) return;
@@ -91,9 +92,11 @@ void StoreOccurrence(const char* N, Database& db, int16_t s) {
     });
     const int16_t last = MaxSensorNumber;
     for (int16_t n = 1; n <= last && n > 0; ++n) {
-        EditOrAddNew(N, rs);
-        WriteRecordFields(N, rs, StoreFields(), StoreAt{s, n});
-        UpdateAndMoveOn(N, rs);
+        if (IsConfiguredSensor(n)) {
+            EditOrAddNew(N, rs);
+            WriteRecordFields(N, rs, StoreFields(), StoreAt{s, n});
+            UpdateAndMoveOn(N, rs);
+        }
         if (n == INT16_MAX) break;
     }
     DeleteRemaining(N, rs);

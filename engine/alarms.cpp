@@ -1,7 +1,12 @@
 #include "engine/alarms.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/limits.h"
@@ -12,6 +17,7 @@
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "runtime/utc_offset.h"
 
 namespace velmora {
 
@@ -82,39 +88,107 @@ const char* StateName(AlarmLevel level) {
     return "";
 }
 
-// The lines of the pass under way (a scan, a minute, an acknowledgement).
-std::string g_pendingLines;
+// Lines not yet in the log: those of the pass under way, and those a failed write (a full
+// disk, a folder gone) left behind. They stay until a write succeeds, in order; past the
+// bound newer lines are counted instead of kept, and the count is reported once the log
+// takes lines again, so a gap in the log is never silent.
+constexpr size_t kMaxPendingLines = 100000; // some 10 MB: every sensor of a full site, many times over
+struct PendingLog {
+    std::string lines;
+    size_t count = 0;
+    size_t dropped = 0;
+    bool failing = false; // the last write failed; reported when it started
+};
+PendingLog g_pending;
 
 // Appends the lines and pushes them to the disk before going on: a log that loses its
 // last lines when the program is killed would lose exactly the ones that matter. One
 // write per pass, so a whole site going into alarm at once costs one disk flush, not one
-// per sensor.
+// per sensor. A write that fails part way is taken back to the file's old end, so no half
+// line is left for the next write to run into; a file that ends in half a line anyway
+// (the program killed mid-write, a take-back that failed) gets a line break first.
 void AppendLogLines(const std::string& lines) {
-    std::FILE* f = std::fopen(AlarmLogPath().c_str(), "a");
-    if (!f) throw VbError(kErrPathFileAccess);
-    const bool written = std::fputs(lines.c_str(), f) >= 0 && std::fflush(f) == 0;
-    if (written) ::fsync(::fileno(f));
-    std::fclose(f);
-    if (!written) throw VbError(kErrDeviceIO);
+    const int fd = ::open(AlarmLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) throw VbError(errno == ENOSPC ? kErrDiskFull : kErrPathFileAccess);
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    const off_t oldEnd = ok ? st.st_size : 0;
+    std::string text;
+    if (ok && oldEnd > 0) {
+        char last = '\n';
+        const int rfd = ::open(AlarmLogPath().c_str(), O_RDONLY | O_CLOEXEC);
+        if (rfd >= 0) {
+            if (::pread(rfd, &last, 1, oldEnd - 1) == 1 && last != '\n') text = "\n";
+            ::close(rfd);
+        }
+    }
+    text += lines;
+    int error = 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok && ::ftruncate(fd, oldEnd) == 0) ::fsync(fd);
+    ::close(fd);
+    if (!ok) throw VbError(error == ENOSPC || error == EDQUOT ? kErrDiskFull : kErrDeviceIO);
 }
 
-// Collects the log lines of one pass and writes them when the pass ends.
+void WritePending() {
+    if (g_pending.count == 0 && g_pending.dropped == 0) return;
+    try {
+        if (g_pending.count > 0) AppendLogLines(g_pending.lines);
+    } catch (...) {
+        // The lines wait for the next pass. Reported when the outage starts: a write is
+        // tried every scan, and each failure of the same outage is no news.
+        const VbError e = CurrentError();
+        if (!std::exchange(g_pending.failing, true)) ReportError(kLog, e);
+        return;
+    }
+    g_pending.lines.clear();
+    g_pending.count = 0;
+    if (g_pending.dropped > 0) {
+        const size_t dropped = std::exchange(g_pending.dropped, 0);
+        Step(kLog, [&] {
+            Reporter().Report(ErrorText(kLog, kErrDiskFull,
+                                        std::to_string(dropped) + " alarm log lines lost: the log could not be "
+                                        "written and more changes came than can wait"));
+        });
+    }
+    if (std::exchange(g_pending.failing, false)) {
+        Step(kLog, [] { Reporter().Note(std::string(kLog) + ", the alarm log is written again"); });
+    }
+}
+
+// Collects the log lines of one pass and writes them, with any left from before, when
+// the pass ends.
 class LogPass {
   public:
-    LogPass() { g_pendingLines.clear(); }
-    ~LogPass() {
-        if (g_pendingLines.empty()) return;
-        Step(kLog, [] { AppendLogLines(g_pendingLines); });
-        g_pendingLines.clear();
-    }
+    LogPass() = default;
+    ~LogPass() { WritePending(); }
     LogPass(const LogPass&) = delete;
     LogPass& operator=(const LogPass&) = delete;
 };
 
 void Log(int16_t sensor, const FigureCheck& figure, const std::string& state) {
     Step(kLog, [&] {
-        g_pendingLines += AlarmLogLine(Now(), sensor, figure, state);
-        g_pendingLines += '\n';
+        if (g_pending.count >= kMaxPendingLines) {
+            ++g_pending.dropped;
+            return;
+        }
+        const double when = Now();
+        g_pending.lines += AlarmLogLine(when, sensor, figure, state, LiveUtcOffset(when));
+        g_pending.lines += '\n';
+        ++g_pending.count;
     });
 }
 
@@ -294,15 +368,13 @@ std::string AlarmLogPath() {
     return ProgramFolder() + "/VelmoraII.alarms";
 }
 
-std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure, const std::string& state) {
-    const DateParts t = SplitDate(when);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
+std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure, const std::string& state,
+                         int utcOffsetSeconds) {
+    const std::string stamp = IsoStampWithOffset(when, utcOffsetSeconds);
     const bool none = figure.figure == AlarmFigure::None;
     std::string name;
     Step(kLog, [&] { name = Sensors[sensor].Name; });
-    return std::string(stamp) + '\t' + std::to_string(sensor) + '\t' + name + '\t' +
+    return stamp + '\t' + std::to_string(sensor) + '\t' + name + '\t' +
            (figure.shift > 0 ? "Shift " + std::to_string(figure.shift) : std::string("-")) + '\t' +
            FigureName(figure.figure) + '\t' + (none ? "-" : FormatValue(figure.value)) + '\t' +
            (none ? "-" : FormatValue(figure.limit)) + '\t' + state;
@@ -310,6 +382,7 @@ std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure,
 
 void ResetAlarms() {
     SensorAlarms = CheckedVector<SensorAlarmRec>{};
+    g_pending = PendingLog{};
 }
 
 } // namespace velmora

@@ -66,10 +66,12 @@ int SensorsInAlarm();
 std::string AlarmStatusText();
 
 // The alarm log VelmoraII.alarms in the program folder, and the line written for one
-// change: local time (ISO 8601), sensor number, name, shift, figure, value, limit and the
-// new state, separated by tabs.
+// change: local time with its UTC offset (ISO 8601, "2026-10-25T02:10:00+02:00", so the
+// hour the clocks go back reads twice in order), sensor number, name, shift, figure,
+// value, limit and the new state, separated by tabs.
 std::string AlarmLogPath();
-std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure, const std::string& state);
+std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure, const std::string& state,
+                         int utcOffsetSeconds);
 
 // No alarm states (program start).
 void ResetAlarms();

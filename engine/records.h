@@ -28,6 +28,9 @@ struct SensorRec {
     // The last attempt to read the sensor gave no usable value (the tag library failed or
     // the value was not a finite number); reported once when it starts and once when it ends.
     bool ReadFailing = false;
+    // No row of the configuration names this number: a gap below the highest sensor number
+    // (rows 1, 2, 3 and 32767). It is never stored, so a stray number costs no records.
+    bool Unconfigured = false;
     PerShift Min;
     PerShiftTime MinTime;
     PerShift Max;

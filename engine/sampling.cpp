@@ -77,11 +77,18 @@ bool TakeReading(SensorRec& r, long n) {
         return true;
     }
     float value = 0;
+    bool read = false;
     try {
-        value = Tags().GetTagReading(r.ValueTag - 1);
+        read = Tags().TryGetTagReading(r.ValueTag - 1, value);
     } catch (...) {
         const VbError e = CurrentError();
         NoteReadFailure(r, n, e.Number(), e.Description());
+        return false;
+    }
+    // The host's table is gone, damaged or cut short before this tag: its 0 was never
+    // measured, so it must not stand as a reading (nor as the shift's minimum).
+    if (!read) {
+        NoteReadFailure(r, n, kErrDeviceIO, "the host has no reading for tag " + std::to_string(r.ValueTag));
         return false;
     }
     if (!std::isfinite(value)) {

@@ -8,6 +8,7 @@ namespace {
 class MissingTagLibrary final : public TagLibrary {
   public:
     float GetTagReading(int32_t) override { Missing(); }
+    bool TryGetTagReading(int32_t, float&) override { Missing(); }
     int32_t SetTagReading(int32_t, float) override { Missing(); }
     int32_t SetTagOutputValue(int32_t, float, int32_t, int32_t) override { Missing(); }
     int32_t ReadInputModule() override { Missing(); }

@@ -13,6 +13,13 @@ class TagLibrary {
   public:
     virtual ~TagLibrary() = default;
     virtual float GetTagReading(int32_t inputIndex) = 0;
+    // The tag's reading into `value`; false when the host has none to give (its tag table
+    // is missing, damaged or cut short), so the caller never takes a made-up 0 for a
+    // measurement. A library that cannot tell answers every read as a reading.
+    virtual bool TryGetTagReading(int32_t inputIndex, float& value) {
+        value = GetTagReading(inputIndex);
+        return true;
+    }
     virtual int32_t SetTagReading(int32_t inputIndex, float value) = 0;
     virtual int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t reserved1,
                                       int32_t reserved2) = 0;

@@ -26,6 +26,7 @@ PvLink::PvLink(std::string path) : path_(std::move(path)) {
     handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     fileMissing_ = !handle_ && ::access(path_.c_str(), F_OK) != 0;
     Resolve(handle_, "GetTagReading", getTagReading_);
+    Resolve(handle_, "GetTagReadingStatus", getTagReadingStatus_);
     Resolve(handle_, "SetTagReading", setTagReading_);
     Resolve(handle_, "SetTagOutputValue", setTagOutputValue_);
     Resolve(handle_, "ReadInputModule", readInputModule_);
@@ -49,6 +50,18 @@ template <class Fn> Fn PvLink::Need(Fn fn) const {
 
 float PvLink::GetTagReading(int32_t inputIndex) {
     return Need(getTagReading_)(inputIndex);
+}
+
+bool PvLink::TryGetTagReading(int32_t inputIndex, float& value) {
+    if (!getTagReadingStatus_) {
+        value = GetTagReading(inputIndex);
+        return true;
+    }
+    value = 0;
+    float read = 0;
+    if (getTagReadingStatus_(inputIndex, &read) != 0) return false;
+    value = read;
+    return true;
 }
 
 int32_t PvLink::SetTagReading(int32_t inputIndex, float value) {

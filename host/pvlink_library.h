@@ -6,7 +6,8 @@
 //   - no file at the path:             53 "File not found: PATH"
 //   - a file that does not load:       48 "Error in loading DLL"
 //   - a function the library lacks:    453 "Specified DLL function not found"
-// The functions the library does have keep working.
+// The functions the library does have keep working. GetTagReadingStatus, which tells a
+// reading from "no reading", is optional: without it every read counts as a reading.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class PvLink final : public TagLibrary {
     const std::string& Path() const { return path_; }
 
     float GetTagReading(int32_t inputIndex) override;
+    bool TryGetTagReading(int32_t inputIndex, float& value) override;
     int32_t SetTagReading(int32_t inputIndex, float value) override;
     int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t reserved1,
                               int32_t reserved2) override;
@@ -47,6 +49,7 @@ class PvLink final : public TagLibrary {
     void* handle_ = nullptr;
     bool fileMissing_ = false;
     float (*getTagReading_)(int32_t) = nullptr;
+    int32_t (*getTagReadingStatus_)(int32_t, float*) = nullptr;
     int32_t (*setTagReading_)(int32_t, float) = nullptr;
     int32_t (*setTagOutputValue_)(int32_t, float, int32_t, int32_t) = nullptr;
     int32_t (*readInputModule_)() = nullptr;

@@ -41,6 +41,21 @@ PVLINK_API float GetTagReading(int32_t inputIndex) noexcept {
     return WithTable([&](TagTable& t) { return t.Value(Kind::Input, inputIndex); }, 0.0f);
 }
 
+// The reading with its fate: 0 with *value set, or -1 with *value 0 when there is no
+// reading to give (no usable table, a table cut short before the tag, a tag out of range).
+// A caller that knows this call need never take GetTagReading's 0 for a measurement.
+PVLINK_API int32_t GetTagReadingStatus(int32_t inputIndex, float* value) noexcept {
+    if (!value) return kFailed;
+    *value = 0.0f;
+    if (!TagTable::InRange(Kind::Input, inputIndex)) return kFailed;
+    const auto read = WithTable(
+        [&](TagTable& t) -> std::optional<float> { return t.TryValue(Kind::Input, inputIndex); },
+        std::optional<float>());
+    if (!read) return kFailed;
+    *value = *read;
+    return kOk;
+}
+
 PVLINK_API int32_t SetTagReading(int32_t inputIndex, float value) noexcept {
     return WithTable([&](TagTable& t) { return t.SetValue(Kind::Input, inputIndex, value) ? kOk : kFailed; },
                      kFailed);

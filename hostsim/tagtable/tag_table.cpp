@@ -195,9 +195,13 @@ template <class Access> bool TagTable::Trapped(Access&& access) const {
 }
 
 float TagTable::Value(Kind kind, int32_t index) const {
+    return TryValue(kind, index).value_or(0.0f);
+}
+
+std::optional<float> TagTable::TryValue(Kind kind, int32_t index) const {
     const TagSlot* s = SlotAt(kind, index);
     uint32_t bits = 0;
-    if (!s || !Trapped([&] { bits = Load(s->value); })) return 0.0f;
+    if (!s || !Trapped([&] { bits = Load(s->value); })) return std::nullopt;
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;

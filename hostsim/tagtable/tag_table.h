@@ -74,6 +74,8 @@ class TagTable {
     // Out of range or damaged: reads give 0 / "" / false, writes return false and change
     // nothing (a write cut short by the file shrinking under it returns false as well).
     float Value(Kind kind, int32_t index) const;
+    // The value, or nothing when the tag is out of range or its page is gone.
+    std::optional<float> TryValue(Kind kind, int32_t index) const;
     bool HasValue(Kind kind, int32_t index) const;
     bool SetValue(Kind kind, int32_t index, float value);
 

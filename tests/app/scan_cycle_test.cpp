@@ -192,24 +192,47 @@ TEST_F(ScanCycle, MinutesWithoutAReadingLeaveTheAveragesAlone) {
     RunFor(150); // minute runs at 10:04:01, 10:05:01 and 10:06:01
     ASSERT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(3, 6));
 
-    // A value that is not a number from 10:06:06, then the host's library gone from
-    // 10:08:06. Only the minute of 10:06, which had its reading at 10:06:01, still
-    // counts; the minutes of 10:07 and 10:08 have none, and nothing is invented for them.
+    // A value that is not a number from 10:06:06, then a host table cut short (the library
+    // has no reading for the tag; its 0 is no measurement) from 10:08:06, then the host's
+    // library gone from 10:09:06. Only the minute of 10:06, which had its reading at
+    // 10:06:01, still counts; the minutes of 10:07 to 10:09 have none, and nothing is
+    // invented for them.
+    reporter.texts.clear();
     tags.input[0] = std::numeric_limits<float>::quiet_NaN();
     RunFor(120);
+    tags.input[0] = 6;
+    tags.noReading.insert(0);
+    RunFor(60);
     tags.fail = true;
     RunFor(60);
     EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(4, 6));
     EXPECT_EQ(Sensors[1].Min[1], 6);
     EXPECT_EQ(Sensors[1].SampleCount, 0);
 
-    // Readings again from 10:09:06: the minute run at 10:10:01 counts that minute alone.
+    // Readings again from 10:10:06: the minute run at 10:11:01 counts that minute alone.
     tags.fail = false;
-    tags.input[0] = 6;
+    tags.noReading.clear();
     RunFor(60);
     EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(5, 6));
     EXPECT_EQ(Sensors[1].Min[1], 6);
     EXPECT_EQ(Sensors[1].Max[1], 6);
+    // One line when the readings stop, one when they come back: not one per scan or cause.
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{"Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: not a number",
+                                        "Sensors_Input, Sensor 1 reads again"}));
+}
+
+TEST_F(ScanCycle, AHostWithoutReadingsGivesNoMinutes) {
+    AddSensor(1, 1);
+    tags.input[0] = 0; // what the cut table's library would hand out as a value
+    tags.noReading.insert(0);
+    SetShift(1, "00:00", "23:59");
+    RunFor(1 + 300); // the shift starts, then five minute runs without a reading
+    EXPECT_EQ(Sensors[1].Av8Hr[1], 0);
+    EXPECT_EQ(Sensors[1].MinTime[1], 0); // no minimum of 0.0 that was never measured
+    EXPECT_EQ(Sensors[1].SampleCount, 0);
+    EXPECT_EQ(reporter.texts, (std::vector<std::string>{"Sensors_Input, Line: 0, Error: 57-Sensor 1 gives no "
+                                                        "reading: the host has no reading for tag 1"}));
 }
 
 TEST_F(ScanCycle, DemoModeAlternatesTheDateCaption) {

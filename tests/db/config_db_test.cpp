@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "db/config_db.h"
+#include "db/store.h"
 #include "db/dao.h"
 #include "engine/paths.h"
 #include "engine/records.h"
@@ -202,7 +203,7 @@ TEST_F(ConfigDbTest, NumericSettingsTakeTheLeadingNumberRoundedToEven) {
     const struct {
         const char* text;
         int16_t scanRate;
-    } cases[] = {{"2.5", 2}, {"3.5", 4}, {"7 sec", 7}, {"abc", 0}, {"", 0}, {" -3", -3}, {"32767", 32767}};
+    } cases[] = {{"2.5", 2}, {"3.5", 4}, {"7 sec", 7}, {"abc", 0}, {"", 0}, {"32767", 32767}};
     for (const auto& c : cases) {
         WriteGeneralRows(DefaultRowsWith(17, c.text));
         GeneralSetup.ScanRate = 99;
@@ -213,22 +214,41 @@ TEST_F(ConfigDbTest, NumericSettingsTakeTheLeadingNumberRoundedToEven) {
     EXPECT_EQ(ui.closeRequests, 0);
 }
 
-TEST_F(ConfigDbTest, ScanRateOutOfRangeStopsTheLoadAtRow17) {
-    WriteGeneralRows(DefaultRowsWith(17, "32768"));
-    OnStart2_GetGenSetup();
-    ExpectLoadFailure(kErrOverflow);
-    EXPECT_EQ(GeneralSetup.ClientName, "XYZ Corporation"); // row 16 was loaded
-    EXPECT_EQ(GeneralSetup.ConfirmToClose, 0);             // row 19 was not
-}
-
-TEST_F(ConfigDbTest, AutoPrintOutOfRangeKeepsWhatWasLoadedBefore) {
-    WriteGeneralRows(DefaultRowsWith(32, "32768"));
-    OnStart2_GetGenSetup();
-    ExpectLoadFailure(kErrOverflow);
-    EXPECT_EQ(GeneralSetup.ConfirmToClose, 1);
-    EXPECT_EQ(GeneralSetup.ReportPath, folder.path() + "/Velmora");
-    EXPECT_EQ(GeneralSetup.AutoPrint, 0);
-    EXPECT_EQ(GeneralSetup.DemoMode, 0);
+// A number setting out of range is named with its row and value, the value of a new
+// configuration is used, and the rest loads: no silent non-scanning, no exit for one row.
+TEST_F(ConfigDbTest, ANumberSettingOutOfRangeIsNamedAndTheRestLoads) {
+    const std::string general = "OnStart2_GetGenSetup, Line: 0, Error: ";
+    const struct {
+        size_t row;
+        const char* text;
+        int16_t GeneralSetupRec::*field;
+        int16_t loaded;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {17, "-5", &GeneralSetupRec::ScanRate, 5,
+         {general + "5-General_Information row 17, Scan Rate: \"-5\" is out of range (0 to 32767); 5 used"}},
+        {17, "99999", &GeneralSetupRec::ScanRate, 5,
+         {general + "6-General_Information row 17, Scan Rate: \"99999\" is out of range (0 to 32767); 5 used"}},
+        {17, "32768", &GeneralSetupRec::ScanRate, 5,
+         {general + "6-General_Information row 17, Scan Rate: \"32768\" is out of range (0 to 32767); 5 used"}},
+        {17, "0", &GeneralSetupRec::ScanRate, 0, {}}, // no scanning, as the user chose
+        {32, "32768", &GeneralSetupRec::AutoPrint, 0,
+         {general +
+          "6-General_Information row 32, Auto Print: \"32768\" is out of range (-32768 to 32767); 0 used"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteGeneralRows(DefaultRowsWith(c.row, c.text));
+        reporter.texts.clear();
+        GeneralSetup = GeneralSetupRec{};
+        OnStart2_GetGenSetup();
+        EXPECT_EQ(GeneralSetup.*c.field, c.loaded);
+        EXPECT_EQ(reporter.texts, c.reports);
+        EXPECT_TRUE(ui.shown.empty());
+        EXPECT_EQ(ui.closeRequests, 0);
+        EXPECT_EQ(GeneralSetup.ConfirmToClose, 1); // the rows after it loaded
+        EXPECT_EQ(GeneralSetup.ReportPath, folder.path() + "/Velmora");
+    }
 }
 
 TEST_F(ConfigDbTest, PasswordEnabledMustBeANumber) {
@@ -339,31 +359,33 @@ TEST_F(ConfigDbTest, SensorsLoadByNumberAndSaveAsOneToMax) {
     EXPECT_EQ(Sensors[3].Name, "");
     EXPECT_EQ(Sensors[4].Enabled, 0);
 
+    // The numbers no row names stay gaps: saved, they would become sensors with records.
+    EXPECT_TRUE(Sensors[3].Unconfigured && Sensors[4].Unconfigured);
+    EXPECT_FALSE(Sensors[1].Unconfigured || Sensors[2].Unconfigured || Sensors[5].Unconfigured);
     SaveSensorSetup();
     EXPECT_TRUE(reporter.texts.empty());
     Database db = DBEngine().Workspaces(0).OpenDatabase(ConfigDbPath);
     Recordset rs = db.OpenRecordset(kSensorTable);
-    for (int16_t n = 1; n <= 5; ++n) {
+    for (int16_t n : {int16_t{1}, int16_t{2}, int16_t{5}}) {
         ASSERT_FALSE(rs.Eof());
         EXPECT_TRUE(rs.Fields("Number").Value().SameAs(n));
-        if (n == 3 || n == 4) {
-            EXPECT_TRUE(rs.Fields("Name").Value().SameAs(" "));
-            EXPECT_TRUE(rs.Fields("Enabled").Value().SameAs(int16_t{0}));
-            EXPECT_TRUE(rs.Fields("Value_Tag").Value().SameAs(int16_t{0}));
-            EXPECT_TRUE(rs.Fields("Shift_4_Stel_Tag").Value().SameAs(int16_t{0}));
-        }
         rs.MoveNext();
     }
     EXPECT_TRUE(rs.Eof());
     db.Close();
+    ResetRecords();
+    OnStart3_GetSensorSetup();
+    EXPECT_EQ(MaxSensorNumber, 5);
+    EXPECT_EQ(Sensors[5].Name, "NH3 East");
+    EXPECT_TRUE(Sensors[3].Unconfigured);
 
-    // One sensor fewer: the last row goes.
+    // One sensor fewer: the last row goes, and the gaps below it were never sensors.
     MaxSensorNumber = 4;
     RedimSensors();
     SaveSensorSetup();
     ResetRecords();
     OnStart3_GetSensorSetup();
-    EXPECT_EQ(MaxSensorNumber, 4);
+    EXPECT_EQ(MaxSensorNumber, 2);
     EXPECT_EQ(Sensors[1].Name, "CO Pump");
 }
 
@@ -394,6 +416,77 @@ TEST_F(ConfigDbTest, ARowNumberedOutOfRangeIsReportedOnceAndSkipped) {
         EXPECT_EQ(Sensors[2].ValueTag, 3);
         EXPECT_EQ(Sensors[0].Name, ""); // nothing lands in the unused record
     }
+}
+
+// Two rows with one number: both are named, the first keeps the sensor, and nothing of
+// the second lands on it.
+TEST_F(ConfigDbTest, RowsSharingANumberAreNamedAndTheFirstKeepsIt) {
+    const std::string skipped = "OnStart3_GetSensorSetup, Line: 0, Error: 9-Sensor rows ";
+    const struct {
+        const char* what;
+        std::vector<SensorRow> rows;
+        std::vector<std::string> reports;
+        int16_t max;
+        std::vector<std::string> names; // sensors 1..max
+    } cases[] = {
+        {"the second of two",
+         {{int16_t{1}, "A", 1, 1}, {int16_t{2}, "B", 1, 2}, {int16_t{2}, "C", 1, 3}},
+         {skipped + "2 and 3 are both numbered 2: row 3 skipped"},
+         2,
+         {"A", "B"}},
+        {"three rows of one number among others",
+         {{int16_t{3}, "A", 1, 1}, {int16_t{3}, "B", 1, 2}, {int16_t{1}, "C", 1, 3}, {int16_t{3}, "D", 0, 4}},
+         {skipped + "1 and 2 are both numbered 3: row 2 skipped",
+          skipped + "1 and 4 are both numbered 3: row 4 skipped"},
+         3,
+         {"C", "", "A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRecords();
+        std::filesystem::remove(ConfigDbPath);
+        StartUp();
+        reporter.texts.clear();
+        AddSensorRows(c.rows);
+        OnStart3_GetSensorSetup();
+        EXPECT_EQ(reporter.texts, c.reports);
+        ASSERT_EQ(MaxSensorNumber, c.max);
+        for (int16_t n = 1; n <= c.max; ++n)
+            EXPECT_EQ(Sensors[n].Name, c.names[static_cast<size_t>(n - 1)]) << n;
+    }
+    // The kept sensor's own values, not the skipped row's.
+    EXPECT_EQ(Sensors[3].ValueTag, 1);
+    EXPECT_EQ(Sensors[3].Enabled, 1);
+}
+
+// A stray 32767 among sensors 1..3 makes no 32,764 sensors: only numbered rows get
+// records, and a save writes only them.
+TEST_F(ConfigDbTest, AStrayHighNumberGetsRecordsOnlyForTheConfiguredSensors) {
+    StartUp();
+    AddSensorRows({{int16_t{1}, "A", 1, 1}, {int16_t{2}, "B", 1, 2}, {int16_t{3}, "C", 1, 3},
+                   {int16_t{32767}, "Stray", 1, 4}});
+    OnStart3_GetSensorSetup();
+    ASSERT_EQ(MaxSensorNumber, 32767);
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Shifts[1].Running = 1;
+    Shifts[1].StartTime = start;
+    Shifts[1].StopTime = MakeDate(2004, 3, 5, 15, 0, 0);
+    Shift_StoreData();
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    std::vector<std::string> stored;
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(GetStoreFile(start), false, false, kStoreConnect);
+        Recordset rs = db.OpenRecordset(GetRecordSetString(1), dbOpenDynaset);
+        for (; !rs.Eof(); rs.MoveNext())
+            stored.push_back(VariantText(rs.Fields("Sensor_No").Value()) + " " +
+                             VariantText(rs.Fields("Sensor_Name").Value()));
+        db.Close();
+    }
+    EXPECT_EQ(stored, (std::vector<std::string>{"1 A", "2 B", "3 C", "32767 Stray"}));
+
+    SaveSensorSetup();
+    test::RawDb raw(ConfigDbPath);
+    EXPECT_EQ(raw.Scalar("SELECT COUNT(*) FROM Sensor"), "4");
 }
 
 // Sets the row id of every row of a one-page table to 0 in the file itself, as a damaged

@@ -152,5 +152,42 @@ TEST_F(LimitsDbTest, RowsOfDeletedSensorsArePassedOverAndImpossibleNumbersReport
     }
 }
 
+// A limit that is no number names its sensor and field and is not used: the figure has no
+// limit (as for an empty cell), and the other fields and rows load as they are.
+TEST_F(LimitsDbTest, ALimitThatIsNoNumberNamesItsSensorAndField) {
+    const std::string where = "LoadSensorLimits, Line: 0, Error: 13-Sensor_Limits row 1 (sensor 1 \"Sensor 1\"), ";
+    const struct {
+        const char* stel; // SQL text of the Stel_Limit cell, written beside the seam
+        std::vector<std::string> reports;
+        float loaded;
+    } cases[] = {
+        {"'abc'", {where + "Stel_Limit: \"abc\" is not a number; not used"}, 0},
+        {"'NaN'", {where + "Stel_Limit: \"NaN\" is not a number; not used"}, 0},
+        {"9e999", {where + "Stel_Limit: \"INF\" is not a finite number; not used"}, 0},
+        {"'1e39'", {where + "Stel_Limit: \"1e39\" is out of range; not used"}, 0},
+        {"' 7.5 '", {}, 7.5f},
+    };
+    OlderFile(2);
+    CheckTableSensorLimits();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stel);
+        {
+            test::RawDb raw(ConfigDbPath);
+            ASSERT_EQ(raw.Exec("DELETE FROM Sensor_Limits"), SQLITE_OK);
+            ASSERT_EQ(raw.Exec(std::string("INSERT INTO Sensor_Limits (Number, Av8Hr_Limit, Stel_Limit, "
+                                           "Action_Level) VALUES (1, 2.5, ") +
+                               c.stel + ", 70), (2, 1, 4, 60)"),
+                      SQLITE_OK);
+        }
+        reporter.texts.clear();
+        LoadSensorLimits();
+        EXPECT_EQ(reporter.texts, c.reports);
+        EXPECT_EQ(SensorLimits[1].Stel, c.loaded);
+        EXPECT_EQ(SensorLimits[1].Av8Hr, 2.5f);
+        EXPECT_EQ(SensorLimits[1].ActionLevel, 70);
+        EXPECT_EQ(SensorLimits[2].Stel, 4.0f);
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -3,10 +3,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/texts.h"
+#include "runtime/utc_offset.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/fakes/time_zone.h"
 
 namespace velmora::test {
 namespace {
@@ -161,7 +165,7 @@ TEST_F(AlarmsTest, AnAlarmLatchesUntilAcknowledgedBelowItsLimitAndAWarningDoesNo
 
     std::vector<std::string> states;
     for (const std::string& line : LogLines())
-        states.push_back(std::to_string(line[20] - '0') + " " + StateOf(line));
+        states.push_back(line.substr(line.find('\t') + 1, 1) + " " + StateOf(line));
     EXPECT_EQ(states, (std::vector<std::string>{"2 WARNING", "2 NORMAL", "1 ALARM",
                                                 "1 ACKNOWLEDGED (Level 2)", "1 WARNING", "1 NORMAL"}));
 }
@@ -214,17 +218,32 @@ TEST_F(AlarmsTest, AFailingTagIsReportedAndTheStatesStillChange) {
 
 TEST_F(AlarmsTest, TheLogLineHoldsTimeSensorShiftFigureValueLimitAndState) {
     FigureCheck stel{.figure = AlarmFigure::Stel, .shift = 2, .level = Alarm, .value = 12.4f, .limit = 10};
-    EXPECT_EQ(AlarmLogLine(MakeDate(2004, 3, 5, 7, 8, 9), 1, stel, "ALARM"),
-              "2004-03-05T07:08:09\t1\tH2S Digester\tShift 2\tSTEL\t12.40\t10.00\tALARM");
+    EXPECT_EQ(AlarmLogLine(MakeDate(2004, 3, 5, 7, 8, 9), 1, stel, "ALARM", 3600),
+              "2004-03-05T07:08:09+01:00\t1\tH2S Digester\tShift 2\tSTEL\t12.40\t10.00\tALARM");
     FigureCheck ceiling{.figure = AlarmFigure::Ceiling, .level = Warning, .value = 5, .limit = 8};
-    EXPECT_EQ(AlarmLogLine(MakeDate(2004, 12, 31, 23, 59, 59), 3, ceiling, "WARNING"),
-              "2004-12-31T23:59:59\t3\tCO Boiler\t-\tCeiling\t5.00\t8.00\tWARNING");
+    EXPECT_EQ(AlarmLogLine(MakeDate(2004, 12, 31, 23, 59, 59), 3, ceiling, "WARNING", -5 * 3600),
+              "2004-12-31T23:59:59-05:00\t3\tCO Boiler\t-\tCeiling\t5.00\t8.00\tWARNING");
     // Limits taken away while in alarm: the return to normal names no figure.
-    EXPECT_EQ(AlarmLogLine(MakeDate(2004, 1, 2, 3, 4, 5), 2, FigureCheck{}, "NORMAL"),
-              "2004-01-02T03:04:05\t2\tNH3 Press\t-\t-\t-\t-\tNORMAL");
+    EXPECT_EQ(AlarmLogLine(MakeDate(2004, 1, 2, 3, 4, 5), 2, FigureCheck{}, "NORMAL", 0),
+              "2004-01-02T03:04:05+00:00\t2\tNH3 Press\t-\t-\t-\t-\tNORMAL");
+}
+
+// The night the clocks go back, 02:10 happens twice: the live stamp takes the pass of the
+// instant it was written at, so the log reads in order.
+TEST_F(AlarmsTest, TheRepeatedHourIsLoggedWithThePassItHappenedIn) {
+    const ScopedTimeZone berlin("Europe/Berlin");
+    const double twoTen = MakeDate(2026, 10, 25, 2, 10, 0);
+    const int64_t firstPass = 1792887000;  // 2026-10-25 00:10 UTC
+    const int64_t secondPass = 1792890600; // 2026-10-25 01:10 UTC
+    FigureCheck ceiling{.figure = AlarmFigure::Ceiling, .level = Alarm, .value = 5, .limit = 4};
+    EXPECT_EQ(AlarmLogLine(twoTen, 1, ceiling, "ALARM", UtcOffsetOf(twoTen, firstPass)).substr(0, 25),
+              "2026-10-25T02:10:00+02:00");
+    EXPECT_EQ(AlarmLogLine(twoTen, 1, ceiling, "NORMAL", UtcOffsetOf(twoTen, secondPass)).substr(0, 25),
+              "2026-10-25T02:10:00+01:00");
 }
 
 TEST_F(AlarmsTest, TheLogIsAppendedAndEachLineIsOnDiskAtOnce) {
+    const ScopedTimeZone berlin("Europe/Berlin");
     { std::ofstream(AlarmLogPath()) << "earlier line\n"; }
     clock.Set(2004, 3, 5, 7, 30, 15);
     SensorLimits[3].Ceiling = 10;
@@ -233,13 +252,14 @@ TEST_F(AlarmsTest, TheLogIsAppendedAndEachLineIsOnDiskAtOnce) {
     // Read while the program goes on: the line is already in the file.
     EXPECT_EQ(LogLines(),
               (std::vector<std::string>{
-                  "earlier line", "2004-03-05T07:30:15\t3\tCO Boiler\t-\tCeiling\t10.00\t10.00\tALARM"}));
+                  "earlier line", "2004-03-05T07:30:15+01:00\t3\tCO Boiler\t-\tCeiling\t10.00\t10.00\tALARM"}));
     // No change, no line.
     Alarms_Scan();
     EXPECT_EQ(LogLines().size(), 2u);
 }
 
 TEST_F(AlarmsTest, ALoggedChangeSurvivesTheProgramBeingKilledRightAfterIt) {
+    const ScopedTimeZone newYork("America/New_York");
     clock.Set(2004, 3, 5, 7, 30, 15);
     SensorLimits[2].Ceiling = 4;
     Sensors[2].Current = 5;
@@ -255,7 +275,7 @@ TEST_F(AlarmsTest, ALoggedChangeSurvivesTheProgramBeingKilledRightAfterIt) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(LogLines(),
-              std::vector<std::string>{"2004-03-05T07:30:15\t2\tNH3 Press\t-\tCeiling\t5.00\t4.00\tALARM"});
+              std::vector<std::string>{"2004-03-05T07:30:15-05:00\t2\tNH3 Press\t-\tCeiling\t5.00\t4.00\tALARM"});
 }
 
 TEST_F(AlarmsTest, ALogThatCannotBeWrittenIsReportedAndTheStateStillChanges) {
@@ -265,6 +285,85 @@ TEST_F(AlarmsTest, ALogThatCannotBeWrittenIsReportedAndTheStateStillChanges) {
     Alarms_Scan();
     EXPECT_EQ(SensorAlarms[1].state, Alarm);
     EXPECT_TRUE(reporter.Contains("Alarm_Log"));
+}
+
+// Writes to any file stop at its size now plus `room` bytes while the object lives, as a
+// disk that fills up does: the write that crosses the line is cut short, the next fails.
+class FileSizeLimit {
+  public:
+    FileSizeLimit(const std::string& path, off_t room) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit tight{static_cast<rlim_t>(std::filesystem::file_size(path) + room), old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(AlarmsTest, LinesThatCannotBeWrittenWaitAndNoHalfLineIsLeft) {
+    const ScopedTimeZone utc("UTC");
+    { std::ofstream(AlarmLogPath()) << "earlier line\n"; }
+    for (long n = 1; n <= 3; ++n)
+        SensorLimits[n] = {.Ceiling = 10, .ActionLevel = 50};
+    clock.Set(2004, 3, 5, 7, 30, 0);
+    // Every scan moves all three sensors between WARNING and NORMAL: three lines a scan.
+    const auto scan = [&](float value) {
+        for (long n = 1; n <= 3; ++n)
+            Sensors[n].Current = value;
+        clock.AdvanceSeconds(5);
+        Alarms_Scan();
+    };
+    {
+        const FileSizeLimit full(AlarmLogPath(), 40); // room for part of the first line
+        for (int k = 0; k < 4; ++k)
+            scan(k % 2 == 0 ? 6.0f : 0.0f);
+        // The cut-short write was taken back: nothing but whole lines in the file.
+        EXPECT_EQ(ReadAll(AlarmLogPath()), "earlier line\n");
+        // Reported once, not once a scan.
+        ASSERT_EQ(reporter.texts.size(), 1u);
+        EXPECT_EQ(reporter.texts[0].rfind("Alarm_Log, Line: 0, Error: ", 0), 0u) << reporter.texts[0];
+    }
+    scan(0.0f); // no change: only the waiting lines go out
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "earlier line");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const int k = static_cast<int>(i - 1) / 3; // the scan, in order
+        const long n = static_cast<long>(i - 1) % 3 + 1;
+        EXPECT_EQ(lines[i].rfind("2004-03-05T07:30:" + std::string(k == 0 ? "05" : k == 1 ? "10" : k == 2 ? "15" : "20") +
+                                     "+00:00\t" + std::to_string(n) + "\t",
+                                 0),
+                  0u);
+        EXPECT_EQ(StateOf(lines[i]), k % 2 == 0 ? "WARNING" : "NORMAL");
+    }
+    EXPECT_TRUE(reporter.Contains("Alarm_Log, the alarm log is written again"));
+}
+
+// A log that ends in half a line (the program killed part way through a write) gets the
+// next line on a line of its own.
+TEST_F(AlarmsTest, ALineIsNeverAppendedToHalfALine) {
+    const ScopedTimeZone utc("UTC");
+    { std::ofstream(AlarmLogPath()) << "earlier line\n2004-03-05T07:2"; }
+    clock.Set(2004, 3, 5, 7, 30, 15);
+    SensorLimits[3].Ceiling = 10;
+    Sensors[3].Current = 10;
+    Alarms_Scan();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "earlier line", "2004-03-05T07:2",
+                              "2004-03-05T07:30:15+00:00\t3\tCO Boiler\t-\tCeiling\t10.00\t10.00\tALARM"}));
 }
 
 TEST_F(AlarmsTest, StatesFollowTheSensorCount) {

@@ -260,6 +260,7 @@ TEST_F(SamplingTest, ReadingsThatCannotBeTakenNeverEnterTheFigures) {
         float value; // the tag's value, when the library answers at all
         bool libraryFails;
         const char* report;
+        bool hostHasNoReading = false; // the library answers "no reading" for sensor 1's tag
     };
     const Case cases[] = {
         {"failing library", 0, true,
@@ -267,6 +268,10 @@ TEST_F(SamplingTest, ReadingsThatCannotBeTakenNeverEnterTheFigures) {
         {"not a number", kNaN, false,
          "Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: not a number"},
         {"infinite", -kInf, false, "Sensors_Input, Line: 0, Error: 13-Sensor 1 gives no reading: infinite"},
+        // The host's table cut short: its 0 is no measurement and must not become the minimum.
+        {"no reading from the host", 0, false,
+         "Sensors_Input, Line: 0, Error: 57-Sensor 1 gives no reading: the host has no reading for tag 1",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,6 +286,7 @@ TEST_F(SamplingTest, ReadingsThatCannotBeTakenNeverEnterTheFigures) {
 
         SetReading(1, c.value);
         tags.fail = c.libraryFails;
+        if (c.hostHasNoReading) tags.noReading.insert(Sensors[1].ValueTag - 1);
         for (int scan = 0; scan < 3; ++scan) {
             clock.AdvanceSeconds(5);
             Sensors_Input();
@@ -303,6 +309,7 @@ TEST_F(SamplingTest, ReadingsThatCannotBeTakenNeverEnterTheFigures) {
 
         reporter.texts.clear();
         tags.fail = false;
+        tags.noReading.clear();
         SetReading(1, 2);
         Sensors_Input();
         Sensors_Input();

@@ -40,6 +40,16 @@ float FakeTags::GetTagReading(int32_t i) {
     auto it = input.find(i);
     return it == input.end() ? 0.0f : it->second;
 }
+bool FakeTags::TryGetTagReading(int32_t i, float& value) {
+    value = 0;
+    if (noReading.count(i)) {
+        FailIf(fail);
+        ++getTagReadingCalls;
+        return false;
+    }
+    value = GetTagReading(i);
+    return true;
+}
 int32_t FakeTags::SetTagReading(int32_t i, float v) {
     FailIf(fail);
     input[i] = v;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ class FakeTags final : public TagLibrary {
   public:
     FakeTags();
     float GetTagReading(int32_t inputIndex) override;
+    bool TryGetTagReading(int32_t inputIndex, float& value) override;
     int32_t SetTagReading(int32_t inputIndex, float value) override;
     int32_t SetTagOutputValue(int32_t outputIndex, float value, int32_t, int32_t) override;
     int32_t ReadInputModule() override;
@@ -75,6 +77,7 @@ class FakeTags final : public TagLibrary {
     int32_t GetTagName(int32_t kind, int32_t index, char* buffer, int32_t bufferSize) override;
 
     std::map<int32_t, float> input;                     // by input index
+    std::set<int32_t> noReading;                        // input indexes the host has no reading for
     std::map<int32_t, float> output;                    // by output index
     std::vector<std::pair<int32_t, float>> inputWrites; // SetTagReading calls in order
     int readInputModuleCalls = 0;
@@ -100,6 +103,7 @@ class ForwardingTags final : public TagLibrary {
   public:
     explicit ForwardingTags(TagLibrary& target) : target_(target) {}
     float GetTagReading(int32_t i) override { return target_.GetTagReading(i); }
+    bool TryGetTagReading(int32_t i, float& v) override { return target_.TryGetTagReading(i, v); }
     int32_t SetTagReading(int32_t i, float v) override { return target_.SetTagReading(i, v); }
     int32_t SetTagOutputValue(int32_t i, float v, int32_t a, int32_t b) override {
         return target_.SetTagOutputValue(i, v, a, b);

@@ -19,6 +19,11 @@ namespace {
 std::vector<std::pair<const char*, std::function<void(PvLink&)>>> AllCalls() {
     return {
         {"GetTagReading", [](PvLink& l) { l.GetTagReading(0); }},
+        {"TryGetTagReading",
+         [](PvLink& l) {
+             float v = 0;
+             l.TryGetTagReading(0, v);
+         }},
         {"SetTagReading", [](PvLink& l) { l.SetTagReading(0, 1.0f); }},
         {"SetTagOutputValue", [](PvLink& l) { l.SetTagOutputValue(0, 1.0f, 0, 0); }},
         {"ReadInputModule", [](PvLink& l) { l.ReadInputModule(); }},
@@ -69,6 +74,10 @@ TEST(PvLink, MissingFunctionFailsAloneAndTheOthersPassTheirArguments) {
     ASSERT_TRUE(lib.Loaded()) << "build the pvlink_partial target";
     // The fixture answers from its arguments, so a swapped or dropped argument shows.
     EXPECT_EQ(lib.GetTagReading(16), 16.5f);
+    // A library without the reading's status still gives readings: each one counts.
+    float value = 0;
+    EXPECT_TRUE(lib.TryGetTagReading(16, value));
+    EXPECT_EQ(value, 16.5f);
     EXPECT_EQ(lib.SetTagReading(3, 4.0f), 7);
     EXPECT_EQ(lib.SetTagOutputValue(100, 20.0f, 3, 4), 127);
     EXPECT_EQ(lib.ReadInputModule(), 7);

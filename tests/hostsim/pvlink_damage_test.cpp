@@ -35,11 +35,14 @@ std::string NameOf(PvLink& lib, int32_t kind, int32_t index, int32_t* result = n
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
-// Every call the program makes reports the failure (a reading has no failure value: 0).
+// Every call the program makes reports the failure: GetTagReading has no failure value
+// and gives 0, the reading with its status says there is none.
 bool AllCallsFail(PvLink& lib) {
     int32_t nameResult = 0;
     NameOf(lib, 0, 2, &nameResult);
-    return lib.GetTagReading(2) == 0.0f && lib.SetTagReading(5, 1.0f) != 0 &&
+    float value = 1.0f;
+    return !lib.TryGetTagReading(2, value) && value == 0.0f && lib.GetTagReading(2) == 0.0f &&
+           lib.SetTagReading(5, 1.0f) != 0 &&
            lib.SetTagOutputValue(5, 1.0f, 0, 0) != 0 && lib.IsAutoloaderRunning() == 0 && nameResult != 0;
 }
 
@@ -108,6 +111,9 @@ TEST(PvLinkDamage, CallsFailWhileTheTableIsDamagedAndTheResetTableIsUsed) {
         ASSERT_EQ(site.Tessctl({"name", "3", "Gas again"}).status, 0);
         // Taken up by itself within a second, without the program asking for it.
         EXPECT_TRUE(WaitUntil([&] { return lib.GetTagReading(2) == 9.25f; }, std::chrono::seconds(10)));
+        float value = 0;
+        EXPECT_TRUE(lib.TryGetTagReading(2, value));
+        EXPECT_EQ(value, 9.25f);
         EXPECT_EQ(NameOf(lib, 0, 2), "Gas again");
         EXPECT_EQ(lib.ReadInputModule(), 0);
         EXPECT_EQ(lib.SetTagReading(5, 2.5f), 0);

@@ -83,6 +83,16 @@ TEST_P(RoundTrip, LibraryWritesToolReads) {
     EXPECT_NE(lib.SetTagOutputValue(-1, 99.0f, 0, 0), 0);
     EXPECT_EQ(lib.GetTagReading(1024), 0.0f);
     EXPECT_EQ(lib.GetTagReading(-1), 0.0f);
+    // ... and a tag that does not exist gives no reading at all, where a set 0 is a reading.
+    float value = 5.0f;
+    EXPECT_FALSE(lib.TryGetTagReading(1024, value));
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_FALSE(lib.TryGetTagReading(-1, value));
+    value = 5.0f;
+    EXPECT_TRUE(lib.TryGetTagReading(200, value));
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_TRUE(lib.TryGetTagReading(0, value));
+    EXPECT_EQ(value, 0.1f);
 
     EXPECT_EQ(site.Tessctl({"get", "1"}).out, "0.1\n"); // shortest text of the float
     EXPECT_EQ(site.Tessctl({"get", "4048"}).out, "-7.5\n");
@@ -306,12 +316,12 @@ std::vector<std::string> ExportedSymbols(const std::string& path) {
 }
 
 // Whatever the library links (the C++ runtime, Qt for its dialog), it offers the program
-// its seven functions and nothing else.
-TEST(PvLinkLibrary, ExportsExactlyItsSevenFunctions) {
-    EXPECT_EQ(
-        ExportedSymbols(VELMORA_BUILD_DIR "/hostsim/pvlink.so"),
-        (std::vector<std::string>{"DisplayTagNumberDlg", "GetTagName", "GetTagReading", "IsAutoloaderRunning",
-                                  "ReadInputModule", "SetTagOutputValue", "SetTagReading"}));
+// its seven functions, and the reading with its status, and nothing else.
+TEST(PvLinkLibrary, ExportsExactlyItsFunctions) {
+    EXPECT_EQ(ExportedSymbols(VELMORA_BUILD_DIR "/hostsim/pvlink.so"),
+              (std::vector<std::string>{"DisplayTagNumberDlg", "GetTagName", "GetTagReading", "GetTagReadingStatus",
+                                        "IsAutoloaderRunning", "ReadInputModule", "SetTagOutputValue",
+                                        "SetTagReading"}));
 }
 
 } // namespace

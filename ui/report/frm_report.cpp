@@ -22,6 +22,7 @@
 #include "engine/records.h"
 #include "engine/ui_seam.h"
 #include "host/host_app.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 #include "support/report_date.h"
@@ -33,6 +34,7 @@
 #include "ui/report/frm_calendar.h"
 #include "ui/report/frm_report_layout.h"
 #include "ui/report/report_export.h"
+#include "ui/report/report_notes.h"
 #include "ui/report/report_model.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
@@ -417,7 +419,7 @@ void FrmReport::ExportClicked() {
     Handle("frmReport.mnuFileExport.Click", [&] {
         const QString pdfFilter = QStringLiteral("PDF document (*.pdf)");
         const QString csvFilter = QStringLiteral("CSV file (*.csv)");
-        QFileDialog dialog(this, QStringLiteral("Export Report"), QString::fromStdString(ProgramFolder()));
+        QFileDialog dialog(this, QStringLiteral("Export Report"), QString::fromStdString(ExportFolder()));
         dialog.setObjectName(QStringLiteral("dlgExport"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -432,7 +434,8 @@ void FrmReport::ExportClicked() {
         if (QFileInfo(path).suffix().isEmpty()) path += csv ? QStringLiteral(".csv") : QStringLiteral(".pdf");
         // The report as it is now: a tick may rebuild the window while the export runs.
         const std::vector<ReportRecord> records = records_;
-        const std::vector<ReportLine> lines = model_->Lines();
+        const double asOf = Now();
+        const std::vector<ReportLine> lines = ExportReportLines(model_->Lines(), records, asOf);
         QProgressDialog progress(QStringLiteral("Exporting the report..."), QStringLiteral("Cancel"), 0,
                                  static_cast<int>(csv ? records.size() : lines.size()), this);
         progress.setObjectName(QStringLiteral("dlgExportProgress"));
@@ -444,10 +447,11 @@ void FrmReport::ExportClicked() {
         };
         try {
             if (csv) {
-                ExportCsv(path.toStdString(), records, GeneralSetup.Units, step);
+                ExportCsv(path.toStdString(), records, GeneralSetup.Units, step, asOf);
             } else {
                 ExportPdf(path.toStdString(), lines, step);
             }
+            RememberExportFolder(path.toStdString());
         } catch (...) {
             // The user asked for this file and waits for it: say it is not there.
             const VbError e = CurrentError();

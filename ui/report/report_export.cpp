@@ -11,14 +11,18 @@
 #include "engine/texts.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "runtime/utc_offset.h"
+#include "ui/report/report_notes.h"
 
 namespace velmora::ui {
 
 namespace {
 
+// Local time with its UTC offset. A stored date does not say which pass of the hour the
+// clocks go back it was taken in; such a time is given the first pass's offset.
 std::string IsoTime(double date) {
     if (date == 0) return {};
-    return FormatDate(date, "yyyy-mm-dd") + "T" + FormatDate(date, "hh:nn:ss");
+    return IsoStampWithOffset(date, UtcOffsetOf(date));
 }
 
 // A text cell: quoted when it holds a separator, a quote or a line break (RFC 4180).
@@ -53,17 +57,20 @@ std::string LimitField(float limit) {
 // The sensor's limits as configured now, and how far the record's stored figures went
 // against them: its 8-hour average, its highest STEL and its maximum reading.
 std::string LimitFields(const ReportRecord& r) {
-    if (r.sensorNo < 1 || r.sensorNo > SensorLimits.Upper()) return ",,,,";
-    const SensorLimitsRec& l = SensorLimits[r.sensorNo];
-    const float highestStel = *std::max_element(r.stel.begin(), r.stel.end());
-    const AlarmLevel reached =
-        std::max({LevelOf(r.av8Hr, l.Av8Hr, l.ActionLevel), LevelOf(highestStel, l.Stel, l.ActionLevel),
-                  LevelOf(r.max, l.Ceiling, l.ActionLevel)});
+    const LimitsReached l = LimitsOf(r);
+    if (!l.sensorKnown) return ",,,,";
+    const AlarmLevel reached = l.Worst();
     const char* word = reached == AlarmLevel::Alarm     ? "limit"
                        : reached == AlarmLevel::Warning ? "action level"
                                                         : "";
-    return LimitField(l.Av8Hr) + "," + LimitField(l.Stel) + "," + LimitField(l.Ceiling) + "," +
-           std::to_string(l.ActionLevel) + "," + word;
+    return LimitField(l.av8HrLimit) + "," + LimitField(l.stelLimit) + "," + LimitField(l.ceiling) + "," +
+           std::to_string(l.actionLevel) + "," + word;
+}
+
+// "ended", or "in progress, as of 02:10 +0200"; empty when the time of the export is not known.
+std::string StatusField(const ReportRecord& r, double asOf) {
+    if (asOf == 0) return {};
+    return InProgress(r, asOf) ? InProgressText(asOf) : std::string("ended");
 }
 
 QSaveFile& Open(QSaveFile& file, const std::string& path) {
@@ -87,26 +94,26 @@ std::string CsvHeader() {
            "Stel_3 (exponential; 1/15 a minute),Stel_3_Time,Stel_4 (exponential; 1/15 a minute),Stel_4_Time,"
            "8-hour TWA (sum of minute averages / 480),"
            "Highest 15-min STEL (rolling mean of minute averages),15-min STEL end,"
-           "Av8Hr_Limit,Stel_Limit,Ceiling_Limit,Action_Level,Reached\r\n";
+           "Av8Hr_Limit,Stel_Limit,Ceiling_Limit,Action_Level,Reached,Status\r\n";
 }
 
-std::string CsvRow(const ReportRecord& r, const std::string& units) {
+std::string CsvRow(const ReportRecord& r, const std::string& units, double asOf) {
     std::string row = std::to_string(r.shift) + "," + IsoTime(r.start) + "," + IsoTime(r.stop) + "," +
                       std::to_string(r.sensorNo) + "," + CsvField(r.sensorName) + "," + CsvField(units) +
                       "," + PlainNumber(r.min) + "," + IsoTime(r.minTime) + "," + PlainNumber(r.max) + "," +
                       IsoTime(r.maxTime) + "," + PlainNumber(r.av8Hr);
     for (size_t k = 0; k < 4; ++k)
         row += "," + PlainNumber(r.stel[k]) + "," + IsoTime(r.stelTime[k]);
-    return row + "," + StandardFields(r) + "," + LimitFields(r) + "\r\n";
+    return row + "," + StandardFields(r) + "," + LimitFields(r) + "," + StatusField(r, asOf) + "\r\n";
 }
 
 bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,
-               const PageProgress& progress) {
+               const PageProgress& progress, double asOf) {
     QSaveFile file;
     Open(file, path);
     std::string chunk = CsvHeader();
     for (size_t i = 0; i < records.size(); ++i) {
-        chunk += CsvRow(records[i], units);
+        chunk += CsvRow(records[i], units, asOf);
         if ((i + 1) % 256 == 0) {
             file.write(chunk.data(), static_cast<qint64>(chunk.size()));
             chunk.clear();

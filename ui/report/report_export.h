@@ -19,17 +19,18 @@ namespace velmora::ui {
 // sensor's limits as configured now (8-hour average, STEL, ceiling: empty where none;
 // action level in percent) and "Reached": "limit" when the record's 8-hour average,
 // highest STEL or maximum reached its limit, "action level" when one reached only its
-// action level, else empty. Every heading names its figure's method. Values in full
-// precision (the float's shortest text), times in ISO 8601 local time
-// ("2004-03-05T15:07:00"), empty where none. Text cells a spreadsheet would run as a
-// formula start with a single quote.
+// action level, else empty; last "Status": "ended" or "in progress, as of 02:10 +0200"
+// at `asOf`, the time of the export (empty when it is 0). Every heading names its
+// figure's method. Values in full precision (the float's shortest text), times in ISO 8601
+// local time with the UTC offset ("2004-03-05T15:07:00+01:00"), empty where none. Text
+// cells a spreadsheet would run as a formula start with a single quote.
 std::string CsvHeader();
-std::string CsvRow(const ReportRecord& record, const std::string& units);
+std::string CsvRow(const ReportRecord& record, const std::string& units, double asOf = 0);
 
 // Writes the CSV file (UTF-8); `progress` is asked every few hundred records. Returns
 // false when cancelled. Raises VbError when the file cannot be written.
 bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,
-               const PageProgress& progress = {});
+               const PageProgress& progress = {}, double asOf = 0);
 
 // Writes the report's pages as PDF (the same pages as printing). Returns false when
 // cancelled; raises VbError when the file cannot be written.

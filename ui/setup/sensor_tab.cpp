@@ -53,6 +53,7 @@ struct SensorConfig {
         return c;
     }
     void ApplyTo(SensorRec& r) const {
+        r.Unconfigured = false; // saved from setup: a sensor of its own from now on
         r.Name = name;
         r.Enabled = enabled;
         r.ValueTag = valueTag;

@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "support/utils.h"
 #include "ui/help.h"
+#include "ui/report/report_notes.h"
 #include "ui/trend/frm_trend_layout.h"
 #include "ui/trend/trend_chart.h"
 #include "ui/trend/trend_print.h"
@@ -88,7 +89,7 @@ void FrmTrend::PdfClicked() {
     Step("frmTrend.cmdPdf", [&] {
         // The trend as it is now: a tick may re-read it while the dialog is open.
         const TrendSeries series = Series();
-        QFileDialog dialog(this, QStringLiteral("Save Trend as PDF"), QString::fromStdString(ProgramFolder()));
+        QFileDialog dialog(this, QStringLiteral("Save Trend as PDF"), QString::fromStdString(ExportFolder()));
         dialog.setObjectName(QStringLiteral("dlgTrendPdf"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -100,6 +101,7 @@ void FrmTrend::PdfClicked() {
         if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
         try {
             ExportTrendPdf(path.toStdString(), series);
+            RememberExportFolder(path.toStdString());
         } catch (...) {
             // The user asked for this file and waits for it: say it is not there.
             const VbError e = CurrentError();

@@ -5,11 +5,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
+#include "runtime/utc_offset.h"
+#include "ui/report/report_notes.h"
 #include "ui/trend/trend_chart.h"
 
 namespace velmora::ui {
@@ -18,6 +21,12 @@ namespace {
 
 QString Text(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// A stored local time with its UTC offset; in the hour the clocks go back the first
+// pass's (the minute history's date alone does not say which).
+std::string Stamp(double date, const char* pattern) {
+    return FormatDate(date, pattern) + " " + OffsetText(UtcOffsetOf(date));
 }
 
 void PrepareTrendPdf(QPdfWriter& pdf, const TrendSeries& series) {
@@ -34,16 +43,30 @@ QStringList TrendHeading(const TrendSeries& t) {
     QStringList lines;
     lines << Text(GeneralSetup.ClientName.empty() ? std::string("Trend") : GeneralSetup.ClientName + " - Trend");
     std::string who = "Sensor " + std::to_string(t.sensor) + " " + t.sensorName + ", shift " + std::to_string(t.shift);
-    if (t.occurrence.start != 0)
-        who += ": " + FormatDate(t.occurrence.start, "mmm dd, yyyy hh:nn") + " to " +
-               FormatDate(t.occurrence.stop, "mmm dd, yyyy hh:nn");
+    if (t.occurrence.start != 0) {
+        who += ": " + Stamp(t.occurrence.start, "mmm dd, yyyy hh:nn") + " to " + Stamp(t.occurrence.stop, "mmm dd, yyyy hh:nn");
+        // Minutes up to the stop minute are still to come: the page shows a shift not yet over.
+        const auto shown = static_cast<int64_t>(t.Count());
+        if (t.first + shown - 1 < t.last) {
+            const double asOf = shown > 0 ? t.MinuteAt(t.Count()) : t.occurrence.start;
+            who += ", " + InProgressText(asOf);
+        }
+    }
     lines << Text(who);
     std::string figures = "8-h TWA (sum/480) " + FormatValue(static_cast<float>(t.figures.twa)) + u +
                           "; highest 15-min rolling mean " + FormatValue(static_cast<float>(t.figures.stel)) + u;
-    if (t.figures.stelEnd != 0) figures += " ending " + FormatDate(t.figures.stelEnd, "hh:nn");
+    if (t.figures.stelEnd != 0) figures += " ending " + Stamp(t.figures.stelEnd, "hh:nn");
     figures += "; minutes stored " + std::to_string(t.figures.minutes);
     lines << Text(figures);
-    lines << Text(t.Summary());
+    // The TWA against the 8-hour limit, the highest rolling mean against the STEL limit and
+    // the highest minute average against the ceiling.
+    double highestMinute = 0;
+    if (!t.lines.empty())
+        for (double v : t.lines[kLineMinuteAverage].values)
+            if (v == v) highestMinute = std::max(highestMinute, v);
+    const LimitsReached reached = LimitsOf(t.sensor, static_cast<float>(t.figures.twa),
+                                           static_cast<float>(t.figures.stel), static_cast<float>(highestMinute));
+    lines << Text(t.Summary() + (reached.sensorKnown && !t.limits.empty() ? " " + ReachedText(reached) : ""));
     return lines;
 }
 

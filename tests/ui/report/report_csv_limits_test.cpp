@@ -61,14 +61,13 @@ TEST(ReportCsvLimits, EachRecordSaysWhetherItsFiguresReachedTheSensorsLimits) {
     const std::vector<std::string> lines = SplitLines(FileText(path));
     ASSERT_EQ(lines.size(), std::size(cases) + 1);
     const std::vector<std::string> header = Fields(lines[0]);
-    ASSERT_EQ(header.size(), 27u);
-    EXPECT_EQ(
-        std::vector<std::string>(header.end() - 5, header.end()),
-        (std::vector<std::string>{"Av8Hr_Limit", "Stel_Limit", "Ceiling_Limit", "Action_Level", "Reached"}));
+    ASSERT_EQ(header.size(), 28u);
+    EXPECT_EQ(std::vector<std::string>(header.end() - 6, header.end() - 1),
+              (std::vector<std::string>{"Av8Hr_Limit", "Stel_Limit", "Ceiling_Limit", "Action_Level", "Reached"}));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::vector<std::string> f = Fields(lines[i + 1]);
         ASSERT_EQ(f.size(), header.size()) << lines[i + 1];
-        EXPECT_EQ(std::vector<std::string>(f.end() - 5, f.end()), cases[i].tail) << lines[i + 1];
+        EXPECT_EQ(std::vector<std::string>(f.end() - 6, f.end() - 1), cases[i].tail) << lines[i + 1];
     }
 }
 

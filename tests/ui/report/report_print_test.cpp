@@ -11,6 +11,7 @@
 
 #include "engine/runcontrol.h"
 #include "support/logs.h"
+#include "tests/fakes/time_zone.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/panel3d.h"
 #include "ui/report/report_export.h"
@@ -209,6 +210,7 @@ TEST_F(AutoPrintTest, NothingIsPrintedWithAutoPrintOff) {
 }
 
 TEST(ReportCsv, ValuesReadBackAsTheStoredFloatsAndTimesAreIsoOrEmpty) {
+    const ScopedTimeZone utc("UTC");
     ReportRecord r;
     r.shift = 2;
     r.start = MakeDate(2004, 3, 5, 15, 0, 0);
@@ -224,7 +226,7 @@ TEST(ReportCsv, ValuesReadBackAsTheStoredFloatsAndTimesAreIsoOrEmpty) {
     r.stelTime = {MakeDate(2004, 3, 5, 15, 59, 0), 0, 0, 0};
     const std::string row = ui::CsvRow(r, "ppb");
     EXPECT_EQ(row.substr(0, row.find(",0.33")),
-              "2,2004-03-05T15:00:00,2004-03-05T23:00:00,7,\"Pit, \"\"deep\"\"\",ppb");
+              "2,2004-03-05T15:00:00+00:00,2004-03-05T23:00:00+00:00,7,\"Pit, \"\"deep\"\"\",ppb");
     // The value fields, split after the quoted name.
     std::vector<std::string> f;
     std::string rest = row.substr(row.find("ppb,") + 4);
@@ -236,17 +238,18 @@ TEST(ReportCsv, ValuesReadBackAsTheStoredFloatsAndTimesAreIsoOrEmpty) {
     EXPECT_EQ(std::strtof(f[0].c_str(), nullptr), r.min);
     EXPECT_EQ(f[1], "");
     EXPECT_EQ(std::strtof(f[2].c_str(), nullptr), r.max);
-    EXPECT_EQ(f[3], "2004-03-05T16:07:00");
+    EXPECT_EQ(f[3], "2004-03-05T16:07:00+00:00");
     EXPECT_EQ(std::strtof(f[4].c_str(), nullptr), r.av8Hr);
     for (size_t k = 0; k < 4; ++k) {
         const float back = std::strtof(f[5 + 2 * k].c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&back, &r.stel[k], sizeof back), 0) << f[5 + 2 * k];
     }
-    EXPECT_EQ(f[6], "2004-03-05T15:59:00");
+    EXPECT_EQ(f[6], "2004-03-05T15:59:00+00:00");
     EXPECT_EQ(f[8], "");
 }
 
 TEST_F(ReportPrintTest, ExportWritesEveryRecordAndACancelLeavesNoFile) {
+    const ScopedTimeZone utc("UTC");
     StoreOccurrence(2, MakeDate(2004, 3, 5, 15, 0, 0), MakeDate(2004, 3, 5, 23, 0, 0));
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
     const std::string csv = folder.path() + "/out.csv";
@@ -255,7 +258,8 @@ TEST_F(ReportPrintTest, ExportWritesEveryRecordAndACancelLeavesNoFile) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0] + "\n", ui::CsvHeader().substr(0, ui::CsvHeader().size() - 2) + "\r\n");
     EXPECT_EQ(lines[3].rfind(
-                  "2,2004-03-05T15:00:00,2004-03-05T23:00:00,3,Inlet,ppb,3.2,2004-03-05T15:21:00,32,", 0),
+                  "2,2004-03-05T15:00:00+00:00,2004-03-05T23:00:00+00:00,3,Inlet,ppb,3.2,2004-03-05T15:21:00+00:00,32,",
+                  0),
               0u)
         << lines[3];
 
@@ -275,7 +279,9 @@ TEST_F(ReportPrintTest, FileExportSavesTheShownReportWhereTheUserSays) {
     StoreOccurrence(2, MakeDate(2004, 3, 5, 15, 0, 0), MakeDate(2004, 3, 5, 23, 0, 0));
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
     const std::string target = folder.path() + "/shift2";
+    std::string offered;
     WhenModal<QFileDialog>([&](QFileDialog* d) {
+        offered = d->directory().absolutePath().toStdString();
         d->selectNameFilter(QStringLiteral("CSV file (*.csv)"));
         d->selectFile(QString::fromStdString(target));
         static_cast<QDialog*>(d)->accept();
@@ -284,10 +290,13 @@ TEST_F(ReportPrintTest, FileExportSavesTheShownReportWhereTheUserSays) {
     const std::vector<std::string> lines = SplitLines(FileText(target + ".csv"));
     EXPECT_EQ(lines.size(), 4u);
     EXPECT_TRUE(ui::QtUi::Shown().empty());
+    // Never the program folder, which an installed program cannot write.
+    EXPECT_NE(offered, folder.path());
 
     // A file that cannot be written is not passed over in silence.
     const std::string nowhere = folder.path() + "/gone/shift2.pdf";
     WhenModal<QFileDialog>([&](QFileDialog* d) {
+        offered = d->directory().absolutePath().toStdString();
         d->selectFile(QString::fromStdString(nowhere));
         static_cast<QDialog*>(d)->accept();
     });
@@ -297,6 +306,7 @@ TEST_F(ReportPrintTest, FileExportSavesTheShownReportWhereTheUserSays) {
     QTimer::singleShot(0, [&] { fs::remove_all(folder.path() + "/gone"); });
     Find<QAction>("mnuFileExport")->trigger();
     EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_EQ(offered, folder.path()); // where the last export went
     ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
     EXPECT_EQ(
         ui::QtUi::Shown()[0].text.toStdString().rfind("The report could not be saved as " + nowhere + ".", 0),

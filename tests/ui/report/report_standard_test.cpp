@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "tests/fakes/time_zone.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/report/report_export.h"
 
@@ -89,6 +90,7 @@ class ReportStandardTest : public ReportTest {
 };
 
 TEST_F(ReportStandardTest, FiguresComeFromTheStoredMinutesWithGapsCountingZero) {
+    const ScopedTimeZone utc("UTC");
     StoreShiftWithGaps();
     window.Open(start, 2);
     ASSERT_EQ(Frm().Records().size(), 3u);
@@ -108,7 +110,7 @@ TEST_F(ReportStandardTest, FiguresComeFromTheStoredMinutesWithGapsCountingZero) 
     EXPECT_EQ(end, twa + 2);
     // The new columns follow the running figures and keep the limit columns last.
     EXPECT_EQ(header[twa - 1], "Stel_4_Time");
-    EXPECT_EQ(header.back(), "Reached");
+    EXPECT_EQ(header[header.size() - 2], "Reached");
 
     struct Expected {
         int sensor;
@@ -118,8 +120,8 @@ TEST_F(ReportStandardTest, FiguresComeFromTheStoredMinutesWithGapsCountingZero) 
     };
     const std::string t = kTen;
     const Expected expected[] = {
-        {1, 0.175f, 4.0f, "2004-03-05T15:30:00", "8-hour TWA = 0.18ppb, 15-min STEL = 4.00ppb at 15:30Hrs"},
-        {2, 0.625f, 10.0f, "2004-03-05T15:30:00", "8-hour TWA = 0.63ppb, 15-min STEL = 10.00ppb at 15:30Hrs"},
+        {1, 0.175f, 4.0f, "2004-03-05T15:30:00+00:00", "8-hour TWA = 0.18ppb, 15-min STEL = 4.00ppb at 15:30Hrs"},
+        {2, 0.625f, 10.0f, "2004-03-05T15:30:00+00:00", "8-hour TWA = 0.63ppb, 15-min STEL = 10.00ppb at 15:30Hrs"},
     };
     for (const Expected& e : expected) {
         const std::vector<std::string>& row = csv.at(static_cast<size_t>(e.sensor));

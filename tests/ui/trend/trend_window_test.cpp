@@ -14,6 +14,7 @@
 #include "engine/limits.h"
 #include "engine/runcontrol.h"
 #include "support/logs.h"
+#include "tests/fakes/time_zone.h"
 #include "tests/ui/about/accessible.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/main/frm_main.h"
@@ -213,6 +214,7 @@ TEST_F(TrendWindowTest, HoverAndScreenReadersGetTheMinutesValues) {
 }
 
 TEST_F(TrendWindowTest, PrintWithoutAPrinterSavesAPdfAndSaveAsPdfWritesWhereTheUserSays) {
+    const ScopedTimeZone utc("UTC");
     RunWithAGap();
     trend->Open();
     ui::QtUi::SetNextAnswer(MsgAnswer::OK);
@@ -222,8 +224,10 @@ TEST_F(TrendWindowTest, PrintWithoutAPrinterSavesAPdfAndSaveAsPdfWritesWhereTheU
     ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
     EXPECT_EQ(ui::QtUi::Shown()[0].text.toStdString(), "There is no printer to print on: the trend was saved as\n" + pdf);
     const std::string printed = PdfText(pdf);
-    for (const char* text : {"XYZ Corporation - Trend", "Sensor 1 CO Pump, shift 1: Mar 05, 2004 07:00 to Mar 05, 2004 15:00",
-                             "8-h TWA (sum/480) 0.03 ppm", "highest 15-min rolling mean 1.07 ppm ending 07:05",
+    for (const char* text : {"XYZ Corporation - Trend",
+                             "Sensor 1 CO Pump, shift 1: Mar 05, 2004 07:00 +0000 to Mar 05, 2004 15:00 +0000, in "
+                             "progress, as of",
+                             "8-h TWA (sum/480) 0.03 ppm", "highest 15-min rolling mean 1.07 ppm ending 07:05 +0000",
                              "Exponential STEL (weight 1/15)", "07:00"})
         EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
     EXPECT_NE(FileText(StatusLogPath).find("no default printer; the trend was saved as " + pdf), std::string::npos);
