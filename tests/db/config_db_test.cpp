@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "db/config_db.h"
+#include "engine/ui_seam.h"
 #include "db/dao.h"
 #include "engine/paths.h"
 #include "engine/records.h"
@@ -93,7 +94,10 @@ class ConfigDbTest : public test::DbTest {
     void ExpectLoadFailure(int32_t error, std::string description = "") {
         if (description.empty()) description = ErrorDescription(error);
         ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].text, "Error Opening General Setup Data!\r\n\r\nExiting Program");
+        // The file and the cause on a line of their own between the two known lines.
+        EXPECT_EQ(ui.shown[0].text, "Error Opening General Setup Data!\r\n" + ConfigDbPath + ": " +
+                                        std::to_string(error) + "-" + description + "\r\n\r\nExiting Program");
+        EXPECT_TRUE(StartupFailed);
         EXPECT_EQ(ui.shown[0].title, "Velmoraii");
         EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
         EXPECT_EQ(ui.busyDepthAtShow[0], 0) << "the normal pointer is back before the message";
