@@ -58,9 +58,13 @@ void CheckShiftRun() {
     }
 }
 
+void ForgetOpenOccurrences() {
+    g_seen = {};
+}
+
 std::vector<OwedReport> BeginReportLedger() {
     std::vector<OwedReport> owed;
-    g_seen = {};
+    ForgetOpenOccurrences();
     Step(kLate, [] { RemovePartialPdfs(); });
     Step(kLate, [&] {
         const std::vector<LedgerEntry> entries = ReadLedger();

@@ -19,6 +19,8 @@ class StoreShiftRestorer final : public ShiftRestorer {
 // Shift_CheckRun, and in the ledger the occurrences it opened and ended (see
 // support/report_ledger.h). Start-up and the per-minute sequence call this one.
 void CheckShiftRun();
+// Forgets the occurrences earlier checks saw open, as a new process starts (ProgramStateReset).
+void ForgetOpenOccurrences();
 
 // An occurrence whose automatic report the previous run did not complete.
 struct OwedReport {

@@ -100,7 +100,7 @@ bool AppendLedger(LedgerEvent event, int16_t shift, double day, const std::strin
 
         std::error_code ec;
         fs::create_directories(ReportsFolder(), ec);
-        const int fd = ::open(ReportLedgerPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = ::open(ReportLedgerPath().c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) throw WriteError(errno);
         // A line cut short by a program killed while writing it must not run into this
         // one: it is closed first and then passed over as unreadable.

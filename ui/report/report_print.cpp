@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/paths.h"
@@ -105,6 +106,11 @@ std::string WriteNewPdf(const PrintJob& job, const std::string& folder) {
     QTemporaryFile part(QString::fromStdString(folder + "/" + kPartialPdfPrefix + "XXXXXX.part"));
     if (!part.open()) throw VbError(QFileInfo::exists(QString::fromStdString(folder)) ? kErrPermissionDenied
                                                                                      : kErrPathNotFound);
+    // A temporary file is the owner's alone; the report is a file like any other, readable
+    // (and in a shared folder writable) as the process's file mode mask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(part.handle(), 0666 & ~mask);
     bool painted = false;
     {
         QPdfWriter pdf(&part);

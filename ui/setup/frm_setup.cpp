@@ -18,7 +18,6 @@
 #include "engine/runcontrol.h"
 #include "engine/ui_seam.h"
 #include "runtime/errors.h"
-#include "support/utils.h"
 #include "ui/main/frm_main.h"
 #include "ui/setup/frm_setup_layout.h"
 #include "ui/setup/general_tab.h"
@@ -178,18 +177,30 @@ bool FrmSetup::Edited(int tab) const {
     return TabValues(tab) != baseline_[static_cast<size_t>(tab)];
 }
 
+bool FrmSetup::AnyEdited() const {
+    for (const TabSave& t : kTabSaves)
+        if (tabSetup_->isTabEnabled(t.tab) && Edited(t.tab)) return true;
+    return false;
+}
+
 bool FrmSetup::SettleEdits() {
     constexpr const char* tag = "frmSetup_Form_QueryUnload";
+    // The question is the user's close: the box runs its own event loop, so the scan goes
+    // on while it waits. A close from inside a tick (the window below unloaded by a
+    // shift's end) or from a second close while the box is up cannot ask; it keeps the
+    // window and its edits.
+    if (settling_ || TickScope::Active()) return !AnyEdited();
+    settling_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{settling_};
     for (const TabSave& t : kTabSaves) {
         if (!tabSetup_->isTabEnabled(t.tab) || !Edited(t.tab)) continue;
         const std::string name = tabSetup_->tabText(t.tab).remove(QLatin1Char('&')).toStdString();
-        // Asked from the close, never inside a tick: the box runs its own event loop, so
-        // the scan goes on while it waits. Inside a tick it would answer Cancel at once,
-        // which keeps the window and the edits.
         MsgAnswer answer = MsgAnswer::Cancel;
         Step(tag, [&] {
-            answer = Ui().MessageBox("The " + name + " tab has changes that have not been saved." + NL(2) +
-                                         "Save them before closing?",
+            answer = Ui().MessageBox("Save the changes made on the " + name + " tab?",
                                      windowTitle().toStdString(), MsgButtons::YesNoCancel, MsgIcon::Question);
         });
         if (answer == MsgAnswer::Cancel) return false;

@@ -68,6 +68,7 @@ class FrmSetup final : public QDialog {
     // The tab's values as last loaded or saved.
     void TakeBaseline(int tab);
     bool Edited(int tab) const;
+    bool AnyEdited() const;
     // Asks, tab by tab, whether unsaved edits are to be saved; false when the window must
     // stay open (Cancel, or a Save that refused a value).
     bool SettleEdits();
@@ -82,6 +83,7 @@ class FrmSetup final : public QDialog {
     std::unique_ptr<LimitsTab> limits_;
     bool unloaded_ = false;
     std::array<QStringList, 5> baseline_;
+    bool settling_ = false; // the question about unsaved edits is up
 };
 
 // Options > Setup of the main and the report window: needs password level 2; opens the

@@ -123,10 +123,12 @@ TEST_F(SetupWindowTest, ClosingWithUnsavedEditsAsksWhetherToSaveThem) {
         setup->close();
         ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
         EXPECT_EQ(ui::QtUi::Shown()[0].text.toStdString(),
-                  "The Shift Setup tab has changes that have not been saved.\n\nSave them before closing?");
+                  "Save the changes made on the Shift Setup tab?");
         EXPECT_EQ(ui::QtUi::Shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         EXPECT_EQ(setup->isVisible(), c.staysOpen);
-        if (c.staysOpen) EXPECT_EQ(Text("txtStart_1"), "06:30");
+        if (c.staysOpen) {
+            EXPECT_EQ(Text("txtStart_1"), "06:30");
+        }
         setup.reset();
         Reload();
         EXPECT_EQ(ConvertTimeToText(Shifts[1].Start), c.stored);
