@@ -1,6 +1,7 @@
 // Every ended shift gets its automatic report, once: a run killed while writing it, or
 // stopped across the shift's end, leaves it owed, and the next start makes it late; a
 // start after that makes nothing.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,22 +189,28 @@ TEST_F(LateReportTest, AKillWhileWritingThePdfLeavesNoReportUnderItsNameAndTheRe
     EXPECT_EQ(Count(StatusLog(), kLate), 1u) << StatusLog();
 }
 
-// A report that failed outright (no printer, no room for the PDF) is owed as well.
+// A report that failed outright (no printer, and no room for the PDF: files may not grow
+// past 8 KiB while the shift ends) is owed as well.
 TEST_F(LateReportTest, AReportThatFailedIsMadeAtTheNextStart) {
     clock.Set(2004, 3, 5, 23, 0);
     StartProgram();
-    fs::create_directories(Reports());
-    fs::permissions(Reports(), fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    if (::access(Reports().c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anywhere";
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit small{8192, before.rlim_max};
+    auto* const signalBefore = std::signal(SIGXFSZ, SIG_IGN); // a write past it fails instead
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     clock.Set(2004, 3, 6, 6, 1);
     CheckShiftRun();
-    EXPECT_EQ(Pdfs(), std::vector<std::string>{});
-    fs::permissions(Reports(), fs::perms::owner_all, fs::perm_options::replace);
-    reporter.texts.clear();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+    ASSERT_EQ(Pdfs(), std::vector<std::string>{});
+    ASSERT_FALSE(reporter.texts.empty()); // the failed PDF was reported
+    EXPECT_EQ(FileText(ReportLedgerPath()).find(" made "), std::string::npos);
 
     clock.Set(2004, 3, 6, 6, 5);
     StartProgram();
     EXPECT_EQ(Pdfs(), std::vector<std::string>{"2004-03-05 Shift 3.pdf"});
+    EXPECT_EQ(Count(StatusLog(), kLate), 1u) << StatusLog();
 }
 
 TEST(ShiftReportLedger, ALineCutShortIsPassedOverAndDoesNotSwallowTheNext) {
