@@ -74,9 +74,9 @@ std::vector<OwedReport> BeginReportLedger() {
         for (const LedgerEntry& e : entries)
             if (e.event == LedgerEvent::Made) made.push_back(key(e));
         // The previous run: the lines after the last start.
-        auto from = std::find_if(entries.rbegin(), entries.rend(),
-                                 [](const LedgerEntry& e) { return e.event == LedgerEvent::Start; })
-                        .base();
+        auto from = std::find_if(entries.rbegin(), entries.rend(), [](const LedgerEntry& e) {
+                        return e.event == LedgerEvent::Start;
+                    }).base();
         std::vector<OwedReport> ended;
         for (auto it = from; it != entries.end(); ++it)
             if (it->event == LedgerEvent::Ended) ended.push_back(key(*it));
@@ -99,7 +99,8 @@ void MakeLateReports(const std::vector<OwedReport>& owed) {
         Step(kLate, [&] {
             const ShiftRec& shift = Shifts[r.shift];
             if (shift.Running == 1 && shift.StartTime != 0 && ReportDay(shift.StartTime) == r.day) return;
-            WriteStatusLog("Shift report of shift " + std::to_string(r.shift) + ", " + FormatDate(r.day, "dd/mm/yyyy") +
+            WriteStatusLog("Shift report of shift " + std::to_string(r.shift) + ", " +
+                           FormatDate(r.day, "dd/mm/yyyy") +
                            ", is late: it was not made when the shift ended (the program was stopped or "
                            "interrupted); it is made now");
             Seam<ShiftReportPrinter>::Get().PrintShiftReport(r.shift, r.day);

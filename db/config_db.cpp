@@ -326,8 +326,8 @@ void OnStart2_GetGenSetup() {
         StartupFailed = true;
         // The file and the cause in the box itself: the status log may be what cannot be
         // written (a read-only program folder), and standard error reaches nobody.
-        Ui().MessageBox(std::string("Error Opening General Setup Data!") + kCrLf + ConfigFailureCause(err) + kCrLf +
-                            kCrLf + "Exiting Program",
+        Ui().MessageBox(std::string("Error Opening General Setup Data!") + kCrLf + ConfigFailureCause(err) +
+                            kCrLf + kCrLf + "Exiting Program",
                         kProgramTitle, MsgButtons::OK, MsgIcon::None);
         ReportError("OnStart2_GetGenSetup", err);
         Ui().RequestClose();

@@ -119,8 +119,8 @@ bool LoadTagLibrary(clsTess* host) {
     }
     if (!found) {
         StartupFailed = true;
-        Ui().MessageBox(MissingTagLibraryText(library, HostFolderSetting(folder)), kProgramTitle, MsgButtons::OK,
-                        MsgIcon::None);
+        Ui().MessageBox(MissingTagLibraryText(library, HostFolderSetting(folder)), kProgramTitle,
+                        MsgButtons::OK, MsgIcon::None);
         Ui().RequestClose();
     }
     return found;

@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "db/config_db.h"
-#include "engine/ui_seam.h"
 #include "db/dao.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "tests/db/db_fixture.h"
 #include "tests/fakes/fakes.h"
@@ -96,7 +96,8 @@ class ConfigDbTest : public test::DbTest {
         ASSERT_EQ(ui.shown.size(), 1u);
         // The file and the cause on a line of their own between the two known lines.
         EXPECT_EQ(ui.shown[0].text, "Error Opening General Setup Data!\r\n" + ConfigDbPath + ": " +
-                                        std::to_string(error) + "-" + description + "\r\n\r\nExiting Program");
+                                        std::to_string(error) + "-" + description +
+                                        "\r\n\r\nExiting Program");
         EXPECT_TRUE(StartupFailed);
         EXPECT_EQ(ui.shown[0].title, "Velmoraii");
         EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);

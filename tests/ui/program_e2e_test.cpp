@@ -337,13 +337,15 @@ TEST_F(EndToEndProgram, AFailedStartNamesTheSettingAndTheCauseAndEndsWithStatusO
         std::function<void()> arrange;
         std::vector<std::string> lines;
     } cases[] = {
-        {"no win.ini", [&] { fs::remove(ini); },
+        {"no win.ini",
+         [&] { fs::remove(ini); },
          {"Either Tessaro has not been installed", "could not be found.",
           "win.ini: " + ini + ", section [tesshost], key directory: the file does not exist.",
           "Set it to the host's folder (directory=<folder>) and start again.", "Exiting Velmoraii"}},
         {"a host folder that is not there",
          [&] { site.WriteIni("[tesshost]\ndirectory=" + site.root + "/gone\n"); },
-         {"win.ini: " + ini + ", section [tesshost], key directory: " + site.root + "/gone is not a folder."}},
+         {"win.ini: " + ini + ", section [tesshost], key directory: " + site.root +
+          "/gone is not a folder."}},
         {"a configuration that is no database",
          [&] {
              site.WriteIni("[tesshost]\ndirectory=" + site.host + "\n");

@@ -28,11 +28,11 @@
 #include "runtime/clock.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
+#include "ui/layout.h"
 #include "ui/main/alarm_view.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/main/sensor_frame.h"
-#include "ui/layout.h"
 #include "ui/menu_items.h"
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
@@ -376,7 +376,8 @@ void FrmMain::ShowStatusAlarms() {
     both += Display.StoreAlarm;
     const QString alarm = QString::fromStdString(both);
     SetCaption(pnlStoreAlarm_,
-               pnlStoreAlarm_->fontMetrics().elidedText(alarm, Qt::ElideRight, pnlStoreAlarm_->width() - 6), alarm);
+               pnlStoreAlarm_->fontMetrics().elidedText(alarm, Qt::ElideRight, pnlStoreAlarm_->width() - 6),
+               alarm);
     pnlStoreAlarm_->setToolTip(alarm);
     pnlStoreAlarm_->setHidden(alarm.isEmpty());
     if (!alarm.isEmpty()) pnlStoreAlarm_->raise();

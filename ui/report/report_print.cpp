@@ -77,7 +77,8 @@ bool TakeName(const QString& part, const QString& name) {
     const QByteArray to = QFile::encodeName(name);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) throw VbError(errno == ENOSPC ? kErrDiskFull : kErrPermissionDenied);
+    if (errno != EINVAL && errno != ENOSYS)
+        throw VbError(errno == ENOSPC ? kErrDiskFull : kErrPermissionDenied);
     // A file system without an exclusive rename: a hard link fails on a taken name too.
     if (::link(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
@@ -104,8 +105,9 @@ std::string WriteNewPdf(const PrintJob& job, const std::string& folder) {
     // complete and on disk: a program killed, or a disk filled, while writing leaves no
     // truncated report under that name (a missed automatic report is made at the next start).
     QTemporaryFile part(QString::fromStdString(folder + "/" + kPartialPdfPrefix + "XXXXXX.part"));
-    if (!part.open()) throw VbError(QFileInfo::exists(QString::fromStdString(folder)) ? kErrPermissionDenied
-                                                                                     : kErrPathNotFound);
+    if (!part.open())
+        throw VbError(QFileInfo::exists(QString::fromStdString(folder)) ? kErrPermissionDenied
+                                                                        : kErrPathNotFound);
     // A temporary file is the owner's alone; the report is a file like any other, readable
     // (and in a shared folder writable) as the process's file mode mask allows.
     const mode_t mask = ::umask(0);
@@ -118,7 +120,8 @@ std::string WriteNewPdf(const PrintJob& job, const std::string& folder) {
         painted = job.paint(pdf);
     }
     part.close();
-    if (!painted || part.error() != QFileDevice::NoError || !SyncFile(part.fileName())) throw VbError(kErrDeviceIO);
+    if (!painted || part.error() != QFileDevice::NoError || !SyncFile(part.fileName()))
+        throw VbError(kErrDeviceIO);
     // An earlier copy of the same print is a record too: the first free name wins, and the
     // exclusive rename makes taking the name and placing the file one step.
     for (int copy = 1; copy <= 9999; ++copy) {

@@ -51,7 +51,8 @@ void ReportWindow::PrintShiftReport(int16_t shift, double reportDay) {
         outcome = f.PrintReport();
     });
     if (outcome.printed || !outcome.pdf.empty())
-        AppendLedger(LedgerEvent::Made, shift, reportDay, outcome.printed ? "printed" : "saved as " + outcome.pdf);
+        AppendLedger(LedgerEvent::Made, shift, reportDay,
+                     outcome.printed ? "printed" : "saved as " + outcome.pdf);
     // In report-only mode the window the report was made in is the one the user reads:
     // it stays, showing the ended shift.
     if (!ReportOnlyMode) Step(N, [&] { Unload(); });

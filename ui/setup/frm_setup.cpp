@@ -163,7 +163,8 @@ QStringList FrmSetup::TabValues(int tab) const {
         } else if (const auto* list = qobject_cast<const QComboBox*>(w)) {
             values << list->objectName() + QLatin1Char('=') + QString::number(list->currentIndex());
         } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
-            values << check->objectName() + QLatin1Char('=') + (check->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
+            values << check->objectName() + QLatin1Char('=') +
+                          (check->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
         }
     }
     return values;

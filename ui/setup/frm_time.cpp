@@ -139,7 +139,8 @@ void FrmTime::UpdateTime() {
     const auto twoDigits = [](const QString& cell) {
         return QStringLiteral("%1").arg(cell.toInt(), 2, 10, QLatin1Char('0'));
     };
-    SetCaption(lblTime_, twoDigits(spdHrs_->ActiveText()) + QLatin1Char(':') + twoDigits(spdMins_->ActiveText()));
+    SetCaption(lblTime_,
+               twoDigits(spdHrs_->ActiveText()) + QLatin1Char(':') + twoDigits(spdMins_->ActiveText()));
 }
 
 void FrmTime::OnOK() {

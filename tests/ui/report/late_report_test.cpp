@@ -79,7 +79,8 @@ TEST_F(LateReportTest, AProgramStoppedAcrossTheShiftEndMakesTheReportOnceAtTheNe
 
     ASSERT_EQ(Pdfs(), std::vector<std::string>{"2004-03-05 Shift 3.pdf"});
     const std::string text = PdfText(Reports() + "/2004-03-05 Shift 3.pdf");
-    EXPECT_NE(text.find("Shift3: Mar 05, 2004. 22:00Hrs to Mar 06, 2004. 06:00Hrs"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shift3: Mar 05, 2004. 22:00Hrs to Mar 06, 2004. 06:00Hrs"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Sensor3: Inlet"), std::string::npos) << text;
     EXPECT_EQ(Count(StatusLog(), kLate), 1u) << StatusLog();
 

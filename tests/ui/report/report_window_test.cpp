@@ -265,7 +265,9 @@ TEST_F(ReportWindowTest, ReportOnlyModeClosesWithExitAndEndsTheProgram) {
     ReportOnlyMode = false;
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
     EXPECT_EQ(Find<QPushButton>("cmdClose")->text().toStdString(), "Close");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(Find<QPushButton>("cmdClose"))->text(QAccessible::Name).toStdString(),
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Find<QPushButton>("cmdClose"))
+                  ->text(QAccessible::Name)
+                  .toStdString(),
               "Close");
     QTest::mouseClick(Find<QPushButton>("cmdClose"), Qt::LeftButton);
     EXPECT_EQ(endRequests, 2);

@@ -108,7 +108,9 @@ TEST_F(SetupWindowTest, ClosingWithUnsavedEditsAsksWhetherToSaveThem) {
         MsgAnswer answer;
         bool staysOpen;
         const char* stored;
-    } cases[] = {{MsgAnswer::Yes, false, "06:30"}, {MsgAnswer::No, false, "07:00"}, {MsgAnswer::Cancel, true, "07:00"}};
+    } cases[] = {{MsgAnswer::Yes, false, "06:30"},
+                 {MsgAnswer::No, false, "07:00"},
+                 {MsgAnswer::Cancel, true, "07:00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         Shifts[1].Start = TimeSerial(7, 0, 0);
@@ -122,8 +124,7 @@ TEST_F(SetupWindowTest, ClosingWithUnsavedEditsAsksWhetherToSaveThem) {
         ui::QtUi::SetNextAnswer(c.answer);
         setup->close();
         ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
-        EXPECT_EQ(ui::QtUi::Shown()[0].text.toStdString(),
-                  "Save the changes made on the Shift Setup tab?");
+        EXPECT_EQ(ui::QtUi::Shown()[0].text.toStdString(), "Save the changes made on the Shift Setup tab?");
         EXPECT_EQ(ui::QtUi::Shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         EXPECT_EQ(setup->isVisible(), c.staysOpen);
         if (c.staysOpen) {
