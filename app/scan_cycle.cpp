@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/password.h"
+#include "app/shift_events.h"
 #include "db/store.h"
 #include "engine/alarms.h"
 #include "engine/display.h"
@@ -64,7 +65,7 @@ void MinuteSequence() {
     Step(kTick, [] { Alarms_Minute(); });
     Step(kTick, [] { Shift_Outputs(); });
     Step(kTick, [] { Shift_StoreData(); });
-    Step(kTick, [] { Shift_CheckRun(); });
+    Step(kTick, [] { CheckShiftRun(); });
     // This scan's reading opens the new minute, although the minute just processed
     // already holds it.
     for (long n = 1; n <= MaxSensorNumber; ++n) {

@@ -31,7 +31,12 @@ CloseDecision FrmMain_Unload() {
     // or question keeps the program running.
     bool allowed = false;
     Step(kUnload, [&] { allowed = CheckPasswordLevel(2, true); });
-    if (!allowed) return CloseDecision::Refuse;
+    // A refused close lets a failed start-up go on (as the exit question allows): the
+    // program then runs and ends like any other.
+    if (!allowed) {
+        StartupFailed = false;
+        return CloseDecision::Refuse;
+    }
 
     if (GeneralSetup.ConfirmToClose == 1) {
         MsgAnswer answer = MsgAnswer::Cancel;
@@ -40,7 +45,10 @@ CloseDecision FrmMain_Unload() {
                                      std::string("Exit ") + kProgramTitle, MsgButtons::OKCancel,
                                      MsgIcon::Critical);
         });
-        if (answer == MsgAnswer::Cancel) return CloseDecision::Refuse;
+        if (answer == MsgAnswer::Cancel) {
+            StartupFailed = false;
+            return CloseDecision::Refuse;
+        }
     }
     return CloseDecision::End;
 }
@@ -57,7 +65,7 @@ void EndProgram() {
     // The counts of folded reports still open would end with the process.
     Step(kUnload, [] { Reporter().Flush(true); });
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(StartupFailed ? 1 : 0);
 }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/password.h"
+#include "app/shift_events.h"
 #include "db/config_db.h"
 #include "db/limits_db.h"
 #include "engine/display.h"
@@ -124,7 +125,12 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     Step(kLoad, [&] { window.SetMainForm(); });
     Step(kLoad, [] { DisplayOut().UpdateSensorFrame(); });
     Step(kLoad, [] { Sensors_Input(); });
-    Step(kLoad, [] { Shift_CheckRun(); });
+    // Reports the previous run owed are made after the first check, which tells an
+    // occurrence that is over from one this start has taken up again.
+    std::vector<OwedReport> owed;
+    Step(kLoad, [&] { owed = BeginReportLedger(); });
+    Step(kLoad, [] { CheckShiftRun(); });
+    Step(kLoad, [&] { MakeLateReports(owed); });
     // The first refresh above ran before any reading and before the shifts were known;
     // without this one the panel would say "No Shifts setup." until the first timed scan.
     Step(kLoad, [] { DisplayOut().UpdateSensorFrame(); });
@@ -144,6 +150,7 @@ bool OnStart1_CheckFiles(MainWindowOps& window) {
             position = 3;
             Ui().MessageBox(text, kProgramTitle, MsgButtons::OK, MsgIcon::None);
             position = 4;
+            StartupFailed = true;
             Ui().RequestClose();
             return false;
         }
@@ -176,6 +183,7 @@ bool OnStart1_CheckFiles(MainWindowOps& window) {
         return LoadTagLibrary(g_host.get());
     } catch (...) {
         const VbError e = CurrentError();
+        StartupFailed = true;
         Ui().MessageBox(StartupErrorText(position, e), kProgramTitle, MsgButtons::OK, MsgIcon::None);
         Ui().RequestClose();
         return false;

@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "engine/paths.h"
@@ -313,6 +315,24 @@ void LoadSetting(const SettingRow& row, size_t place, const std::string& value) 
     }
 }
 
+// Why the configuration could not be opened, as one line for the box: the file's own
+// error, or the program folder's when nothing can be made there (neither a missing file
+// nor the journal an open for writing needs), which is then the real cause.
+std::string ConfigFailureCause(const VbError& err) {
+    const std::string file = ConfigDbPath + ": " + std::to_string(err.Number()) + "-" + err.Description();
+    const std::filesystem::path folder = std::filesystem::path(ConfigDbPath).parent_path();
+    const std::filesystem::path probe = folder / ".VelmoraII.mdb-write-test";
+    std::error_code ec;
+    if (std::filesystem::create_directory(probe, ec)) {
+        std::filesystem::remove(probe, ec);
+        return file;
+    }
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+        ec == std::errc::read_only_file_system)
+        return folder.string() + ": " + std::to_string(kErrPermissionDenied) + "-" +
+               VbError(kErrPermissionDenied).Description();
+    return file;
+}
 } // namespace
 
 void OnStart2_GetGenSetup() {
@@ -339,7 +359,11 @@ void OnStart2_GetGenSetup() {
     } catch (...) {
         const VbError err = CurrentError();
         busy.reset();
-        Ui().MessageBox(std::string("Error Opening General Setup Data!") + kCrLf + kCrLf + "Exiting Program",
+        StartupFailed = true;
+        // The file and the cause in the box itself: the status log may be what cannot be
+        // written (a read-only program folder), and standard error reaches nobody.
+        Ui().MessageBox(std::string("Error Opening General Setup Data!") + kCrLf + ConfigFailureCause(err) +
+                            kCrLf + kCrLf + "Exiting Program",
                         kProgramTitle, MsgButtons::OK, MsgIcon::None);
         ReportError("OnStart2_GetGenSetup", err);
         Ui().RequestClose();

@@ -6,7 +6,8 @@ namespace {
 class HeadlessUi final : public UiSeam {
   public:
     MsgAnswer MessageBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
-        return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                                  : MsgAnswer::OK;
     }
     void SetBusy(bool) override {}
     void RequestClose() override {}

@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-enum class MsgButtons { OK, OKCancel, YesNo };
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgAnswer { OK, Cancel, Yes, No };
 
@@ -44,6 +44,11 @@ class UiSeam {
     // close checks and their boxes run after the tick.
     virtual void RequestClose() = 0;
 };
+
+// Set by a start-up step that could not go on and asked the main window to close: the
+// program then ends with exit status 1, so a script or a service manager sees that it did
+// not start.
+inline bool StartupFailed = false;
 
 // Held by the scan cycle's tick for its whole run: while one exists, no message box may
 // wait for the user and the main window may not run its close checks.

@@ -55,11 +55,30 @@ void WriteAll(const std::string& file, const char* mode, const std::string& text
 }
 
 // The warning shown when the host's tag library cannot be found; `library` is the path
-// looked for, or "None" without a host folder.
-std::string MissingTagLibraryText(const std::string& library) {
+// looked for, or "None" without a host folder. `setting` says where the host folder is set
+// and why it led nowhere, so the person at the screen knows what to change.
+std::string MissingTagLibraryText(const std::string& library, const std::string& setting) {
     return "Warning" + NL(2) + "Either Tessaro has not been installed" + NL(1) +
            "or the Tessaro DLL support file" + NL(1) + library + NL(1) + "could not be found." + NL(2) +
-           "Exiting " + kProgramTitle;
+           setting + NL(2) + "Exiting " + kProgramTitle;
+}
+
+// "win.ini: <path>, section [tesshost], key directory: <cause>", then what to do.
+std::string HostFolderSetting(const std::string& folder) {
+    const std::string ini = WinIniPath();
+    std::error_code ec;
+    std::string cause;
+    if (!fs::exists(ini, ec)) {
+        cause = "the file does not exist";
+    } else if (folder == "None") {
+        cause = "not set";
+    } else if (!fs::is_directory(folder, ec)) {
+        cause = folder + " is not a folder";
+    } else {
+        cause = std::string(clsTess::kLibraryName) + " is not in " + folder;
+    }
+    return "win.ini: " + ini + ", section [tesshost], key directory: " + cause + "." + NL(1) +
+           "Set it to the host's folder (directory=<folder>) and start again.";
 }
 
 } // namespace
@@ -99,7 +118,9 @@ bool LoadTagLibrary(clsTess* host) {
         }
     }
     if (!found) {
-        Ui().MessageBox(MissingTagLibraryText(library), kProgramTitle, MsgButtons::OK, MsgIcon::None);
+        StartupFailed = true;
+        Ui().MessageBox(MissingTagLibraryText(library, HostFolderSetting(folder)), kProgramTitle,
+                        MsgButtons::OK, MsgIcon::None);
         Ui().RequestClose();
     }
     return found;

@@ -21,6 +21,7 @@
 #include "ui/main/main_seams.h"
 #include "ui/main/main_window_ops.h"
 #include "ui/pictures.h"
+#include "ui/qt_ui.h"
 #include "ui/report/report_window.h"
 #include "ui/setup/frm_setup.h"
 #include "ui/trend/trend_window.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
 
     ui::FrmMain frmMain;
     ui::MainWindowSeams seams(frmMain);
+    ui::QtUi::SetUnattended(!qEnvironmentVariableIsEmpty("VELMORA_UNATTENDED"));
     ui::BindShutDown(frmMain);
     ui::FrmMainOps window(frmMain);
     frmMain.SetLogo(ui::BuiltInLogo()); // until start-up finds a velmoraii.jpg
@@ -93,5 +95,5 @@ int main(int argc, char** argv) {
 
     const int status = QApplication::exec();
     ReleaseProgramObjects();
-    return status;
+    return StartupFailed ? 1 : status;
 }

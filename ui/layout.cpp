@@ -1,5 +1,6 @@
 #include "ui/layout.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -118,6 +119,26 @@ BuiltLayout BuildLayout(QWidget* surface, std::span<const ControlSpec> table, co
         }
     }
     return built;
+}
+
+void SetCaption(QWidget* control, const QString& caption, const QString& spoken) {
+    if (!control) return;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(caption);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(caption);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        frame->setTitle(caption);
+    } else if (auto* panel = qobject_cast<Panel3D*>(control)) {
+        panel->SetCaption(caption);
+    } else {
+        throw VbError(kErrInvalidCall, "No caption: " + control->objectName().toStdString());
+    }
+    control->setAccessibleName(QString(spoken).remove(QLatin1Char('&')));
+}
+
+void SetCaption(QWidget* control, const QString& caption) {
+    SetCaption(control, caption, caption);
 }
 
 QSize FormClientSize(std::span<const ControlSpec> table) {

@@ -79,6 +79,16 @@ class BuiltLayout {
 BuiltLayout BuildLayout(QWidget* surface, std::span<const ControlSpec> table,
                         const CustomFactory& custom = {});
 
+// Every caption the program changes while it runs goes through here: the control shows
+// `caption` (QLabel, QAbstractButton, QGroupBox, Panel3D) and its accessible name becomes
+// the caption without its accelerator mark. BuildLayout names a control by its design
+// caption, and a name once set is what a screen reader reads, so a caption changed any
+// other way would still be heard as the design text. `spoken`, when given, is the name
+// instead (a caption shortened to fit). A control whose name is not its text (a value
+// shown under a fixed name) keeps setText.
+void SetCaption(QWidget* control, const QString& caption);
+void SetCaption(QWidget* control, const QString& caption, const QString& spoken);
+
 // The form row's client size in pixels.
 QSize FormClientSize(std::span<const ControlSpec> table);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -13,6 +14,7 @@ std::deque<MsgAnswer>& Answers() {
     return answers;
 }
 bool g_scriptedOnly = false;
+bool g_unattended = false;
 int g_unscripted = 0;
 
 MsgAnswer FromButton(int button, MsgButtons buttons) {
@@ -50,6 +52,10 @@ void SetUpMessageBox(QMessageBox& box, const std::string& text, const std::strin
         break;
     case MsgButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
     switch (icon) {
@@ -135,6 +141,13 @@ void QtUi::ShowWaiting() {
 }
 
 MsgAnswer QtUi::Run(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
+    if (g_unattended) {
+        QString body = QString::fromStdString(text);
+        body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), body.toUtf8().constData());
+        std::fflush(stderr);
+        return FromButton(QMessageBox::NoButton, buttons);
+    }
     QMessageBox box(QApplication::activeWindow());
     SetUpMessageBox(box, text, title, buttons, icon);
     if (!Answers().empty() || g_scriptedOnly) {
@@ -209,6 +222,10 @@ void QtUi::SetScriptedOnly(bool on) {
 }
 int QtUi::Unscripted() {
     return g_unscripted;
+}
+
+void QtUi::SetUnattended(bool on) {
+    g_unattended = on;
 }
 
 } // namespace velmora::ui

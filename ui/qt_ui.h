@@ -57,6 +57,10 @@ class QtUi final : public UiSeam {
     // waiting for a user who is not there.
     static void SetScriptedOnly(bool on);
     static int Unscripted();
+    // Nobody at the screen (VELMORA_UNATTENDED set: a start by a service manager or a
+    // script): no box is shown; its title and text go to standard error and it counts as
+    // closed without a button (OK, No or Cancel), so nothing is done on a user's behalf.
+    static void SetUnattended(bool on);
 
   private:
     struct Pending {

@@ -9,6 +9,7 @@
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "tests/db/db_fixture.h"
 #include "tests/fakes/fakes.h"
@@ -94,7 +95,11 @@ class ConfigDbTest : public test::DbTest {
     void ExpectLoadFailure(int32_t error, std::string description = "") {
         if (description.empty()) description = ErrorDescription(error);
         ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].text, "Error Opening General Setup Data!\r\n\r\nExiting Program");
+        // The file and the cause on a line of their own between the two known lines.
+        EXPECT_EQ(ui.shown[0].text, "Error Opening General Setup Data!\r\n" + ConfigDbPath + ": " +
+                                        std::to_string(error) + "-" + description +
+                                        "\r\n\r\nExiting Program");
+        EXPECT_TRUE(StartupFailed);
         EXPECT_EQ(ui.shown[0].title, "Velmoraii");
         EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
         EXPECT_EQ(ui.busyDepthAtShow[0], 0) << "the normal pointer is back before the message";

@@ -96,7 +96,8 @@ MsgAnswer ScriptedUi::MessageBox(const std::string& text, const std::string& tit
         answers.pop_front();
         return a;
     }
-    return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
+    return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                              : MsgAnswer::OK;
 }
 void ScriptedUi::SetBusy(bool busy) {
     ++busyCalls;

@@ -8,6 +8,7 @@
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
+#include "engine/ui_seam.h"
 
 namespace velmora::test {
 
@@ -29,6 +30,7 @@ void ResetProgramState() {
     ResetAlarms();
     Display = DisplayModel{};
     ValueFormat.clear();
+    StartupFailed = false;
     // As at start-up before the paths are set: nothing is written next to the test program.
     SetProgramFolder("");
     ConfigDbPath.clear();

@@ -8,6 +8,7 @@
 
 #include "host/clstess.h"
 #include "host/host_app.h"
+#include "support/clsapi.h"
 #include "tests/fakes/fakes.h"
 #include "tests/fakes/host_fakes.h"
 #include "tests/host/clstess_fixture.h"
@@ -28,14 +29,16 @@ class TagLibraryCheck : public test::HostSite {
 
 TEST_F(TagLibraryCheck, MissingLibraryWarnsWithThePathLookedForAndClosesTheProgram) {
     struct Case {
-        std::string ini, shownPath;
+        std::string ini, shownPath, cause;
     };
     const std::vector<Case> cases = {
-        {"", "None"},
-        {"directory=\n", "None"},
-        {"directory=" + host + "\n", host + "/pvlink.so"},
-        {"directory=" + host + "//\n", host + "/pvlink.so"},
+        {"", "None", "not set"},
+        {"directory=\n", "None", "not set"},
+        {"directory=" + host + "\n", host + "/pvlink.so", "pvlink.so is not in " + host},
+        {"directory=" + host + "//\n", host + "/pvlink.so", "pvlink.so is not in " + host + "//"},
+        {"directory=" + host + "/gone\n", host + "/gone/pvlink.so", host + "/gone is not a folder"},
     };
+    const std::string ini = WinIniPath();
     for (const Case& c : cases) {
         WriteWinIni(c.ini);
         ui.shown.clear();
@@ -43,10 +46,16 @@ TEST_F(TagLibraryCheck, MissingLibraryWarnsWithThePathLookedForAndClosesTheProgr
         clsTess tess;
         EXPECT_FALSE(LoadTagLibrary(&tess)) << c.ini;
         ASSERT_EQ(ui.shown.size(), 1u) << c.ini;
+        // The known text, and before its last line where the host folder is set and why
+        // it led nowhere.
         EXPECT_EQ(ui.shown[0].text, "Warning\r\n\r\nEither Tessaro has not been installed\r\n"
                                     "or the Tessaro DLL support file\r\n" +
-                                        c.shownPath + "\r\ncould not be found.\r\n\r\nExiting Velmoraii")
+                                        c.shownPath + "\r\ncould not be found.\r\n\r\nwin.ini: " + ini +
+                                        ", section [tesshost], key directory: " + c.cause +
+                                        ".\r\nSet it to the host's folder (directory=<folder>) and start "
+                                        "again.\r\n\r\nExiting Velmoraii")
             << c.ini;
+        EXPECT_TRUE(StartupFailed);
         EXPECT_EQ(ui.shown[0].title, "Velmoraii");
         EXPECT_EQ(ui.shown[0].buttons, MsgButtons::OK);
         EXPECT_EQ(ui.closeRequests, 1) << c.ini;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -93,6 +94,7 @@ class EndToEndProgram : public ::testing::Test {
 
     // Starts the program in its own process group with the site's environment.
     void Start(const std::vector<std::string>& args = {}) {
+        exit_ = -1;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
@@ -103,6 +105,7 @@ class EndToEndProgram : public ::testing::Test {
         env.push_back("QT_QPA_PLATFORM=offscreen");
         env.push_back("XDG_CONFIG_HOME=" + site.config);
         env.push_back("XDG_RUNTIME_DIR=" + runtime);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (auto& v : env)
             envp.push_back(v.data());
@@ -175,6 +178,7 @@ class EndToEndProgram : public ::testing::Test {
 
     HostSite site;
     std::string program, runtime;
+    std::vector<std::string> extraEnv; // added to the program's environment by Start
 
   private:
     pid_t pid_ = 0;
@@ -321,6 +325,45 @@ TEST_F(EndToEndProgram, ReportOnlyStartShowsTheReportAloneWithoutReading) {
     EXPECT_TRUE(StoreFiles(program).empty());
     EXPECT_EQ(StatusLog(), "");
     Stop();
+}
+
+// A start that cannot go on keeps its known texts, adds the file or setting and the cause,
+// and ends with status 1. Nobody is at the screen: the boxes' texts go to standard error.
+TEST_F(EndToEndProgram, AFailedStartNamesTheSettingAndTheCauseAndEndsWithStatusOne) {
+    extraEnv = {"VELMORA_UNATTENDED=1"};
+    const std::string ini = site.config + "/win.ini";
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"no win.ini",
+         [&] { fs::remove(ini); },
+         {"Either Tessaro has not been installed", "could not be found.",
+          "win.ini: " + ini + ", section [tesshost], key directory: the file does not exist.",
+          "Set it to the host's folder (directory=<folder>) and start again.", "Exiting Velmoraii"}},
+        {"a host folder that is not there",
+         [&] { site.WriteIni("[tesshost]\ndirectory=" + site.root + "/gone\n"); },
+         {"win.ini: " + ini + ", section [tesshost], key directory: " + site.root +
+          "/gone is not a folder."}},
+        {"a configuration that is no database",
+         [&] {
+             site.WriteIni("[tesshost]\ndirectory=" + site.host + "\n");
+             std::ofstream(program + "/VelmoraII.mdb", std::ios::trunc) << std::string(4096, 'x');
+         },
+         {"Error Opening General Setup Data!\n" + program + "/VelmoraII.mdb: ", "\n\nExiting Program"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(PollUntil([&] { return Ended() >= 0; }, seconds(60))) << Output();
+        EXPECT_EQ(Ended(), 1) << Output();
+        for (const std::string& line : c.lines)
+            EXPECT_NE(Output().find(line), std::string::npos) << line << "\n---\n" << Output();
+        for (pid_t pid : ProcessesRunningFrom(site.host))
+            ::kill(pid, SIGKILL);
+    }
 }
 
 // The program's database engine is the encrypting one; the plain library must not sneak

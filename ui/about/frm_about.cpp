@@ -12,6 +12,7 @@
 #include "runtime/errors.h"
 #include "ui/about/frm_about_layout.h"
 #include "ui/help.h"
+#include "ui/layout.h"
 #include "ui/twips.h"
 #include "velmora_version.h"
 
@@ -79,7 +80,7 @@ void FrmAbout::Load(const QIcon& icon, const std::string& programFile) {
         }
     });
     Step(kLoad, [&] { setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(kProgramTitle)); });
-    Step(kLoad, [&] { lblProjectName_->setText(QString::fromLatin1(kProgramTitle)); });
+    Step(kLoad, [&] { SetCaption(lblProjectName_, QString::fromLatin1(kProgramTitle)); });
     Step(kLoad, [&] {
         lblFileDetails_->setText(QStringLiteral("File Name:\nFile Date/Time:\nFile Size:\nVersion No:"));
     });

@@ -19,6 +19,7 @@
 #include "support/utils.h"
 #include "ui/access/access_dialog.h"
 #include "ui/access/frm_password_layout.h"
+#include "ui/layout.h"
 
 namespace velmora::ui {
 
@@ -94,7 +95,7 @@ void FrmPassword::Load() {
     constexpr const char* kName = "frmPassword.Load";
     Step(kName, [&] { PlaceOnScreen(*this, 2); });
     Step(kName, [&] { challenge_ = ChallengeLine(Now(), ChallengeNumber()); });
-    Step(kName, [&] { Label1_->setText(QString::fromStdString(challenge_)); });
+    Step(kName, [&] { SetCaption(Label1_, QString::fromStdString(challenge_)); });
     Step(kName, [&] { Text1_->clear(); });
     Step(kName, [&] { Text1_->setFocus(); });
 }

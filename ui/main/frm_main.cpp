@@ -28,6 +28,7 @@
 #include "runtime/clock.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
+#include "ui/layout.h"
 #include "ui/main/alarm_view.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
@@ -352,14 +353,14 @@ void FrmMain::UpdateSensorFrame() {
         BuildSensorFrame(n, s, [](int i) { return ShiftPanelColour(Display.pnlShift[i]); });
 
     Step(tag, [&] { fraSensor_->setVisible(t.frameVisible); });
-    if (t.frameCaption) Step(tag, [&] { fraSensor_->setTitle(QString::fromStdString(*t.frameCaption)); });
+    if (t.frameCaption) Step(tag, [&] { SetCaption(fraSensor_, QString::fromStdString(*t.frameCaption)); });
     DetailsModel& m = spdDetails_->Model();
     if (t.valueColour) Step(tag, [&] { m.SetBlockForeColor(2, 1, 2, m.MaxRows(), *t.valueColour); });
     for (int row = 1; row <= 12; ++row) {
         const auto& text = t.values[static_cast<size_t>(row)];
         if (text) Step(tag, [&] { m.SetText(row, 2, QString::fromStdString(*text)); });
     }
-    if (t.barCaption) Step(tag, [&] { pnlBar_->SetCaption(QString::fromStdString(*t.barCaption)); });
+    if (t.barCaption) Step(tag, [&] { SetCaption(pnlBar_, QString::fromStdString(*t.barCaption)); });
     if (t.barColour) Step(tag, [&] { pnlBar_->SetForeColor(*t.barColour); });
     Step(tag, [&] { ShowAlarmStates(*lstSensor_, m, n, s); });
     Step(tag, [&] { ShowStatusAlarms(); });
@@ -374,9 +375,9 @@ void FrmMain::ShowStatusAlarms() {
     if (!both.empty() && !Display.StoreAlarm.empty()) both += "  ";
     both += Display.StoreAlarm;
     const QString alarm = QString::fromStdString(both);
-    pnlStoreAlarm_->SetCaption(
-        pnlStoreAlarm_->fontMetrics().elidedText(alarm, Qt::ElideRight, pnlStoreAlarm_->width() - 6));
-    pnlStoreAlarm_->setAccessibleName(alarm);
+    SetCaption(pnlStoreAlarm_,
+               pnlStoreAlarm_->fontMetrics().elidedText(alarm, Qt::ElideRight, pnlStoreAlarm_->width() - 6),
+               alarm);
     pnlStoreAlarm_->setToolTip(alarm);
     pnlStoreAlarm_->setHidden(alarm.isEmpty());
     if (!alarm.isEmpty()) pnlStoreAlarm_->raise();
@@ -399,8 +400,8 @@ void FrmMain::RenderDisplay() {
         }
         p->setHidden(!d.Visible);
     }
-    pnlScanTime_->SetCaption(QString::fromStdString(Display.pnlScanTime));
-    pnlDateTime_->SetCaption(QString::fromStdString(Display.pnlDateTime));
+    SetCaption(pnlScanTime_, QString::fromStdString(Display.pnlScanTime));
+    SetCaption(pnlDateTime_, QString::fromStdString(Display.pnlDateTime));
     ShowStatusAlarms();
     setWindowTitle(QString::fromStdString(Display.MainCaption.empty() ? std::string(kDesignCaption)
                                                                       : Display.MainCaption));

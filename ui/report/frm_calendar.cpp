@@ -80,7 +80,7 @@ void FrmCalendar::SetDate(double date, const QString& labelText) {
         calDate_->setSelectedDate(QDate(d.year, d.month, d.day));
         calDate_->setCurrentPage(d.year, d.month);
         dayChosen_ = true;
-        lblDate_->setText(labelText);
+        SetCaption(lblDate_, labelText);
     });
 }
 
@@ -97,7 +97,7 @@ QString FrmCalendar::LabelText() const {
 void FrmCalendar::DisplayDate(const char* tag) {
     Step(tag, [&] {
         const double day = ChosenDay();
-        lblDate_->setText(day != 0 ? QString::fromStdString(LongReportDate(day)) : QString());
+        SetCaption(lblDate_, day != 0 ? QString::fromStdString(LongReportDate(day)) : QString());
     });
 }
 

@@ -122,10 +122,10 @@ FrmReport::FrmReport(const ReportWindowHooks& hooks, std::function<void()> close
     Step(load, [&] { ShowPasswordLevel(); });
     Step(load, [&] { RenderPassword(); });
     Step(load, [&] {
-        if (ReportOnlyMode) cmdClose_->setText(QStringLiteral("Exit"));
+        if (ReportOnlyMode) SetCaption(cmdClose_, QStringLiteral("Exit"));
     });
     Step(load, [&] { SelectPanel(0); });
-    Step(load, [&] { lblPath_->setText(QString::fromStdString(GeneralSetup.ReportPath)); });
+    Step(load, [&] { SetCaption(lblPath_, QString::fromStdString(GeneralSetup.ReportPath)); });
     Step(load, [&] { ShowLines(HeadingLines(GeneralSetup.ClientName, kUpdateReport)); });
 }
 
@@ -316,7 +316,7 @@ void FrmReport::ShowLines(std::vector<ReportLine> lines) {
 void FrmReport::SetReport(int16_t shift) {
     constexpr const char* N = "SetReport";
     Handling handling(*this);
-    Step(N, [&] { lblPath_->setText(QString::fromStdString(ProgramFolder() + "/Velmora")); });
+    Step(N, [&] { SetCaption(lblPath_, QString::fromStdString(ProgramFolder() + "/Velmora")); });
     Step(N, [&] { SelectPanel(shift - 1); }); // shift 0: no panel selected
     Step(N, [&] { UpdateReport(); });
     Step(N, [&] {
@@ -332,7 +332,7 @@ void FrmReport::UpdateReport() {
     constexpr const char* N = "UpdateReport";
     double d = 0;
     Step(N, [&] { d = reportDate_; });
-    Step(N, [&] { lblDate_->setText(QString::fromStdString(LongReportDate(d))); });
+    Step(N, [&] { SetCaption(lblDate_, QString::fromStdString(LongReportDate(d))); });
     Step(N, [&] { GeneralSetup.ReportPath = lblPath_->text().toStdString(); });
     Step(N, [&] { SaveGenSetup(); });
     const int16_t s = SelectedShift();
@@ -411,7 +411,7 @@ void FrmReport::SetPathClicked() {
         if (chosen.isEmpty()) return;
         const QString name = chosen.first();
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-        if (slash >= 0) lblPath_->setText(name.left(slash));
+        if (slash >= 0) SetCaption(lblPath_, name.left(slash));
     });
 }
 

@@ -2,14 +2,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/paths.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 #include "support/logs.h"
+#include "support/report_ledger.h"
 #include "ui/report/report_pages.h"
 
 namespace velmora {
@@ -35,7 +43,7 @@ template <> ui::PrinterSource& Seam<ui::PrinterSource>::Default() {
 namespace velmora::ui {
 
 std::string ReportPdfFolder() {
-    return ProgramFolder() + "/Velmora/Reports";
+    return ReportsFolder();
 }
 
 std::string ReportPdfName(int16_t shift, double day, int copy) {
@@ -46,17 +54,38 @@ std::string ReportPdfName(int16_t shift, double day, int copy) {
 
 namespace {
 
-// Opens, for writing, the first of name(1), name(2), ... in `folder` that does not exist.
-void OpenNewNumberedFile(QFile& file, const std::string& folder, const std::function<std::string(int)>& name) {
-    if (!QDir().mkpath(QString::fromStdString(folder))) throw VbError(kErrPathNotFound);
-    // An earlier copy of the same print is a record too: the first free name wins, and
-    // opening with NewOnly makes taking the name and creating the file one step.
-    for (int copy = 1;; ++copy) {
-        if (copy > 9999) throw VbError(kErrPathFileAccess);
-        file.setFileName(QString::fromStdString(folder + "/" + name(copy)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
-        if (!file.exists()) throw VbError(kErrPermissionDenied);
+// Durable before it takes a name: a report that has its name is complete.
+bool SyncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Gives the complete file `part` the name `name`, never over an existing file. False when
+// that name is taken; raises VbError when the file cannot be named at all.
+bool TakeName(const QString& part, const QString& name) {
+    const QByteArray from = QFile::encodeName(part);
+    const QByteArray to = QFile::encodeName(name);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw VbError(errno == ENOSPC ? kErrDiskFull : kErrPermissionDenied);
+    // A file system without an exclusive rename: a hard link fails on a taken name too.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
     }
+    if (errno == EEXIST) return false;
+    throw VbError(kErrPermissionDenied);
 }
 
 PrintJob ReportJob(const std::vector<ReportLine>& lines, int16_t shift, double day) {
@@ -71,20 +100,38 @@ PrintJob ReportJob(const std::vector<ReportLine>& lines, int16_t shift, double d
 } // namespace
 
 std::string WriteNewPdf(const PrintJob& job, const std::string& folder) {
-    QFile file;
-    OpenNewNumberedFile(file, folder, job.pdfName);
+    if (!QDir().mkpath(QString::fromStdString(folder))) throw VbError(kErrPathNotFound);
+    // The pages go to a hidden temporary file and take a report's name only once they are
+    // complete and on disk: a program killed, or a disk filled, while writing leaves no
+    // truncated report under that name (a missed automatic report is made at the next start).
+    QTemporaryFile part(QString::fromStdString(folder + "/" + kPartialPdfPrefix + "XXXXXX.part"));
+    if (!part.open())
+        throw VbError(QFileInfo::exists(QString::fromStdString(folder)) ? kErrPermissionDenied
+                                                                        : kErrPathNotFound);
+    // A temporary file is the owner's alone; the report is a file like any other, readable
+    // (and in a shared folder writable) as the process's file mode mask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(part.handle(), 0666 & ~mask);
     bool painted = false;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&part);
         job.preparePdf(pdf);
         painted = job.paint(pdf);
     }
-    file.close();
-    if (!painted || file.error() != QFileDevice::NoError) {
-        file.remove();
+    part.close();
+    if (!painted || part.error() != QFileDevice::NoError || !SyncFile(part.fileName()))
         throw VbError(kErrDeviceIO);
+    // An earlier copy of the same print is a record too: the first free name wins, and the
+    // exclusive rename makes taking the name and placing the file one step.
+    for (int copy = 1; copy <= 9999; ++copy) {
+        const QString name = QString::fromStdString(folder + "/" + job.pdfName(copy));
+        if (TakeName(part.fileName(), name)) {
+            SyncFolder(folder);
+            return name.toStdString();
+        }
     }
-    return file.fileName().toStdString();
+    throw VbError(kErrPathFileAccess);
 }
 
 PrintOutcome PrintOrSavePdf(const PrintJob& job, const char* proc) {
@@ -95,8 +142,22 @@ PrintOutcome PrintOrSavePdf(const PrintJob& job, const char* proc) {
     if (printer) {
         Step(proc, [&] {
             printer->setDocName(QString::fromStdString(job.pdfName(1)).chopped(4));
+            // A printer that prints to a file writes it beside its name first, as the PDF
+            // copies are written: the file under that name is always a whole report.
+            const QString target = printer->outputFileName();
+            const QString part = target + QStringLiteral(".part");
+            if (!target.isEmpty()) printer->setOutputFileName(part);
             outcome.printed = job.paint(*printer) && printer->printerState() != QPrinter::Error &&
                               printer->printerState() != QPrinter::Aborted;
+            if (target.isEmpty()) return;
+            printer->setOutputFileName(target);
+            const QByteArray from = QFile::encodeName(part), to = QFile::encodeName(target);
+            if (outcome.printed && SyncFile(part) && std::rename(from.constData(), to.constData()) == 0) {
+                SyncFolder(QFileInfo(target).absolutePath().toStdString());
+            } else {
+                outcome.printed = false;
+                QFile::remove(part);
+            }
         });
         if (!outcome.printed) {
             const std::string name = printer->printerName().toStdString();

@@ -51,8 +51,8 @@ struct PrintJob {
 PrintOutcome PrintOrSavePdf(const PrintJob& job, const char* proc);
 
 // The job's pages as a new PDF file in `folder` (made if needed), never over an earlier
-// file: the first free pdfName(copy) wins. Returns its path; raises VbError when the folder
-// or the file cannot be made or written.
+// file: the first free pdfName(copy) wins. The file takes its name only once complete. Returns its path;
+// raises VbError when the folder or the file cannot be made or written.
 std::string WriteNewPdf(const PrintJob& job, const std::string& folder);
 
 // Prints `lines` (the report of `shift` on `day`). Failures on the way are reported under

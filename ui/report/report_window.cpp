@@ -4,6 +4,7 @@
 #include "engine/records.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
+#include "support/report_ledger.h"
 
 namespace velmora::ui {
 
@@ -20,6 +21,9 @@ void ReportWindow::Unload() {
     FrmReport* f = frm_;
     frm_ = nullptr;
     if (f) f->Unload();
+    // In report-only mode this window is the program's only one: without it the program
+    // would run on unseen, so whatever unloads it ends the program.
+    if (f && ReportOnlyMode && hooks_.endProgram) hooks_.endProgram();
 }
 
 void ReportWindow::Open(double reportDate, int16_t shift) {
@@ -31,22 +35,27 @@ void ReportWindow::Open(double reportDate, int16_t shift) {
 }
 
 void ReportWindow::CloseFrmReport() {
-    constexpr const char* N = "frmReport.CloseFrmReport";
-    Step(N, [&] { Unload(); });
-    Step(N, [&] {
-        if (ReportOnlyMode && hooks_.endProgram) hooks_.endProgram();
-    });
+    Step("frmReport.CloseFrmReport", [&] { Unload(); });
 }
 
 void ReportWindow::PrintShiftReport(int16_t shift, double reportDay) {
     constexpr const char* N = "PrintReport";
+    // "due" before the first page and "made" once the report is whole: a run that ends in
+    // between leaves the report owed, and the next start makes it.
+    AppendLedger(LedgerEvent::Due, shift, reportDay);
+    PrintOutcome outcome;
     Step(N, [&] {
         FrmReport& f = Load();
         f.SetReportDate(reportDay);
         f.SetReport(shift);
-        f.PrintReport();
+        outcome = f.PrintReport();
     });
-    Step(N, [&] { Unload(); });
+    if (outcome.printed || !outcome.pdf.empty())
+        AppendLedger(LedgerEvent::Made, shift, reportDay,
+                     outcome.printed ? "printed" : "saved as " + outcome.pdf);
+    // In report-only mode the window the report was made in is the one the user reads:
+    // it stays, showing the ended shift.
+    if (!ReportOnlyMode) Step(N, [&] { Unload(); });
 }
 
 ReportDisplay::ReportDisplay(ReportWindow& window)

@@ -25,7 +25,9 @@ class ReportWindow final : public ShiftReportPrinter {
     FrmReport* Loaded() const { return frm_; }
     // Loads the window if needed.
     FrmReport& Load();
-    // Unloads the window (see FrmReport::Unload); nothing when it is not loaded.
+    // Unloads the window (see FrmReport::Unload); nothing when it is not loaded. In
+    // report-only mode the window is the program's only one, and unloading it ends the
+    // program.
     void Unload();
 
     // ReportDate := reportDate, then SetReport(shift): "Reports" on the main window and
@@ -37,7 +39,9 @@ class ReportWindow final : public ShiftReportPrinter {
 
     // The end of a shift occurrence with automatic printing on: the ended shift's report
     // of `reportDay` from the program's store folder, printed, then the window unloaded,
-    // also when the user had it open. Runs inside the tick; nothing in it is modal.
+    // also when the user had it open (in report-only mode it stays: it is the program).
+    // The shift-report ledger says "due" before and "made" once the report is complete.
+    // Runs inside the tick; nothing in it is modal.
     void PrintShiftReport(int16_t shift, double reportDay) override;
 
   private:

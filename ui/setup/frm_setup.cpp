@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 #include "app/password.h"
 #include "engine/records.h"
 #include "engine/runcontrol.h"
+#include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "ui/main/frm_main.h"
 #include "ui/setup/frm_setup_layout.h"
@@ -30,6 +34,17 @@ constexpr int kGeneralTab = 1;
 constexpr int kSensorTab = 2;
 constexpr int kShiftTab = 3;
 constexpr int kLimitsTab = 4;
+
+// Each tab's Save button.
+struct TabSave {
+    int tab;
+    const char* save;
+};
+constexpr TabSave kTabSaves[] = {{kSupportTab, "cmdClientSupportSave"},
+                                 {kGeneralTab, "cmdGeneralSave"},
+                                 {kSensorTab, "cmdSaveInput"},
+                                 {kShiftTab, "cmdShiftSave"},
+                                 {kLimitsTab, "cmdLimitsSave"}};
 
 // In the keyboard tab order, or reachable by mouse only.
 void SetTabStop(QWidget* w, bool in) {
@@ -67,8 +82,23 @@ FrmSetup::FrmSetup(FrmMain* main, QWidget* parent) : QDialog(parent), main_(main
     connect(tabSetup_, &QTabWidget::currentChanged, this, [this](int shown) {
         Step("frmSetup_tabSetup_click", [&] { SetSetupTabStops(); });
         // Sensors added, deleted or renamed on the sensor tab show in the limits list.
-        if (shown == kLimitsTab) limits_->Load();
+        if (shown == kLimitsTab) {
+            limits_->Load();
+            TakeBaseline(kLimitsTab);
+        }
     });
+    // What a tab holds once saved, or once it shows another sensor's record, is what
+    // closing the window compares with (these run after the tabs' own handlers).
+    for (const TabSave& t : kTabSaves) {
+        connect(built_.Get<QPushButton>(t.save), &QPushButton::clicked, this, [this, tab = t.tab] {
+            if (tab == kLimitsTab && limits_->SaveRefused()) return;
+            TakeBaseline(tab);
+        });
+    }
+    connect(built_.Get<QListWidget>("lstSensor"), &QListWidget::currentRowChanged, this,
+            [this] { TakeBaseline(kSensorTab); });
+    connect(built_.Get<QListWidget>("lstLimitSensor"), &QListWidget::currentRowChanged, this,
+            [this] { TakeBaseline(kLimitsTab); });
     connect(built_.Get<QPushButton>("cmdClose"), &QPushButton::clicked, this,
             [this] { Step("frmSetup_cmdClose", [&] { close(); }); });
 
@@ -119,6 +149,69 @@ void FrmSetup::Form_Load() {
     sensor_->Load();
     shift_->Load();
     limits_->Load();
+    for (const TabSave& t : kTabSaves)
+        TakeBaseline(t.tab);
+}
+
+QStringList FrmSetup::TabValues(int tab) const {
+    QStringList values;
+    const QWidget* page = tabSetup_->widget(tab);
+    if (!page) return values;
+    for (const QWidget* w : page->findChildren<QWidget*>()) {
+        if (const auto* box = qobject_cast<const QLineEdit*>(w)) {
+            values << box->objectName() + QLatin1Char('=') + box->text();
+        } else if (const auto* list = qobject_cast<const QComboBox*>(w)) {
+            values << list->objectName() + QLatin1Char('=') + QString::number(list->currentIndex());
+        } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+            values << check->objectName() + QLatin1Char('=') +
+                          (check->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
+        }
+    }
+    return values;
+}
+
+void FrmSetup::TakeBaseline(int tab) {
+    baseline_[static_cast<size_t>(tab)] = TabValues(tab);
+}
+
+bool FrmSetup::Edited(int tab) const {
+    return TabValues(tab) != baseline_[static_cast<size_t>(tab)];
+}
+
+bool FrmSetup::AnyEdited() const {
+    for (const TabSave& t : kTabSaves)
+        if (tabSetup_->isTabEnabled(t.tab) && Edited(t.tab)) return true;
+    return false;
+}
+
+bool FrmSetup::SettleEdits() {
+    constexpr const char* tag = "frmSetup_Form_QueryUnload";
+    // The question is the user's close: the box runs its own event loop, so the scan goes
+    // on while it waits. A close from inside a tick (the window below unloaded by a
+    // shift's end) or from a second close while the box is up cannot ask; it keeps the
+    // window and its edits.
+    if (settling_ || TickScope::Active()) return !AnyEdited();
+    settling_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{settling_};
+    for (const TabSave& t : kTabSaves) {
+        if (!tabSetup_->isTabEnabled(t.tab) || !Edited(t.tab)) continue;
+        const std::string name = tabSetup_->tabText(t.tab).remove(QLatin1Char('&')).toStdString();
+        MsgAnswer answer = MsgAnswer::Cancel;
+        Step(tag, [&] {
+            answer = Ui().MessageBox("Save the changes made on the " + name + " tab?",
+                                     windowTitle().toStdString(), MsgButtons::YesNoCancel, MsgIcon::Question);
+        });
+        if (answer == MsgAnswer::Cancel) return false;
+        if (answer == MsgAnswer::Yes) {
+            Step(tag, [&] { built_.Get<QPushButton>(t.save)->click(); });
+            // A refused value has been explained by its own box; the window stays with it.
+            if (Edited(t.tab)) return false;
+        }
+    }
+    return true;
 }
 
 void FrmSetup::SelectTab(int index) {
@@ -158,6 +251,7 @@ void FrmSetup::ShowSensorsOnMainWindow() {
 
 void FrmSetup::done(int result) {
     if (!unloaded_) {
+        if (!SettleEdits()) return;
         unloaded_ = true;
         Form_Unload();
     }

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
+#include <array>
 #include <memory>
 
 #include "ui/layout.h"
@@ -61,6 +63,15 @@ class FrmSetup final : public QDialog {
     void BuildMenus(QMenuBar* bar);
     void Form_Load();
     void Form_Unload();
+    // What a tab's boxes, lists and check boxes hold now, in a fixed order.
+    QStringList TabValues(int tab) const;
+    // The tab's values as last loaded or saved.
+    void TakeBaseline(int tab);
+    bool Edited(int tab) const;
+    bool AnyEdited() const;
+    // Asks, tab by tab, whether unsaved edits are to be saved; false when the window must
+    // stay open (Cancel, or a Save that refused a value).
+    bool SettleEdits();
 
     QPointer<FrmMain> main_;
     BuiltLayout built_;
@@ -71,6 +82,8 @@ class FrmSetup final : public QDialog {
     std::unique_ptr<ShiftTab> shift_;
     std::unique_ptr<LimitsTab> limits_;
     bool unloaded_ = false;
+    std::array<QStringList, 5> baseline_;
+    bool settling_ = false; // the question about unsaved edits is up
 };
 
 // Options > Setup of the main and the report window: needs password level 2; opens the

@@ -121,7 +121,7 @@ QString FrmTime::TimeText() const {
 void FrmTime::Update_spds(QLineEdit* target, const QString& caption) {
     setWindowTitle(caption);
     const std::string boxText = target ? target->text().left(9).toStdString() : std::string();
-    lblTime_->setText(QString::fromStdString(CheckTimeText(ExtractAscii(boxText))));
+    SetCaption(lblTime_, QString::fromStdString(CheckTimeText(ExtractAscii(boxText))));
     target_ = target;
     Update_spdMins();
     Update_spdHrs();
@@ -139,8 +139,8 @@ void FrmTime::UpdateTime() {
     const auto twoDigits = [](const QString& cell) {
         return QStringLiteral("%1").arg(cell.toInt(), 2, 10, QLatin1Char('0'));
     };
-    lblTime_->setText(twoDigits(spdHrs_->ActiveText()) + QLatin1Char(':') +
-                      twoDigits(spdMins_->ActiveText()));
+    SetCaption(lblTime_,
+               twoDigits(spdHrs_->ActiveText()) + QLatin1Char(':') + twoDigits(spdMins_->ActiveText()));
 }
 
 void FrmTime::OnOK() {

@@ -151,6 +151,7 @@ void LimitsTab::Save() {
         Step(tag, [] { DisplayOut().UpdateSensorFrame(); });
         Step(tag, [] { SaveSensorLimits(); });
     }
+    refused_ = !staged.has_value();
     if (!refused.empty())
         Step(tag, [&] { Ui().MessageBox(refused, kProgramTitle, MsgButtons::OK, MsgIcon::Exclamation); });
 }

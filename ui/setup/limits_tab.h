@@ -21,9 +21,12 @@ class LimitsTab final : public QObject {
     void Load();
     void UpdateLimits();
     void Save();
+    // The last Save refused a value and left the sensor's limits as they were.
+    bool SaveRefused() const { return refused_; }
 
   private:
     FrmSetup& window_;
+    bool refused_ = false;
     QListWidget* lstLimitSensor_ = nullptr;
     QLineEdit* txtAv8HrLimit_ = nullptr;
     QLineEdit* txtStelLimit_ = nullptr;

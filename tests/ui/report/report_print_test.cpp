@@ -166,7 +166,16 @@ TEST_F(AutoPrintTest, TheNightShiftEndingAtSixPrintsTheDayItStarted) {
 
     EXPECT_EQ(Shifts[3].Running, 0);
     EXPECT_EQ(window.Loaded(), nullptr);
-    ASSERT_EQ(Listing(Reports(folder)), std::vector<std::string>{"2004-03-05 Shift 3.pdf"});
+    ASSERT_EQ(Listing(Reports(folder)),
+              (std::vector<std::string>{"2004-03-05 Shift 3.pdf", "ShiftReports.txt"}));
+    // The ledger beside it says the report was due and then made, and where it went.
+    const std::string ledger = FileText(Reports(folder) + "/ShiftReports.txt");
+    EXPECT_NE(
+        ledger.find("2004-03-06 06:01:00 due shift 3 of 2004-03-05\n2004-03-06 06:01:00 made shift 3 of "
+                    "2004-03-05: saved as " +
+                    Reports(folder) + "/2004-03-05 Shift 3.pdf\n"),
+        std::string::npos)
+        << ledger;
     const std::string text = PdfText(Reports(folder) + "/2004-03-05 Shift 3.pdf");
     EXPECT_NE(text.find("Shift3: Mar 05, 2004. 22:00Hrs to Mar 06, 2004. 06:00Hrs - Page 1"),
               std::string::npos)

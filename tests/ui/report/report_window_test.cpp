@@ -1,5 +1,6 @@
 // The report window: what it reads from the store files for a shift and a day, the rows
 // it shows, the calendar, "Set Path", reuse of the one window, report-only mode, resizing.
+#include <QAccessible>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 
 #include "app/password.h"
 #include "db/report_query.h"
+#include "engine/runcontrol.h"
 #include "support/report_date.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/panel3d.h"
@@ -245,6 +247,8 @@ TEST_F(ReportWindowTest, ReportOnlyModeClosesWithExitAndEndsTheProgram) {
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
     QPushButton* close = Find<QPushButton>("cmdClose");
     EXPECT_EQ(close->text().toStdString(), "Exit");
+    // A screen reader hears the caption the user sees.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(close)->text(QAccessible::Name).toStdString(), "Exit");
     QPointer<ui::FrmReport> frm(window.Loaded());
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(endRequests, 1);
@@ -261,9 +265,40 @@ TEST_F(ReportWindowTest, ReportOnlyModeClosesWithExitAndEndsTheProgram) {
     ReportOnlyMode = false;
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
     EXPECT_EQ(Find<QPushButton>("cmdClose")->text().toStdString(), "Close");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Find<QPushButton>("cmdClose"))
+                  ->text(QAccessible::Name)
+                  .toStdString(),
+              "Close");
     QTest::mouseClick(Find<QPushButton>("cmdClose"), Qt::LeftButton);
     EXPECT_EQ(endRequests, 2);
     EXPECT_EQ(window.Loaded(), nullptr);
+}
+
+// In report-only mode the report window is the program: a shift's end seen from the setup
+// window (automatic printing on) prints in it and leaves it, and whatever unloads it ends
+// the program, so no process runs on without a window.
+TEST_F(ReportWindowTest, InReportOnlyModeTheProgramEndsWhenItsWindowGoes) {
+    ReportOnlyMode = true;
+    GeneralSetup.AutoPrint = 1;
+    const Seam<ShiftReportPrinter>::Guard printing = Seam<ShiftReportPrinter>::Install(&window);
+    window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
+    QPointer<ui::FrmReport> frm(window.Loaded());
+    Shifts[1].Start = TimeSerial(7, 0, 0);
+    Shifts[1].Stop = TimeSerial(15, 0, 0);
+    Shifts[1].Running = Shifts[1].WasRunning = 1;
+    Shifts[1].StartTime = MakeDate(2004, 3, 5, 7, 0, 0);
+    clock.Set(2004, 3, 5, 15, 1);
+
+    Shift_CheckRun();
+
+    EXPECT_EQ(window.Loaded(), frm.data());
+    ASSERT_FALSE(frm.isNull());
+    EXPECT_FALSE(frm->isHidden());
+    EXPECT_EQ(endRequests, 0);
+    EXPECT_TRUE(fs::exists(folder.path() + "/Velmora/Reports/2004-03-05 Shift 1.pdf"));
+
+    window.Unload();
+    EXPECT_EQ(endRequests, 1);
 }
 
 TEST_F(ReportWindowTest, TheCaptionAndSetupItemFollowThePasswordLevel) {

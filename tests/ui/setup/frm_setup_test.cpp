@@ -5,6 +5,7 @@
 
 #include "app/password.h"
 #include "engine/runcontrol.h"
+#include "engine/texts.h"
 #include "tests/ui/setup/setup_fixture.h"
 #include "ui/setup/frm_setup_layout.h"
 #include "ui/setup/frm_time.h"
@@ -98,6 +99,53 @@ TEST_F(SetupWindowTest, EveryWayOfClosingRefreshesTheMainWindow) {
         setup.reset();
         ResetRecords();
     }
+}
+
+// A start time picked and the window closed: the edit is saved, dropped or kept by the
+// answer, never dropped unasked.
+TEST_F(SetupWindowTest, ClosingWithUnsavedEditsAsksWhetherToSaveThem) {
+    const struct {
+        MsgAnswer answer;
+        bool staysOpen;
+        const char* stored;
+    } cases[] = {{MsgAnswer::Yes, false, "06:30"},
+                 {MsgAnswer::No, false, "07:00"},
+                 {MsgAnswer::Cancel, true, "07:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        Shifts[1].Start = TimeSerial(7, 0, 0);
+        Shifts[1].Stop = TimeSerial(15, 0, 0);
+        SaveGenSetup();
+        Open();
+        ShowTab(3);
+        Get<QLineEdit>("txtStart_1")->setText("06:30"); // as the time picker fills it
+        ShowTab(0);
+        ui::QtUi::ClearScript();
+        ui::QtUi::SetNextAnswer(c.answer);
+        setup->close();
+        ASSERT_EQ(ui::QtUi::Shown().size(), 1u);
+        EXPECT_EQ(ui::QtUi::Shown()[0].text.toStdString(), "Save the changes made on the Shift Setup tab?");
+        EXPECT_EQ(ui::QtUi::Shown()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(setup->isVisible(), c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_EQ(Text("txtStart_1"), "06:30");
+        }
+        setup.reset();
+        Reload();
+        EXPECT_EQ(ConvertTimeToText(Shifts[1].Start), c.stored);
+    }
+
+    // Nothing edited, or everything saved, or an edit undone: no question.
+    ui::QtUi::ClearScript();
+    Open();
+    ShowTab(3);
+    Get<QLineEdit>("txtStop_1")->setText("16:00");
+    Press(3, "Save");
+    Get<QLineEdit>("txtStart_1")->setText("05:00");
+    Get<QLineEdit>("txtStart_1")->setText("07:00");
+    setup->close();
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_TRUE(ui::QtUi::Shown().empty());
 }
 
 TEST_F(SetupWindowTest, TheScanCycleTicksBehindTheModalWindow) {
