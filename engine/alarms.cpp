@@ -108,20 +108,14 @@ PendingLog g_pending;
 // line is left for the next write to run into; a file that ends in half a line anyway
 // (the program killed mid-write, a take-back that failed) gets a line break first.
 void AppendLogLines(const std::string& lines) {
-    const int fd = ::open(AlarmLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(AlarmLogPath().c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) throw VbError(errno == ENOSPC ? kErrDiskFull : kErrPathFileAccess);
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     const off_t oldEnd = ok ? st.st_size : 0;
     std::string text;
-    if (ok && oldEnd > 0) {
-        char last = '\n';
-        const int rfd = ::open(AlarmLogPath().c_str(), O_RDONLY | O_CLOEXEC);
-        if (rfd >= 0) {
-            if (::pread(rfd, &last, 1, oldEnd - 1) == 1 && last != '\n') text = "\n";
-            ::close(rfd);
-        }
-    }
+    char last = '\n';
+    if (ok && oldEnd > 0 && ::pread(fd, &last, 1, oldEnd - 1) == 1 && last != '\n') text = "\n";
     text += lines;
     int error = 0;
     for (size_t done = 0; ok && done < text.size();) {
