@@ -92,12 +92,13 @@ const char* StateName(AlarmLevel level) {
 // disk, a folder gone) left behind. They stay until a write succeeds, in order; past the
 // bound newer lines are counted instead of kept, and the count is reported once the log
 // takes lines again, so a gap in the log is never silent.
-constexpr size_t kMaxPendingLines = 100000; // some 10 MB: every sensor of a full site, many times over
 struct PendingLog {
     std::string lines;
     size_t count = 0;
     size_t dropped = 0;
     bool failing = false; // the last write failed; reported when it started
+    double offsetFor = -1; // the time of the pass whose UTC offset `offset` is
+    int offset = 0;
 };
 PendingLog g_pending;
 
@@ -108,32 +109,27 @@ PendingLog g_pending;
 // line is left for the next write to run into; a file that ends in half a line anyway
 // (the program killed mid-write, a take-back that failed) gets a line break first.
 void AppendLogLines(const std::string& lines) {
-    const int fd = ::open(AlarmLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(AlarmLogPath().c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) throw VbError(errno == ENOSPC ? kErrDiskFull : kErrPathFileAccess);
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     const off_t oldEnd = ok ? st.st_size : 0;
-    std::string text;
-    if (ok && oldEnd > 0) {
-        char last = '\n';
-        const int rfd = ::open(AlarmLogPath().c_str(), O_RDONLY | O_CLOEXEC);
-        if (rfd >= 0) {
-            if (::pread(rfd, &last, 1, oldEnd - 1) == 1 && last != '\n') text = "\n";
-            ::close(rfd);
-        }
-    }
-    text += lines;
     int error = 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            ok = false;
-            break;
+    const auto writeAll = [&](const char* data, size_t size) {
+        for (size_t done = 0; ok && done < size;) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                ok = false;
+                break;
+            }
+            done += static_cast<size_t>(n);
         }
-        done += static_cast<size_t>(n);
-    }
+    };
+    char last = '\n';
+    if (ok && oldEnd > 0 && ::pread(fd, &last, 1, oldEnd - 1) == 1 && last != '\n') writeAll("\n", 1);
+    writeAll(lines.data(), lines.size());
     if (ok && ::fsync(fd) != 0) {
         error = errno;
         ok = false;
@@ -173,7 +169,7 @@ void WritePending() {
 // the pass ends.
 class LogPass {
   public:
-    LogPass() = default;
+    LogPass() { g_pending.offsetFor = -1; }
     ~LogPass() { WritePending(); }
     LogPass(const LogPass&) = delete;
     LogPass& operator=(const LogPass&) = delete;
@@ -181,12 +177,17 @@ class LogPass {
 
 void Log(int16_t sensor, const FigureCheck& figure, const std::string& state) {
     Step(kLog, [&] {
-        if (g_pending.count >= kMaxPendingLines) {
+        if (g_pending.count >= kMaxPendingAlarmLogLines) {
             ++g_pending.dropped;
             return;
         }
+        // A pass logs all its changes at one time: the offset is worked out once for it.
         const double when = Now();
-        g_pending.lines += AlarmLogLine(when, sensor, figure, state, LiveUtcOffset(when));
+        if (when != g_pending.offsetFor) {
+            g_pending.offset = LiveUtcOffset(when);
+            g_pending.offsetFor = when;
+        }
+        g_pending.lines += AlarmLogLine(when, sensor, figure, state, g_pending.offset);
         g_pending.lines += '\n';
         ++g_pending.count;
     });

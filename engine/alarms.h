@@ -10,6 +10,7 @@
 // can sound a horn or switch a relay.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -70,6 +71,9 @@ std::string AlarmStatusText();
 // hour the clocks go back reads twice in order), sensor number, name, shift, figure,
 // value, limit and the new state, separated by tabs.
 std::string AlarmLogPath();
+// Lines that wait while the log cannot be written; changes beyond them are counted and the
+// count reported once the log is written again.
+inline constexpr size_t kMaxPendingAlarmLogLines = 100000; // some 10 MB: a full site's changes, many times over
 std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure, const std::string& state,
                          int utcOffsetSeconds);
 

@@ -352,6 +352,33 @@ TEST_F(AlarmsTest, LinesThatCannotBeWrittenWaitAndNoHalfLineIsLeft) {
     EXPECT_TRUE(reporter.Contains("Alarm_Log, the alarm log is written again"));
 }
 
+// A long outage keeps lines up to the bound; what came beyond it is counted and said.
+TEST_F(AlarmsTest, BeyondTheBoundLinesAreCountedAndReported) {
+    const ScopedTimeZone utc("UTC");
+    { std::ofstream(AlarmLogPath()) << "earlier line\n"; }
+    constexpr int kSensors = 500;
+    MakeSensors(kSensors);
+    SizeLimits();
+    for (long n = 1; n <= kSensors; ++n)
+        SensorLimits[n] = {.Ceiling = 10, .ActionLevel = 50};
+    constexpr int kScans = static_cast<int>(kMaxPendingAlarmLogLines / kSensors) + 3; // 1500 beyond
+    {
+        const FileSizeLimit full(AlarmLogPath(), 0);
+        for (int k = 0; k < kScans; ++k) {
+            for (long n = 1; n <= kSensors; ++n)
+                Sensors[n].Current = k % 2 == 0 ? 6.0f : 0.0f;
+            Alarms_Scan();
+        }
+    }
+    reporter.texts.clear();
+    Alarms_Scan();
+    EXPECT_EQ(LogLines().size(), 1 + kMaxPendingAlarmLogLines);
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{"Alarm_Log, Line: 0, Error: 61-1500 alarm log lines lost: the log could not "
+                                        "be written and more changes came than can wait",
+                                        "Alarm_Log, the alarm log is written again"}));
+}
+
 // A log that ends in half a line (the program killed part way through a write) gets the
 // next line on a line of its own.
 TEST_F(AlarmsTest, ALineIsNeverAppendedToHalfALine) {
