@@ -265,8 +265,6 @@ TEST_F(TrendWindowTest, PrintWithoutAPrinterSavesAPdfAndSaveAsPdfWritesWhereTheU
     EXPECT_EQ(ui::QtUi::Shown()[2].text.toStdString().rfind("The trend could not be saved as " + nowhere + ".", 0), 0u);
     ASSERT_EQ(reporter.texts.size(), 1u);
     EXPECT_EQ(reporter.texts[0].rfind("frmTrend.cmdPdf, Line: 0, Error: ", 0), 0u) << reporter.texts[0];
-    reporter.texts.clear();
-    EXPECT_EQ(reporter.texts, std::vector<std::string>{});
 }
 
 } // namespace
