@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,19 @@ TEST_F(AlarmsCycle, TheCeilingIsCheckedEveryScanAndTheShiftFiguresOnceTheMinuteI
     // k-th run has k - 1 calculations behind it.
     RunFor(15 * 60);
     const std::vector<float> writes = AlarmTagWrites();
+    // The STEL after 0, 1, 2, ... calculations of a minute of 100, each step rounded to
+    // single: 100 x (1 - (14/15)^n). The limit is 50 and the action level 50 %.
+    const float stels[] = {0,           6.66666651f, 12.8888884f, 18.6962967f, 24.1165447f, 29.1754417f,
+                           33.8970795f, 38.3039398f, 42.4170074f, 46.2558746f, 49.8388176f, 53.1828995f,
+                           56.304039f,  59.2171021f, 61.9359627f, 64.4735641f, 66.8419952f, 69.0525284f};
     ASSERT_GE(writes.size(), 15u);
+    ASSERT_LE(writes.size(), std::size(stels));
     for (size_t k = 1; k <= writes.size(); ++k) {
-        const float stel = test::RunningAverageAfter(static_cast<int>(k) - 1, 100, 15);
-        EXPECT_EQ(writes[k - 1], static_cast<float>(LevelOf(stel, 50, 50))) << k;
+        const float stel = stels[k - 1];
+        const float level = stel >= 50 ? 2.0f : stel >= 25 ? 1.0f : 0.0f;
+        EXPECT_EQ(writes[k - 1], level) << k;
     }
+    EXPECT_EQ(Sensors[1].Stel[1][0], stels[writes.size() - 1]);
     EXPECT_EQ(writes.front(), 0.0f);
     EXPECT_EQ(writes.back(), 2.0f);
     EXPECT_TRUE(reporter.texts.empty());

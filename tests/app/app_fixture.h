@@ -81,23 +81,4 @@ class AppFixture : public ::testing::Test {
     Seam<ShiftRestorer>::Guard restoring_ = Seam<ShiftRestorer>::Install(&restorer);
 };
 
-// A running average over `window` minutes after `minutes` calculations of a constant
-// minute average from zero, one single-precision step at a time.
-inline float RunningAverageAfter(int minutes, float minuteAvg, int window) {
-    const float keep = static_cast<float>(window - 1);
-    const float divide = static_cast<float>(window);
-    float x = 0;
-    for (int i = 0; i < minutes; ++i) {
-        x = x * keep;
-        x = x + minuteAvg;
-        x = x / divide;
-    }
-    return x;
-}
-
-// The 8-hour average after `minutes` calculations.
-inline float Av8HrAfter(int minutes, float minuteAvg) {
-    return RunningAverageAfter(minutes, minuteAvg, 480);
-}
-
 } // namespace velmora::test

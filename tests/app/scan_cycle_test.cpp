@@ -18,13 +18,14 @@ TEST_F(ScanCycle, ScanRateDecidesScansAndMinuteRuns) {
         int16_t rate;
         int64_t seconds;
         int scans, minuteRuns;
+        float av8Hr; // after minuteRuns - 1 calculations of a minute of 100
     };
     // Ticks from 10:03:31 on; the first tick finds the scan overdue.
     const Case cases[] = {
-        {0, 120, 0, 0},
-        {5, 600, 120, 11},  // every 5 s; the first scan and each of the next ten minutes
-        {120, 600, 5, 5},   // every other minute, each run one minute's weight
-        {3600, 7200, 2, 1}, // the second scan falls in minute 3 again
+        {0, 120, 0, 0, 0},
+        {5, 600, 120, 11, 2.06391025f}, // every 5 s; the first scan and each of the next ten minutes
+        {120, 600, 5, 5, 0.830732763f}, // every other minute, each run one minute's weight
+        {3600, 7200, 2, 1, 0},          // the second scan falls in minute 3 again
     };
     int day = 5;
     for (const Case& c : cases) {
@@ -41,7 +42,7 @@ TEST_F(ScanCycle, ScanRateDecidesScansAndMinuteRuns) {
         EXPECT_EQ(tags.getTagReadingCalls, c.scans);
         EXPECT_EQ(WritesTo(kAvIndex), c.minuteRuns);
         // The shift starts at the first run, so it is calculated from the second on.
-        EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(c.minuteRuns > 0 ? c.minuteRuns - 1 : 0, 100));
+        EXPECT_EQ(Sensors[1].Av8Hr[1], c.av8Hr);
         EXPECT_EQ(Display.pnlDateTime, FormatDate(clock.Now(), "mmm dd, yyyy. hh:mm:ss"));
         if (c.rate == 0) {
             EXPECT_EQ(Display.pnlScanTime, "Ready");
@@ -190,7 +191,9 @@ TEST_F(ScanCycle, MinutesWithoutAReadingLeaveTheAveragesAlone) {
     SetShift(1, "00:00", "23:59");
     RunFor(1);   // 10:03:31: the shift starts
     RunFor(150); // minute runs at 10:04:01, 10:05:01 and 10:06:01
-    ASSERT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(3, 6));
+    // Three calculations of a minute of 6, each step rounded to single: 0.0125, 0.0249739587,
+    // then this.
+    ASSERT_EQ(Sensors[1].Av8Hr[1], 0.0374219306f);
 
     // A value that is not a number from 10:06:06, then a host table cut short (the library
     // has no reading for the tag; its 0 is no measurement) from 10:08:06, then the host's
@@ -205,7 +208,7 @@ TEST_F(ScanCycle, MinutesWithoutAReadingLeaveTheAveragesAlone) {
     RunFor(60);
     tags.fail = true;
     RunFor(60);
-    EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(4, 6));
+    EXPECT_EQ(Sensors[1].Av8Hr[1], 0.049843967f); // four calculations
     EXPECT_EQ(Sensors[1].Min[1], 6);
     EXPECT_EQ(Sensors[1].SampleCount, 0);
 
@@ -213,7 +216,7 @@ TEST_F(ScanCycle, MinutesWithoutAReadingLeaveTheAveragesAlone) {
     tags.fail = false;
     tags.noReading.clear();
     RunFor(60);
-    EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(5, 6));
+    EXPECT_EQ(Sensors[1].Av8Hr[1], 0.0622401237f); // five
     EXPECT_EQ(Sensors[1].Min[1], 6);
     EXPECT_EQ(Sensors[1].Max[1], 6);
     // One line when the readings stop, one when they come back: not one per scan or cause.

@@ -12,16 +12,6 @@ namespace {
 
 using ShiftRun = test::AppFixture;
 
-float StelAfter(int minutes, float minuteAvg) {
-    return test::RunningAverageAfter(minutes, minuteAvg, 15);
-}
-
-float OneMoreMinute(float av8Hr, float minuteAvg) {
-    float x = av8Hr * 479.0f;
-    x = x + minuteAvg;
-    return x / 480.0f;
-}
-
 // Empties the statistics of shift s of every sensor, so a restore has to bring them back.
 void ForgetStatistics(long s) {
     for (long n = 1; n <= MaxSensorNumber; ++n) {
@@ -46,7 +36,9 @@ TEST_F(ShiftRun, DayShiftGets481CalculationsAndStoresTheirResult) {
 
     RunFor(8 * 3600 + 60); // to 15:00:30, after the 15:00 minute run
     ASSERT_EQ(Shifts[1].Running, 1);
-    EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(480, 100));
+    // 480 calculations of a minute of 100, each step rounded to single; 100 x (1 - (479/480)^480)
+    // = 63.25041 in exact arithmetic.
+    EXPECT_EQ(Sensors[1].Av8Hr[1], 63.2504082f);
     EXPECT_NEAR(Sensors[1].Av8Hr[1], 63.25041f, 0.00005f);
 
     RunFor(60); // 15:01:30: the last minute is calculated and stored, then the shift ends
@@ -56,8 +48,9 @@ TEST_F(ShiftRun, DayShiftGets481CalculationsAndStoresTheirResult) {
 
     GetLastStoreData(1); // the occurrence of 07:00 is still the shift's last one
     const SensorRec& r = Sensors[1];
-    EXPECT_EQ(r.Av8Hr[1], test::Av8HrAfter(481, 100));
-    EXPECT_EQ(r.Stel[1][0], StelAfter(481, 100));
+    EXPECT_EQ(r.Av8Hr[1], 63.3269691f); // 481 calculations
+    // Single-precision steps settle a hair below 100: 99.9999161 x 14 + 100, over 15, is itself.
+    EXPECT_EQ(r.Stel[1][0], 99.9999161f);
     EXPECT_EQ(r.Stel[1][1], r.Stel[1][0]); // the highest STEL is where it settled
     EXPECT_GE(r.Stel[1][1], r.Stel[1][2]);
     EXPECT_GE(r.Stel[1][2], r.Stel[1][3]);
@@ -68,7 +61,7 @@ TEST_F(ShiftRun, DayShiftGets481CalculationsAndStoresTheirResult) {
     EXPECT_EQ(r.Max[1], 100);
     EXPECT_EQ(DateToSeconds(r.MinTime[1]), DateToSeconds(MakeDate(2004, 3, 5, 7, 0, 6)));
     EXPECT_EQ(DateToSeconds(r.MaxTime[1]), DateToSeconds(MakeDate(2004, 3, 5, 7, 0, 6)));
-    EXPECT_EQ(Sensors[2].Av8Hr[1], test::Av8HrAfter(481, 20));
+    EXPECT_EQ(Sensors[2].Av8Hr[1], 12.6654005f); // 481 calculations of 20
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
@@ -79,7 +72,7 @@ TEST_F(ShiftRun, RestartInsideAShiftContinuesFromTheStoreFile) {
     clock.Set(2004, 3, 5, 9, 59, 30);
     RunFor(11 * 60); // to 10:10:30; the shift started at 09:59:31 and was calculated 11 times
     const SensorRec before = Sensors[1];
-    ASSERT_EQ(before.Av8Hr[1], test::Av8HrAfter(11, 100));
+    ASSERT_EQ(before.Av8Hr[1], 2.26794386f); // 11 calculations of 100
 
     // A new program: statistics and run state gone, then the start-up's first scan and shift check.
     ForgetStatistics(1);
@@ -99,9 +92,9 @@ TEST_F(ShiftRun, RestartInsideAShiftContinuesFromTheStoreFile) {
     // The first timed scan, at 10:10:50, is a minute run (minute 10 differs from 0);
     // the next follows at 10:11:00.
     RunFor(20);
-    EXPECT_EQ(Sensors[1].Av8Hr[1], OneMoreMinute(before.Av8Hr[1], 100));
+    EXPECT_EQ(Sensors[1].Av8Hr[1], 2.47155237f); // the 12th calculation
     RunFor(15);
-    EXPECT_EQ(Sensors[1].Av8Hr[1], OneMoreMinute(OneMoreMinute(before.Av8Hr[1], 100), 100));
+    EXPECT_EQ(Sensors[1].Av8Hr[1], 2.6747365f); // the 13th
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
@@ -121,8 +114,8 @@ TEST_F(ShiftRun, OverlappingShiftsKeepTheirOwnRecords) {
 
     GetLastStoreData(1);
     GetLastStoreData(2);
-    EXPECT_EQ(Sensors[1].Av8Hr[1], test::Av8HrAfter(6, 50)); // 10:01 .. 10:06
-    EXPECT_EQ(Sensors[1].Av8Hr[2], test::Av8HrAfter(8, 50)); // 10:04 .. 10:11
+    EXPECT_EQ(Sensors[1].Av8Hr[1], 0.621753812f); // six calculations of 50: 10:01 .. 10:06
+    EXPECT_EQ(Sensors[1].Av8Hr[2], 0.82728219f);  // eight: 10:04 .. 10:11
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 

@@ -111,87 +111,103 @@ class StoreFaults : public test::AppFixture {
     std::chrono::milliseconds lockWait_{};
 };
 
-TEST_F(StoreFaults, FaultsWhileAShiftRunsNeverSetTheRecordBack) {
-    const bool root = geteuid() == 0;
-    struct Case {
-        const char* what;
-        std::function<void()> fault; // done after the first minutes
-        bool alarm;                  // storing stops while the fault lasts
-        std::function<void()> lift;  // undoes it, when it can be undone
-    };
-    const auto replaceWith = [](std::string content) {
-        return [content]() {
-            fs::remove(File());
-            std::ofstream(File(), std::ios::binary) << content;
-        };
-    };
-    std::string plainSqlite;
-    {
-        const std::string plain = (fs::temp_directory_path() / "velmora-plain.db").string();
-        fs::remove(plain);
-        test::RawDb(plain).Exec("CREATE TABLE Store_Data (Shift_No INTEGER)");
-        std::ifstream in(plain, std::ios::binary);
-        plainSqlite.assign(std::istreambuf_iterator<char>(in), {});
-        fs::remove(plain);
-    }
-    const Case cases[] = {
-        {"replaced by text", replaceWith("Shift 1, 07:00, all fine\n"), false, nullptr},
-        {"replaced by a plain database", replaceWith(plainSqlite), false, nullptr},
-        {"replaced by 0 bytes", replaceWith(""), false, nullptr},
-        {"deleted", []() { fs::remove(File()); }, false, nullptr},
-        // A read-only folder stops no one running as root; a file in the folder's place
-        // stops everyone.
-        {"store folder unusable",
-         [root]() {
-             if (root) {
-                 fs::rename(StoreFolder(), StoreFolder() + ".away");
-                 std::ofstream(StoreFolder()) << "not a folder";
-             } else {
-                 fs::permissions(StoreFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-             }
-         },
-         true,
-         [root]() {
-             if (root) {
-                 fs::remove(StoreFolder());
-                 fs::rename(StoreFolder() + ".away", StoreFolder());
-             } else {
-                 fs::permissions(StoreFolder(), fs::perms::owner_all);
-             }
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        history.clear();
-        Minutes(3);
-        const double before = history.back();
-        ASSERT_GT(before, 0);
+// A fault done to the store after the first minutes of a shift; each case starts from a
+// fixture of its own, so none inherits another's records, files or running shift.
+struct StoreFault {
+    const char* name;
+    void (*fault)();
+    bool alarm;     // storing stops while the fault lasts
+    void (*lift)(); // undoes it, when it can be undone
+};
 
-        c.fault();
-        reporter.texts.clear();
-        Minutes(2);
-        if (c.alarm) {
-            EXPECT_EQ(Display.StoreAlarm, "Records not stored since 08:03");
-            EXPECT_TRUE(reporter.Contains("Shift_StoreData, Records not stored since 08:03"));
-            c.lift();
-            Minutes(1);
-        }
-        EXPECT_EQ(Display.StoreAlarm, "");
-        Minutes(1);
-        ExpectNeverWentBack();
-        EXPECT_GT(history.back(), before);
-        // Nothing of the old file was thrown away: set aside under a telling name.
-        if (std::string(c.what).rfind("replaced", 0) == 0) {
-            int setAside = 0;
-            for (const auto& e : fs::directory_iterator(StoreFolder()))
-                setAside += e.path().filename().string().find(".mdb.damaged-") != std::string::npos;
-            EXPECT_EQ(setAside, 1);
-            EXPECT_TRUE(reporter.Contains("was set aside as"));
-        }
+void ReplaceFileWith(const std::string& content) {
+    fs::remove(File());
+    std::ofstream(File(), std::ios::binary) << content;
+}
+
+// The bytes of an unencrypted database, as another program would leave in the file's place.
+std::string PlainSqlite() {
+    const std::string plain =
+        (fs::temp_directory_path() / ("velmora-plain-" + std::to_string(getpid()) + ".db")).string();
+    fs::remove(plain);
+    test::RawDb(plain).Exec("CREATE TABLE Store_Data (Shift_No INTEGER)");
+    std::ifstream in(plain, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    fs::remove(plain);
+    return bytes;
+}
+
+// A read-only folder stops no one running as root; a file in the folder's place stops
+// everyone.
+void MakeStoreFolderUnusable() {
+    if (geteuid() == 0) {
+        fs::rename(StoreFolder(), StoreFolder() + ".away");
+        std::ofstream(StoreFolder()) << "not a folder";
+    } else {
+        fs::permissions(StoreFolder(), fs::perms::owner_read | fs::perms::owner_exec);
     }
 }
+void MakeStoreFolderUsable() {
+    if (geteuid() == 0) {
+        fs::remove(StoreFolder());
+        fs::rename(StoreFolder() + ".away", StoreFolder());
+    } else {
+        fs::permissions(StoreFolder(), fs::perms::owner_all);
+    }
+}
+
+const StoreFault kStoreFaults[] = {
+    {"ReplacedByText", [] { ReplaceFileWith("Shift 1, 07:00, all fine\n"); }, false, nullptr},
+    {"ReplacedByAPlainDatabase", [] { ReplaceFileWith(PlainSqlite()); }, false, nullptr},
+    {"ReplacedBy0Bytes", [] { ReplaceFileWith(""); }, false, nullptr},
+    {"Deleted", [] { fs::remove(File()); }, false, nullptr},
+    {"StoreFolderUnusable", MakeStoreFolderUnusable, true, MakeStoreFolderUsable},
+};
+
+class StoreFaultWhileRunning : public StoreFaults, public ::testing::WithParamInterface<StoreFault> {
+  protected:
+    void TearDown() override {
+        if (stillFaulted_) GetParam().lift(); // a failed case must not leave an unusable folder
+        StoreFaults::TearDown();
+    }
+    bool stillFaulted_ = false;
+};
+
+TEST_P(StoreFaultWhileRunning, NeverSetsTheRecordBack) {
+    const StoreFault& c = GetParam();
+    Minutes(3);
+    const double before = history.back();
+    ASSERT_GT(before, 0);
+
+    c.fault();
+    stillFaulted_ = c.lift != nullptr;
+    reporter.texts.clear();
+    Minutes(2);
+    if (c.alarm) {
+        EXPECT_EQ(Display.StoreAlarm, "Records not stored since 08:03");
+        EXPECT_TRUE(reporter.Contains("Shift_StoreData, Records not stored since 08:03"));
+        c.lift();
+        stillFaulted_ = false;
+        Minutes(1);
+    }
+    EXPECT_EQ(Display.StoreAlarm, "");
+    Minutes(1);
+    ExpectNeverWentBack();
+    EXPECT_GT(history.back(), before);
+    // Nothing of the old file was thrown away: set aside under a telling name.
+    if (std::string(c.name).rfind("Replaced", 0) == 0) {
+        int setAside = 0;
+        for (const auto& e : fs::directory_iterator(StoreFolder()))
+            setAside += e.path().filename().string().find(".mdb.damaged-") != std::string::npos;
+        EXPECT_EQ(setAside, 1);
+        EXPECT_TRUE(reporter.Contains("was set aside as"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreFaults, StoreFaultWhileRunning, ::testing::ValuesIn(kStoreFaults),
+                         [](const ::testing::TestParamInfo<StoreFault>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(StoreFaults, ALockedRecordAtStartIsWaitedForAndNeverOverwritten) {
     Minutes(3);

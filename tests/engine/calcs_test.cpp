@@ -100,14 +100,23 @@ TEST_F(CalcsTest, OnlyRunningShiftsOfEnabledSensorsAdvance) {
         }
     }
     Shift_Calcs();
+    // One step from 20 (shift 2) or 40 (shift 4) with a minute of 30 (sensor 1) or 0
+    // (sensor 3), worked out once: (20 x 479 + 30) / 480 = 9610 / 480, (20 x 14 + 30) / 15
+    // = 310 / 15, ... each rounded to the nearest single.
+    struct Advanced {
+        float av8Hr, stel;
+    };
+    const auto advanced = [](long n, long s) -> Advanced {
+        if (n == 1) return s == 2 ? Advanced{20.020834f, 20.666666f} : Advanced{39.9791679f, 39.3333321f};
+        return s == 2 ? Advanced{19.958334f, 18.666666f} : Advanced{39.9166679f, 37.3333321f};
+    };
     for (long n = 1; n <= 4; ++n) {
         for (long s = 1; s <= 4; ++s) {
             SCOPED_TRACE(testing::Message() << "sensor " << n << " shift " << s);
             const float before = static_cast<float>(10 * s);
             const bool advances = n != 2 && n != 4 && (s == 2 || s == 4);
-            const float minute = Sensors[n].MinuteAvg;
-            EXPECT_EQ(Sensors[n].Av8Hr[s], advances ? Reference(before, minute, 479, 480) : before);
-            EXPECT_EQ(Sensors[n].Stel[s][0], advances ? Reference(before, minute, 14, 15) : before);
+            EXPECT_EQ(Sensors[n].Av8Hr[s], advances ? advanced(n, s).av8Hr : before);
+            EXPECT_EQ(Sensors[n].Stel[s][0], advances ? advanced(n, s).stel : before);
             EXPECT_EQ(Sensors[n].Stel[s][1], advances ? Sensors[n].Stel[s][0] : 0.0f);
         }
     }

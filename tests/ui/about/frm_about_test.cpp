@@ -78,7 +78,7 @@ TEST_F(AboutWindow, IsReadAndClosedThroughAccessibility) {
     EXPECT_TRUE(FindAccessible(&about, QAccessible::StaticText, "Velmoraii"));
     EXPECT_TRUE(FindAccessible(&about, QAccessible::Graphic, "Program icon"));
     ASSERT_TRUE(PressAccessible(&about, "OK"));
-    QTRY_VERIFY(!about.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !about.isVisible(); }));
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 

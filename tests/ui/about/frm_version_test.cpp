@@ -75,7 +75,7 @@ TEST_F(VersionWindow, ControlsFollowTheWindowsSize) {
     const auto* list = window.findChild<QListWidget*>("lstVersion");
     const auto* close = window.findChild<QPushButton*>("cmdClose");
     const auto near = [](int pixels, int twips) { return std::abs(pixels - ui::Twips(twips)) <= 1; };
-    QTRY_VERIFY(near(close->x(), 9000 - 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return near(close->x(), 9000 - 1500); })) << close->x();
     EXPECT_TRUE(near(frame->width(), 9000 - 240) && near(frame->height(), 7000 - 540)) << frame->width();
     EXPECT_TRUE(near(list->width(), 9000 - 460) && near(list->height(), 7000 - 1500)) << list->width();
     EXPECT_TRUE(near(close->x(), 9000 - 1500) && near(close->y(), 7000 - 1000)) << close->x();
@@ -91,7 +91,7 @@ TEST_F(VersionWindow, IsReadAndClosedThroughAccessibility) {
     ASSERT_EQ(list->childCount(), 2);
     EXPECT_EQ(list->child(1)->text(QAccessible::Name), "\t1/     First Release");
     ASSERT_TRUE(PressAccessible(&window, "Close"));
-    QTRY_VERIFY(!window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
 }
 
 } // namespace

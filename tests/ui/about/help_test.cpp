@@ -57,7 +57,8 @@ TEST_F(Help, StartsTheViewerWithTheDocumentAndDoesNotWaitForIt) {
     // Back here while the viewer is still blocked: the call did not wait for it.
     EXPECT_FALSE(fs::exists(bin / "opened"));
     WriteFile(bin / "release", "");
-    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(bin / "opened") && !ReadFile(bin / "opened").empty(), 10000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(bin / "opened") && !ReadFile(bin / "opened").empty(); }, 10000));
     EXPECT_EQ(ReadFile(bin / "opened"), program / "help/index.html");
     EXPECT_TRUE(reporter.texts.empty());
 }

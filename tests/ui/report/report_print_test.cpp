@@ -197,7 +197,7 @@ TEST_F(AutoPrintTest, TheEndedShiftIsPrintedFromTheStoreFolderWhileTheUserLooksE
     window.PrintShiftReport(3, MakeDate(2004, 3, 5));
 
     EXPECT_EQ(window.Loaded(), nullptr);
-    QTRY_VERIFY(userWindow.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return userWindow.isNull(); }));
     EXPECT_TRUE(calendar.isNull());
     const std::string text = PdfText(Reports(folder) + "/2004-03-05 Shift 3.pdf");
     EXPECT_NE(text.find("Sensor2: NH3 East"), std::string::npos) << text;

@@ -185,7 +185,7 @@ TEST_F(ReportWindowTest, TheCalendarOpensOnTheShownDayAndWantsADayBeforeOk) {
     EXPECT_EQ(Frm().ReportDate(), MakeDate(2004, 3, 4));
     EXPECT_EQ(Frm().DateText().toStdString(), "Thursday, 04 Mar 2004");
     EXPECT_EQ(Rows().size(), 34u);
-    QTRY_VERIFY(gone.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
 }
 
 TEST_F(ReportWindowTest, SetPathReadsTheOtherFolderAtTheNextUpdateAndCancelChangesNothing) {
@@ -239,7 +239,7 @@ TEST_F(ReportWindowTest, ATickThatUnloadsTheWindowUnderItsFileDialogDoesNotPullI
     WhenModal<QFileDialog>([&](QFileDialog*) { window.PrintShiftReport(1, MakeDate(2004, 3, 5)); });
     QTest::mouseClick(Find<QPushButton>("cmdPath"), Qt::LeftButton);
     EXPECT_EQ(window.Loaded(), nullptr);
-    QTRY_VERIFY(frm.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frm.isNull(); }));
 }
 
 TEST_F(ReportWindowTest, ReportOnlyModeClosesWithExitAndEndsTheProgram) {
@@ -253,7 +253,7 @@ TEST_F(ReportWindowTest, ReportOnlyModeClosesWithExitAndEndsTheProgram) {
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(endRequests, 1);
     EXPECT_EQ(window.Loaded(), nullptr);
-    QTRY_VERIFY(frm.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frm.isNull(); }));
 
     // The close box goes the same way.
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
@@ -357,14 +357,16 @@ TEST_F(ReportWindowTest, ResizingKeepsTheMinimumAndTheGridFollowsTheWindow) {
     };
 
     f.resize(f.width() + ui::Twips(1500), f.height() + ui::Twips(1500));
-    QTRY_VERIFY(std::abs(ui::TwipsOf(grid->width()) - (outerTwips().width() - 750)) <= 15);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(ui::TwipsOf(grid->width()) - (outerTwips().width() - 750)) <= 15; }))
+        << ui::TwipsOf(grid->width()) << " twips wide in " << outerTwips().width();
     EXPECT_NEAR(ui::TwipsOf(grid->height()), outerTwips().height() - 3465, 15);
     // The buttons sit either side of the middle, 200 twips apart.
     EXPECT_NEAR(ui::TwipsOf(close->x() - (print->x() + print->width())), 200, 30);
 
     const int wide = grid->width();
     f.resize(ui::Twips(2000), ui::Twips(2000));
-    QTRY_VERIFY(grid->width() < wide);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->width() < wide; })) << grid->width();
     EXPECT_GE(outerTwips().width(), 5000 - 15);
     EXPECT_GE(outerTwips().height(), 5000 - 15);
     EXPECT_NEAR(ui::TwipsOf(grid->width()), 5000 - 750, 30);

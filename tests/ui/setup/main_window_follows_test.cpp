@@ -30,7 +30,8 @@ class MainWindowFollowsSetup : public SetupTest {
     void ScanOnTheNextMinute() {
         clock.AdvanceSeconds(60);
         LastScanTime = 0;
-        QTRY_COMPARE_WITH_TIMEOUT(LastScanTime, clock.Now(), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LastScanTime == clock.Now(); }, 5000))
+            << "no scan on the minute";
     }
 };
 

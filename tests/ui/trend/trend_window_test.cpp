@@ -139,6 +139,9 @@ TEST_F(TrendWindowTest, ADoubleClickOpensTheSensorAndTheWindowFollowsTheSelectio
     const QRect line = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    // The double click's closing release: without it QTest keeps the button held for every
+    // later test in the process, and their mouse moves become drags.
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, line.center());
     ASSERT_NE(trend->Loaded(), nullptr);
     ASSERT_TRUE(Trend().isVisible());
     EXPECT_EQ(Shown().sensor, 2);
@@ -153,7 +156,7 @@ TEST_F(TrendWindowTest, ADoubleClickOpensTheSensorAndTheWindowFollowsTheSelectio
     // Closed, it reads nothing; opened again it is the same window, up to date.
     ui::FrmTrend* first = trend->Loaded();
     ASSERT_TRUE(PressAccessible(first, QStringLiteral("Close")));
-    QTRY_VERIFY(!first->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isVisible(); }));
     RunFor(60);
     EXPECT_EQ(Shown().Count(), 1u);
     frm->findChild<QAction*>(QStringLiteral("mnuOptionsTrend"))->trigger();
@@ -184,23 +187,26 @@ TEST_F(TrendWindowTest, HoverAndScreenReadersGetTheMinutesValues) {
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Trend()));
     const QRectF plot = chart->PlotRect();
-    const auto overMinute = [&](int i) {
+    // The mouse goes to the trend window itself: a move by cursor position would reach the
+    // main window under it just as well, the offscreen screen having no stacking order.
+    const auto moveOverMinute = [&](int i) {
         const double x = plot.left() + (i + 0.5) * plot.width() / 481;
-        return QPoint(static_cast<int>(x), static_cast<int>(plot.center().y()));
+        const QPoint atChart(static_cast<int>(x), static_cast<int>(plot.center().y()));
+        QTest::mouseMove(Trend().windowHandle(), chart->mapTo(&Trend(), atChart));
     };
-    QTest::mouseMove(chart, overMinute(1));
-    QTRY_COMPARE(chart->Hovered(), 1L);
+    moveOverMinute(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->Hovered() == 1; })) << chart->Hovered();
     EXPECT_EQ(Trend().ValueText().toStdString(), Shown().ValueText(1));
     EXPECT_TRUE(Trend().ValueText().startsWith(QStringLiteral("07:01  Minute average 4.00 ppm"))) << Trend().ValueText().toStdString();
-    QTest::mouseMove(chart, overMinute(3));
-    QTRY_COMPARE(chart->Hovered(), 3L);
+    moveOverMinute(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->Hovered() == 3; })) << chart->Hovered();
     EXPECT_TRUE(Trend().ValueText().startsWith(QStringLiteral("07:03  Minute average: no reading")));
     QAccessibleInterface* line = FindAccessible(&Trend(), QAccessible::StaticText, QStringLiteral("Minute values"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(QAccessible::Description), Trend().ValueText());
     // Past the last stored minute there is nothing to show.
-    QTest::mouseMove(chart, overMinute(30));
-    QTRY_COMPARE(chart->Hovered(), -1L);
+    moveOverMinute(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->Hovered() == -1; })) << chart->Hovered();
 
     QAccessibleInterface* a = FindAccessible(&Trend(), QAccessible::Chart, QStringLiteral("Trend chart"));
     ASSERT_NE(a, nullptr);
@@ -263,8 +269,6 @@ TEST_F(TrendWindowTest, PrintWithoutAPrinterSavesAPdfAndSaveAsPdfWritesWhereTheU
     EXPECT_EQ(ui::QtUi::Shown()[2].text.toStdString().rfind("The trend could not be saved as " + nowhere + ".", 0), 0u);
     ASSERT_EQ(reporter.texts.size(), 1u);
     EXPECT_EQ(reporter.texts[0].rfind("frmTrend.cmdPdf, Line: 0, Error: ", 0), 0u) << reporter.texts[0];
-    reporter.texts.clear();
-    EXPECT_EQ(reporter.texts, std::vector<std::string>{});
 }
 
 } // namespace
