@@ -89,43 +89,90 @@ bool HasTable(const Database& db, const char* table) {
 
 } // namespace
 
-void StoreMinuteHistory(const char* proc, Database& db) {
-    if (!db) return;
-    // The rows go with the minute's records: a file the records could not go to (it has
-    // no record table) gets none either, and is left as it is.
-    bool hasRecords = false;
-    if (!Step(proc, [&] { hasRecords = HasTable(db, kStoreTable); }) || !hasRecords) return;
-    if (!Step(proc, [&] { db.Execute(kCreateTable); })) return;
+std::vector<MinuteRow> MinuteRows(const char* proc) {
+    std::vector<MinuteRow> rows;
     // The sequence runs at the first scan of a new minute: what it processed is the minute
     // the scan cycle says it closed, else the minute before the clock's.
     double minute = MinuteSampled;
-    if (!(minute > 0) && !Step(proc, [&] { minute = MinuteDate(MinuteNumber(Now()) - 1); })) return;
-    // One statement for all sensors: a thousand rows cost one parse. A minute stored
-    // again (the clock set back) replaces its earlier row.
-    std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn + ", " +
-                      kTimeColumn + ", " + kAverageColumn + ", " + kSamplesColumn + ") VALUES ";
-    sql.reserve(sql.size() + 40 * static_cast<size_t>(std::max<int16_t>(MaxSensorNumber, 0)));
-    const std::string minuteText = RealText(minute);
-    bool any = false;
+    if (!(minute > 0) && !Step(proc, [&] { minute = MinuteDate(MinuteNumber(Now()) - 1); })) return rows;
+    rows.reserve(static_cast<size_t>(std::max<int16_t>(MaxSensorNumber, 0)));
     const int16_t last = MaxSensorNumber;
     for (int16_t n = 1; n <= last && n > 0; ++n) {
         const SensorRec* rec = nullptr;
         if (!Step(proc, [&] { rec = &Sensors[n]; })) continue;
         // No reading in the minute, no row: a gap is never stored as a zero.
         if (rec->Enabled != 1 || !(rec->SampleCount > 0) || !std::isfinite(rec->MinuteAvg)) continue;
-        sql += any ? ",(" : "(";
-        sql += std::to_string(n);
-        sql += ',';
-        sql += minuteText;
-        sql += ',';
-        AppendReal(sql, static_cast<double>(rec->MinuteAvg));
-        sql += ',';
-        sql += std::to_string(static_cast<int>(std::min(rec->SampleCount, 32767.0f)));
-        sql += ')';
-        any = true;
+        rows.push_back({minute, rec->MinuteAvg, n, static_cast<int16_t>(std::min(rec->SampleCount, 32767.0f))});
         if (n == INT16_MAX) break;
     }
-    if (any) Step(proc, [&] { db.Execute(sql); });
+    return rows;
+}
+
+void WriteMinuteRows(Database& db, const std::vector<MinuteRow>& rows) {
+    if (rows.empty()) return;
+    if (!HasTable(db, kStoreTable))
+        throw VbError(3078, std::string("Cannot find the input table or query '") + kStoreTable + "'.");
+    db.Execute(kCreateTable);
+    // A few thousand rows per statement: a thousand sensors' minute costs one parse, and a
+    // day of minutes held back is not one text of tens of megabytes.
+    constexpr size_t kRowsPerStatement = 4096;
+    const std::string head = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn + ", " +
+                             kTimeColumn + ", " + kAverageColumn + ", " + kSamplesColumn + ") VALUES ";
+    std::string sql;
+    for (size_t i = 0; i < rows.size();) {
+        const size_t end = std::min(rows.size(), i + kRowsPerStatement);
+        sql = head;
+        sql.reserve(head.size() + 48 * (end - i));
+        double lastMinute = -1;
+        std::string minuteText;
+        for (size_t k = i; k < end; ++k) {
+            const MinuteRow& r = rows[k];
+            if (r.minute != lastMinute) {
+                minuteText = RealText(r.minute);
+                lastMinute = r.minute;
+            }
+            sql += k == i ? "(" : ",(";
+            sql += std::to_string(r.sensor);
+            sql += ',';
+            sql += minuteText;
+            sql += ',';
+            AppendReal(sql, static_cast<double>(r.average));
+            sql += ',';
+            sql += std::to_string(r.samples);
+            sql += ')';
+        }
+        db.Execute(sql);
+        i = end;
+    }
+}
+
+namespace {
+int16_t SamplesOf(const Variant& v) {
+    return v.IsNumeric() ? static_cast<int16_t>(std::clamp(v.Number(), 0.0, 32767.0)) : int16_t{0};
+}
+} // namespace
+
+void ReadMinuteRows(const Database& db, double startTime, double stopTime, std::vector<MinuteRow>& rows) {
+    if (!HasTable(db, kMinuteTable)) return;
+    const int64_t first = MinuteNumber(startTime);
+    const int64_t last = MinuteNumber(stopTime);
+    if (last < first) return;
+    const std::string sql = std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " + kAverageColumn +
+                            ", " + kSamplesColumn + " FROM " + kMinuteTable + " WHERE " + kTimeColumn +
+                            " >= " + RealText(MinuteDate(first) - 0.5 / 1440.0) + " AND " + kTimeColumn + " < " +
+                            RealText(MinuteDate(last) + 0.5 / 1440.0) + " ORDER BY " + kTimeColumn + ";";
+    db.ForEachRow(sql, [&](const RowValues& row) {
+        const double sensor = row.Number(0);
+        if (!(sensor >= 1 && sensor <= INT16_MAX)) return;
+        rows.push_back({MinuteDate(StoredMinute(row.Number(1))), static_cast<float>(row.Number(2)),
+                        static_cast<int16_t>(sensor), SamplesOf(row.Value(3))});
+    });
+}
+
+void StoreMinuteHistory(const char* proc, Database& db) {
+    if (!db) return;
+    const std::vector<MinuteRow> rows = MinuteRows(proc);
+    Step(proc, [&] { WriteMinuteRows(db, rows); });
 }
 
 std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double startTime, double stopTime) {

@@ -20,10 +20,31 @@ namespace velmora {
 
 inline constexpr const char* kMinuteTable = "Minute_Data";
 
-// Adds the rows of the minute just ended to the open month file (creating the table and
-// its index in a file that has none). A sensor that is not enabled, or that had no reading
-// in the minute, gets no row. The average stored is the one the minute's calculations
-// used. Failures are reported under `proc`.
+// One row of the minute history as the store writes it. Plain values, so the rows of the
+// minutes a store could not take can be held in memory until it can (see store.cpp).
+struct MinuteRow {
+    double minute = 0; // date value of the minute's start
+    float average = 0;
+    int16_t sensor = 0;
+    int16_t samples = 0;
+};
+
+// The rows of the minute just ended, in sensor order. A sensor that is not enabled, or
+// that had no reading in the minute, gets no row. The average is the one the minute's
+// calculations used. Failures are reported under `proc`.
+std::vector<MinuteRow> MinuteRows(const char* proc);
+
+// Adds the rows, in their order, to the open month file (creating the table and its index
+// in a file that has none); a row of a minute already stored replaces it. A file without
+// the record table takes none (3078): the rows go with the records. Raises on failure.
+void WriteMinuteRows(Database& db, const std::vector<MinuteRow>& rows);
+
+// The stored rows of every sensor from the minute of `startTime` to the minute of
+// `stopTime`, in minute order, appended to `rows`; on a failure (raised) `rows` keeps what
+// was read before it.
+void ReadMinuteRows(const Database& db, double startTime, double stopTime, std::vector<MinuteRow>& rows);
+
+// MinuteRows and WriteMinuteRows in one, failures reported under `proc`.
 void StoreMinuteHistory(const char* proc, Database& db);
 
 // The stored minutes of `sensor` from the minute of `startTime` to the minute of
