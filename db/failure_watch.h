@@ -41,7 +41,8 @@ class FailureWatch final : public ErrorReporter {
     void Report(const std::string& text) override {
         ++count;
         if (!damage) {
-            if (std::optional<VbError> e = ReportedError(text); e && IsDamage(e->Number())) damage = std::move(e);
+            if (std::optional<VbError> e = ReportedError(text); e && IsDamage(e->Number()))
+                damage = std::move(e);
         }
         next_.Report(text);
     }

@@ -102,7 +102,8 @@ std::vector<MinuteRow> MinuteRows(const char* proc) {
         if (!Step(proc, [&] { rec = &Sensors[n]; })) continue;
         // No reading in the minute, no row: a gap is never stored as a zero.
         if (rec->Enabled != 1 || !(rec->SampleCount > 0) || !std::isfinite(rec->MinuteAvg)) continue;
-        rows.push_back({minute, rec->MinuteAvg, n, static_cast<int16_t>(std::min(rec->SampleCount, 32767.0f))});
+        rows.push_back(
+            {minute, rec->MinuteAvg, n, static_cast<int16_t>(std::min(rec->SampleCount, 32767.0f))});
         if (n == INT16_MAX) break;
     }
     return rows;
@@ -116,8 +117,8 @@ void WriteMinuteRows(Database& db, const std::vector<MinuteRow>& rows) {
     // A few thousand rows per statement: a thousand sensors' minute costs one parse, and a
     // day of minutes held back is not one text of tens of megabytes.
     constexpr size_t kRowsPerStatement = 4096;
-    const std::string head = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn + ", " +
-                             kTimeColumn + ", " + kAverageColumn + ", " + kSamplesColumn + ") VALUES ";
+    const std::string head = std::string("INSERT OR REPLACE INTO ") + kMinuteTable + " (" + kSensorColumn +
+                             ", " + kTimeColumn + ", " + kAverageColumn + ", " + kSamplesColumn + ") VALUES ";
     std::string sql;
     for (size_t i = 0; i < rows.size();) {
         const size_t end = std::min(rows.size(), i + kRowsPerStatement);
@@ -157,10 +158,11 @@ void ReadMinuteRows(const Database& db, double startTime, double stopTime, std::
     const int64_t first = MinuteNumber(startTime);
     const int64_t last = MinuteNumber(stopTime);
     if (last < first) return;
-    const std::string sql = std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " + kAverageColumn +
-                            ", " + kSamplesColumn + " FROM " + kMinuteTable + " WHERE " + kTimeColumn +
-                            " >= " + RealText(MinuteDate(first) - 0.5 / 1440.0) + " AND " + kTimeColumn + " < " +
-                            RealText(MinuteDate(last) + 0.5 / 1440.0) + " ORDER BY " + kTimeColumn + ";";
+    const std::string sql = std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " +
+                            kAverageColumn + ", " + kSamplesColumn + " FROM " + kMinuteTable + " WHERE " +
+                            kTimeColumn + " >= " + RealText(MinuteDate(first) - 0.5 / 1440.0) + " AND " +
+                            kTimeColumn + " < " + RealText(MinuteDate(last) + 0.5 / 1440.0) + " ORDER BY " +
+                            kTimeColumn + ";";
     db.ForEachRow(sql, [&](const RowValues& row) {
         const double sensor = row.Number(0);
         if (!(sensor >= 1 && sensor <= INT16_MAX)) return;
@@ -220,7 +222,8 @@ MinuteRange LoadMinuteRange(const Database& db, double startTime, double stopTim
     db.ForEachRow(RangeQuery(first, last), [&](const RowValues& row) {
         const double sensor = row.Number(0);
         if (!(sensor >= 1 && sensor <= INT16_MAX)) return;
-        rows.push_back({StoredMinute(row.Number(1)), static_cast<float>(row.Number(2)), static_cast<int16_t>(sensor)});
+        rows.push_back(
+            {StoredMinute(row.Number(1)), static_cast<float>(row.Number(2)), static_cast<int16_t>(sensor)});
     });
     std::vector<uint32_t> count;
     for (const Row& r : rows) {

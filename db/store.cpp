@@ -226,7 +226,8 @@ void DropOldest(const char* proc) {
         auto oldest = h.files.end();
         for (auto it = h.files.begin(); it != h.files.end(); ++it)
             if (!it->second.rows.empty() &&
-                (oldest == h.files.end() || it->second.rows.front().minute < oldest->second.rows.front().minute))
+                (oldest == h.files.end() ||
+                 it->second.rows.front().minute < oldest->second.rows.front().minute))
                 oldest = it;
         if (oldest == h.files.end()) break;
         if (dropped == 0) from = oldest->second.rows.front().minute;
@@ -237,7 +238,8 @@ void DropOldest(const char* proc) {
     }
     h.dropped += dropped;
     Step(proc, [&] {
-        throw VbError(kErrOutOfMemory, std::to_string(dropped) + " minute rows not stored were dropped, the oldest from " +
+        throw VbError(kErrOutOfMemory, std::to_string(dropped) +
+                                           " minute rows not stored were dropped, the oldest from " +
                                            RowTime(from) + ": no more than " + std::to_string(h.bound) +
                                            " are held (" + std::to_string(h.dropped) + " dropped in all)");
     });
@@ -245,7 +247,8 @@ void DropOldest(const char* proc) {
 
 // Rows the file could not take go behind those it is owed already. `bounded` false: the
 // caller is about to store them and keeps the bound afterwards.
-void Hold(const char* proc, const std::string& file, const std::vector<MinuteRow>& rows, bool bounded = true) {
+void Hold(const char* proc, const std::string& file, const std::vector<MinuteRow>& rows,
+          bool bounded = true) {
     if (rows.empty()) return;
     HeldRows& h = Held();
     HeldFile& f = h.files[file];
@@ -318,7 +321,8 @@ void KeepRowsOfSetAside(const char* proc, const std::string& file, const std::st
     }
     if (failure != 0) {
         Step(proc, [&] {
-            throw VbError(failure, "the minute rows of the running shifts from " + RowTime(rows.empty() ? from : rows.back().minute) +
+            throw VbError(failure, "the minute rows of the running shifts from " +
+                                       RowTime(rows.empty() ? from : rows.back().minute) +
                                        " could not be read from " + as + "; " + std::to_string(rows.size()) +
                                        " rows before them were");
         });
@@ -326,7 +330,8 @@ void KeepRowsOfSetAside(const char* proc, const std::string& file, const std::st
     if (rows.empty()) return;
     HeldRows& h = Held();
     HeldFile& f = h.files[file];
-    if ((f.rows.empty() && f.late == 0) || rows.front().minute < f.firstMinute) f.firstMinute = rows.front().minute;
+    if ((f.rows.empty() && f.late == 0) || rows.front().minute < f.firstMinute)
+        f.firstMinute = rows.front().minute;
     Step(proc, [&] {
         Reporter().Note(std::string(proc) + ", " + std::to_string(rows.size()) + " minute rows from " +
                         RowTime(rows.front().minute) + " taken from " + as + " to be written to " + file);

@@ -29,7 +29,8 @@ std::string File() {
 std::vector<std::string> SetAsideFiles() {
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(ProgramFolder() + "/Velmora"))
-        if (e.path().filename().string().find(".mdb.damaged-") != std::string::npos) found.push_back(e.path());
+        if (e.path().filename().string().find(".mdb.damaged-") != std::string::npos)
+            found.push_back(e.path());
     return found;
 }
 

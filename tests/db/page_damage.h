@@ -33,7 +33,8 @@ inline bool DamageTable(const std::string& file, const std::string& table) {
         RawDb raw(file);
         raw.Exec(StoreKeyOf(file));
         pageSize = std::stoll("0" + raw.Scalar("PRAGMA page_size"));
-        page = std::stoll("0" + raw.Scalar("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
+        page =
+            std::stoll("0" + raw.Scalar("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
     }
     if (page <= 1 || pageSize < 512) return false;
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);

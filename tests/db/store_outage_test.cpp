@@ -4,6 +4,8 @@
 // once it stores again; past the bound the oldest go, and the log says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,9 +134,10 @@ TEST_F(StoreOutageTest, TenMinutesWithoutAStoreReachTheFileInOrderOnceItStoresAg
         StoreMinute(++k);
         EXPECT_EQ(HeldMinuteRows(), 0u);
         EXPECT_EQ(Display.StoreAlarm, "");
-        EXPECT_TRUE(reporter.Contains("Shift_StoreData, " + std::to_string(11 * kSensors) + " minute rows held from " +
-                                      FormatDate(kStart + outage * kMinute, "dd/mm/yyyy hh:mm") + " written late to " +
-                                      GetStoreFile(kStart)));
+        EXPECT_TRUE(reporter.Contains("Shift_StoreData, " + std::to_string(11 * kSensors) +
+                                      " minute rows held from " +
+                                      FormatDate(kStart + outage * kMinute, "dd/mm/yyyy hh:mm") +
+                                      " written late to " + GetStoreFile(kStart)));
         EXPECT_FALSE(reporter.Contains("dropped"));
         std::vector<MinuteRow> rows = Rows();
         ASSERT_GE(rows.size(), static_cast<size_t>(first * kSensors));
@@ -155,14 +158,41 @@ TEST_F(StoreOutageTest, PastTheBoundTheOldestHeldRowsGoAndTheLogSaysHowMany) {
     files.Disarm();
     EXPECT_EQ(HeldMinuteRows(), 4u * kSensors);
     // Minutes 1 and 2 went, one minute at a time, each time said.
-    EXPECT_TRUE(reporter.Contains("Shift_StoreData, Line: 0, Error: 7-3 minute rows not stored were dropped, the "
-                                  "oldest from 05/03/2004 07:01: no more than 12 are held (3 dropped in all)"));
-    EXPECT_TRUE(reporter.Contains("Shift_StoreData, Line: 0, Error: 7-3 minute rows not stored were dropped, the "
-                                  "oldest from 05/03/2004 07:02: no more than 12 are held (6 dropped in all)"));
+    EXPECT_TRUE(
+        reporter.Contains("Shift_StoreData, Line: 0, Error: 7-3 minute rows not stored were dropped, the "
+                          "oldest from 05/03/2004 07:01: no more than 12 are held (3 dropped in all)"));
+    EXPECT_TRUE(
+        reporter.Contains("Shift_StoreData, Line: 0, Error: 7-3 minute rows not stored were dropped, the "
+                          "oldest from 05/03/2004 07:02: no more than 12 are held (6 dropped in all)"));
 
     StoreMinute(7);
     EXPECT_EQ(HeldMinuteRows(), 0u);
     ExpectRows(Rows(), Expected(7, {1, 2}));
+}
+
+// An occurrence whose record could not be read yet keeps its file closed; its minutes wait,
+// and reach the file even when the shift has ended by the time it can be written.
+TEST_F(StoreOutageTest, RowsOfAShiftWaitingForItsRecordReachItsFileAfterTheShiftEnded) {
+    StoreMinute(0);
+    Shifts[1].RestorePending = true;
+    const auto written = std::filesystem::last_write_time(GetStoreFile(kStart));
+    for (int k = 1; k <= 3; ++k)
+        StoreMinute(k);
+    EXPECT_EQ(HeldMinuteRows(), 3u * kSensors);
+    EXPECT_EQ(std::filesystem::last_write_time(GetStoreFile(kStart)), written);
+    ExpectRows(Rows(), Expected(0));
+
+    Shifts[1].RestorePending = false;
+    Shifts[1].Running = 0;
+    reporter.texts.clear();
+    StoreMinute(4); // no shift runs: only the held rows go
+    EXPECT_EQ(HeldMinuteRows(), 0u);
+    ExpectRows(Rows(), Expected(3));
+    EXPECT_EQ(reporter.texts,
+              (std::vector<std::string>{
+                  "Shift_StoreData, " + std::to_string(3 * kSensors) +
+                      " minute rows held from 05/03/2004 07:01 written late to " + GetStoreFile(kStart),
+                  "Shift_StoreData, records stored again after: Records not stored since 07:02"}));
 }
 
 // A backlog larger than one store's share goes over several minutes, oldest first, and
@@ -197,7 +227,8 @@ TEST_F(StoreOutageTest, ALongOutageIsWrittenOverSeveralMinutesOldestFirst) {
         // Whole minutes from the first on, without a gap.
         ASSERT_EQ(rows.size() % kMany, 0u);
         for (size_t i = 0; i < rows.size(); ++i) {
-            ASSERT_EQ(MinuteNumber(rows[i].minute), MinuteNumber(kStart) + static_cast<int64_t>(i / kMany)) << i;
+            ASSERT_EQ(MinuteNumber(rows[i].minute), MinuteNumber(kStart) + static_cast<int64_t>(i / kMany))
+                << i;
             ASSERT_EQ(rows[i].sensor, static_cast<int16_t>(i % kMany + 1)) << i;
         }
     }
