@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -60,11 +61,12 @@ std::string RealRangeQuery(int64_t first, int64_t last, int16_t sensor) {
 // minute outside the local minutes, so a stored minute start is never lost to the last bit
 // of its fraction, and three hours wider still, so that every local time a real minute of
 // the range can show is asked for (the rows are sorted out by their real minute after).
-std::string LocalRangeQuery(double from, double to, int16_t sensor) {
+std::string LocalRangeQuery(double from, double to, int16_t sensor, const char* more = "") {
     const double margin = 0.5 / 1440.0 + 3.0 / 24;
     std::string sql = std::string("SELECT ") + kSensorColumn + ", " + kTimeColumn + ", " + kAverageColumn +
-                      " FROM " + kLocalMinuteTable + " WHERE " + kTimeColumn + " >= " + RealText(from - margin) +
-                      " AND " + kTimeColumn + " < " + RealText(to + margin);
+                      more + " FROM " + kLocalMinuteTable + " WHERE " + kTimeColumn +
+                      " >= " + RealText(from - margin) + " AND " + kTimeColumn + " < " +
+                      RealText(to + margin);
     if (sensor > 0) sql += std::string(" AND ") + kSensorColumn + " = " + std::to_string(sensor);
     return sql + " ORDER BY " + kTimeColumn + ";";
 }
@@ -189,38 +191,129 @@ std::vector<MinuteHistoryRow> MinuteHistoryRows(const char* proc) {
     return rows;
 }
 
-void WriteMinuteHistory(const char* proc, Database& db, const std::vector<MinuteHistoryRow>& rows) {
-    if (!db || rows.empty()) return;
+void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows) {
+    if (rows.empty()) return;
     // The rows go with the minute's records: a file the records could not go to (it has
-    // no record table) gets none either, and is left as it is.
-    bool hasRecords = false;
-    if (!Step(proc, [&] { hasRecords = HasTable(db, kStoreTable); }) || !hasRecords) return;
-    if (!Step(proc, [&] { db.Execute(kCreateTable); })) return;
-    // One statement for all rows: a thousand rows cost one parse. A minute stored again
+    // no record table) takes none either, and is left as it is; the rows wait for one that can.
+    if (!HasTable(db, kStoreTable))
+        throw VbError(3078, std::string("Cannot find the input table or query '") + kStoreTable + "'.");
+    db.Execute(kCreateTable);
+    // A few thousand rows per statement: a thousand sensors' minute costs one parse, and a
+    // day of minutes held back is not one text of tens of megabytes. A minute stored again
     // (the clock set back) replaces its earlier row.
-    std::string sql = std::string("INSERT OR REPLACE INTO ") + kMinuteTable +
-                      " (Sensor_No, Minute_Utc, Utc_Offset, Minute_Avg, Samples) VALUES ";
-    sql.reserve(sql.size() + 40 * rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MinuteHistoryRow& r = rows[i];
-        sql += i ? ",(" : "(";
-        sql += std::to_string(r.sensor);
-        sql += ',';
-        sql += std::to_string(r.minute);
-        sql += ',';
-        sql += std::to_string(r.utcOffset);
-        sql += ',';
-        AppendReal(sql, static_cast<double>(r.average));
-        sql += ',';
-        sql += std::to_string(r.samples);
-        sql += ')';
+    constexpr size_t kRowsPerStatement = 4096;
+    const std::string head = std::string("INSERT OR REPLACE INTO ") + kMinuteTable +
+                             " (Sensor_No, Minute_Utc, Utc_Offset, Minute_Avg, Samples) VALUES ";
+    std::string sql;
+    for (size_t i = 0; i < rows.size();) {
+        const size_t end = std::min(rows.size(), i + kRowsPerStatement);
+        sql = head;
+        sql.reserve(head.size() + 48 * (end - i));
+        for (size_t k = i; k < end; ++k) {
+            const MinuteHistoryRow& r = rows[k];
+            sql += k == i ? "(" : ",(";
+            sql += std::to_string(r.sensor);
+            sql += ',';
+            sql += std::to_string(r.minute);
+            sql += ',';
+            sql += std::to_string(r.utcOffset);
+            sql += ',';
+            AppendReal(sql, static_cast<double>(r.average));
+            sql += ',';
+            sql += std::to_string(r.samples);
+            sql += ')';
+        }
+        db.Execute(sql);
+        i = end;
     }
-    Step(proc, [&] { db.Execute(sql); });
 }
 
 void StoreMinuteHistory(const char* proc, Database& db) {
     if (!db) return;
-    WriteMinuteHistory(proc, db, MinuteHistoryRows(proc));
+    const std::vector<MinuteHistoryRow> rows = MinuteHistoryRows(proc);
+    Step(proc, [&] { WriteMinuteHistory(db, rows); });
+}
+
+double LocalMinuteDate(const MinuteHistoryRow& row) {
+    return MinuteDate(row.minute + row.utcOffset);
+}
+
+namespace {
+int16_t SamplesOf(const Variant& v) {
+    return v.IsNumeric() ? static_cast<int16_t>(std::clamp(v.Number(), 0.0, 32767.0)) : int16_t{0};
+}
+} // namespace
+
+void ReadMinuteRows(const Database& db, int64_t first, int64_t last, std::vector<MinuteHistoryRow>& rows) {
+    if (last < first) return;
+    const size_t from = rows.size();
+    // Minute then sensor order, one row per real minute and sensor, the later read kept:
+    // also what was read before a failure, as the caller may hold and write it.
+    const auto settle = [&] {
+        const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(from);
+        std::stable_sort(begin, rows.end(), [](const MinuteHistoryRow& x, const MinuteHistoryRow& y) {
+            return x.minute != y.minute ? x.minute < y.minute : x.sensor < y.sensor;
+        });
+        auto out = begin;
+        for (auto it = begin; it != rows.end(); ++it) {
+            if (out != begin && (out - 1)->minute == it->minute && (out - 1)->sensor == it->sensor)
+                *(out - 1) = *it;
+            else
+                *out++ = *it;
+        }
+        rows.erase(out, rows.end());
+    };
+    try {
+        // The table from before first, so that of two rows of one real minute and sensor the
+        // new table's comes later and is the one kept, as every reader counts it.
+        if (HasTable(db, kLocalMinuteTable)) {
+            LocalToReal toReal;
+            const double a = LocalDateAt(RealMinuteStart(first));
+            const double b = LocalDateAt(RealMinuteStart(last));
+            db.ForEachRow(LocalRangeQuery(std::min(a, b), std::max(a, b), 0, ", Samples"),
+                          [&](const RowValues& row) {
+                              const double n = row.Number(0);
+                              if (!(n >= 1 && n <= INT16_MAX)) return;
+                              MinuteHistoryRow r;
+                              r.minute = toReal(StoredMinute(row.Number(1)));
+                              if (r.minute < first || r.minute > last) return;
+                              r.utcOffset = static_cast<int16_t>(UtcOffsetAt(RealMinuteStart(r.minute)));
+                              r.average = static_cast<float>(row.Number(2));
+                              r.sensor = static_cast<int16_t>(n);
+                              r.samples = SamplesOf(row.Value(3));
+                              rows.push_back(r);
+                          });
+        }
+        if (HasTable(db, kMinuteTable)) {
+            const std::string sql =
+                std::string("SELECT Sensor_No, Minute_Utc, Minute_Avg, Samples, Utc_Offset FROM ") +
+                kMinuteTable + " WHERE Minute_Utc >= " + std::to_string(first) +
+                " AND Minute_Utc <= " + std::to_string(last) + " ORDER BY Minute_Utc, Sensor_No;";
+            db.ForEachRow(sql, [&](const RowValues& row) {
+                const double n = row.Number(0);
+                if (!(n >= 1 && n <= INT16_MAX)) return;
+                MinuteHistoryRow r;
+                r.minute = static_cast<int64_t>(row.Number(1));
+                r.average = static_cast<float>(row.Number(2));
+                r.sensor = static_cast<int16_t>(n);
+                r.samples = SamplesOf(row.Value(3));
+                const Variant offset = row.Value(4);
+                r.utcOffset = offset.IsNumeric()
+                                  ? static_cast<int16_t>(offset.Number())
+                                  : static_cast<int16_t>(UtcOffsetAt(RealMinuteStart(r.minute)));
+                rows.push_back(r);
+            });
+        }
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+}
+
+void ReadMinuteRows(const Database& db, double startTime, double stopTime,
+                    std::vector<MinuteHistoryRow>& rows) {
+    ReadMinuteRows(db, FirstRealMinute(startTime), LastRealMinute(stopTime), rows);
 }
 
 std::vector<MinuteValue> LoadMinuteHistory(int16_t sensor, double fileDate, int64_t first, int64_t last) {

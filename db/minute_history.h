@@ -26,29 +26,45 @@
 
 namespace velmora {
 
-inline constexpr const char* kMinuteTable = "Minute_Utc";        // the rows written
+inline constexpr const char* kMinuteTable = "Minute_Utc";       // the rows written
 inline constexpr const char* kLocalMinuteTable = "Minute_Data"; // files from before: read only
 
-// One row of the minute history.
+// One row of the minute history. Plain values, so the rows of the minutes a store could
+// not take can be held in memory until it can (see store.cpp); laid out to 24 bytes, the
+// least a row with a 64-bit minute takes, as a day of a thousand sensors may be held.
 struct MinuteHistoryRow {
-    int16_t sensor = 0;
-    int64_t minute = 0;     // the real minute (RealMinute)
-    int16_t utcOffset = 0;  // minutes east of UTC at that minute: its local time is minute + utcOffset
+    int64_t minute = 0; // the real minute (RealMinute)
     float average = 0;
+    int16_t sensor = 0;
+    int16_t utcOffset = 0; // minutes east of UTC at that minute: its local time is minute + utcOffset
     int16_t samples = 0;
 };
 
+// The local date value of a row's minute start, for texts.
+double LocalMinuteDate(const MinuteHistoryRow& row);
+
 // The rows of the minute just ended (the scan cycle's closed minute, else the real minute
-// before the clock's). A sensor that is not enabled, or that had no reading in the minute,
-// gets no row. The average is the one the minute's calculations used. Failures are
-// reported under `proc`.
+// before the clock's), in sensor order. A sensor that is not enabled, or that had no
+// reading in the minute, gets no row. The average is the one the minute's calculations
+// used. Failures are reported under `proc`.
 std::vector<MinuteHistoryRow> MinuteHistoryRows(const char* proc);
-// Adds rows to the open month file (creating the table in a file that has none). A file
-// with no record table gets none either. A minute stored again (the clock set back)
-// replaces its earlier row. Failures are reported under `proc`.
-void WriteMinuteHistory(const char* proc, Database& db, const std::vector<MinuteHistoryRow>& rows);
-// Both: the minute just ended into the open month file.
+// Adds the rows, in their order, to the open month file (creating the table in a file
+// that has none); a row of a real minute already stored replaces it, and only it. A file
+// without the record table takes none (3078): the rows go with the records. Raises on
+// failure, so the store can hold the rows for a later minute.
+void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows);
+// Both: the minute just ended into the open month file, failures reported under `proc`.
 void StoreMinuteHistory(const char* proc, Database& db);
+
+// The stored rows of every sensor over the real minutes first..last, from both tables (a
+// row of the table from before counts as the later real instant of its local minute, and a
+// row of the new table for the same real minute and sensor is taken over it), in minute
+// then sensor order, appended to `rows`. Raises on failure; `rows` then keeps what was read
+// before it.
+void ReadMinuteRows(const Database& db, int64_t first, int64_t last, std::vector<MinuteHistoryRow>& rows);
+// The same from the first real minute of `startTime` to the last of `stopTime`.
+void ReadMinuteRows(const Database& db, double startTime, double stopTime,
+                    std::vector<MinuteHistoryRow>& rows);
 
 // The real minutes of an occurrence given by its local start and stop: from the first
 // time the clock showed its start to the last time it showed its stop.
@@ -78,7 +94,8 @@ MinuteRange LoadMinuteRange(const Database& db, int64_t first, int64_t last);
 
 // The figures of `sensor` over the occurrence startTime..stopTime, counted up to the minute
 // of `until` (the stop time for a finished occurrence, the last minute stored for a running
-// one; in the repeated hour, its second pass). Failures are reported under "OccurrenceExposure" and give what was read.
+// one; in the repeated hour, its second pass). Failures are reported under "OccurrenceExposure" and give what
+// was read.
 ExposureFigures OccurrenceExposure(int16_t sensor, double startTime, double stopTime, double until);
 
 } // namespace velmora

@@ -1,9 +1,11 @@
 #include "db/report_query.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "db/config_db.h"
 #include "db/dao.h"
+#include "db/failure_watch.h"
 #include "db/minute_history.h"
 #include "db/store.h"
 #include "runtime/errors.h"
@@ -97,16 +99,24 @@ ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double dat
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
     if (!Step(proc, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); })) return result;
+    FailureWatch failures;
+    const auto done = [&] {
+        if (failures.damage) {
+            result.status = ReportStatus::Damaged;
+            result.records.clear();
+        }
+        return std::move(result);
+    };
     Recordset rs;
     if (!Step(proc, [&] { rs = db.OpenRecordset(GetReportCriteria(shift, date)); })) {
         Step(proc, [&] { db.Close(); });
-        return result;
+        return done();
     }
     int32_t count = 0;
     if (!Step(proc, [&] { count = rs.RecordCount(); })) {
         Step(proc, [&] { rs.Close(); });
         Step(proc, [&] { db.Close(); });
-        return result;
+        return done();
     }
     result.status = count == 0 ? ReportStatus::NoRecords : ReportStatus::Records;
     if (count != 0) {
@@ -137,7 +147,7 @@ ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double dat
     Step(proc, [&] { rs.Close(); });
     Step(proc, [&] { db.Close(); });
     ws.Close();
-    return result;
+    return done();
 }
 
 } // namespace velmora

@@ -47,6 +47,7 @@ enum class ReportStatus {
     Records,    // at least one record
     NoRecords,  // the file opened and the query found nothing
     Unreadable, // the file could not be opened or queried (damaged, wrong password)
+    Damaged,    // the file opened, but the occurrence's records or minutes read as damaged
 };
 
 struct ReportQuery {
@@ -57,6 +58,8 @@ struct ReportQuery {
 // Opens `file` (a store file that exists) and reads the records the query selects, with
 // their standard figures from the same file's minute history. Every failing step is reported under `proc` and
 // the next one runs; a record whose fields cannot all be read keeps the fields that could.
+// Damage met in any read after the open gives Damaged and no records: figures read from
+// what is left of a damaged file would pass for the occurrence's.
 ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double date, const char* proc);
 
 } // namespace velmora

@@ -1,12 +1,20 @@
 #include "db/store.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "db/config_db.h"
 #include "db/dao.h"
+#include "db/failure_watch.h"
 #include "db/minute_history.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
@@ -106,29 +114,6 @@ void StoreOccurrence(const char* N, Database& db, int16_t s) {
 // Reported for each minute a running occurrence is kept out of the store.
 constexpr int32_t kErrRestorePending = 3260;
 
-// Errors that say the file itself is unusable (not a database, damaged, another key), as
-// opposed to one that cannot be reached for now.
-bool IsDamage(int32_t number) {
-    return number == kErrUnrecognizedFormat || number == kErrNotValidPassword;
-}
-
-// Counts the failures reported while it is installed and passes them on.
-class FailureCount final : public ErrorReporter {
-  public:
-    FailureCount() : next_(Reporter()), guard_(Seam<ErrorReporter>::Install(this)) {}
-    void Report(const std::string& text) override {
-        ++count;
-        next_.Report(text);
-    }
-    void Flush(bool all) override { next_.Flush(all); }
-    void Note(const std::string& text) override { next_.Note(text); }
-    int count = 0;
-
-  private:
-    ErrorReporter& next_;
-    Seam<ErrorReporter>::Guard guard_;
-};
-
 // A month file that was set aside, and why.
 struct SetAside {
     std::string as;
@@ -158,6 +143,10 @@ std::string SetAsideFile(const std::string& file) {
     std::error_code ec;
     std::filesystem::rename(file, as, ec);
     if (ec) throw VbError(kErrPathFileAccess);
+    // A journal left by a write cut short belongs to the file set aside: the new file of
+    // that name would take it for its own and roll foreign pages into itself.
+    const std::string journal = file + "-journal";
+    if (std::filesystem::exists(journal, ec)) std::filesystem::rename(journal, as + "-journal", ec);
     return as;
 }
 
@@ -200,7 +189,275 @@ void NoteStoreOutcome(const char* proc, bool stored) {
     });
 }
 
+// ---------------------------------------------------------------------------------------
+// Minute rows held while their file cannot be stored
+
+// The rows one month file is owed, oldest first.
+struct HeldFile {
+    std::deque<MinuteHistoryRow> rows;
+    MinuteHistoryRow first; // the oldest row held since the file last stored all it was owed
+    size_t late = 0;        // rows of that stretch written late so far
+};
+
+struct HeldRows {
+    std::map<std::string, HeldFile> files;
+    size_t count = 0;
+    size_t bound = kMaxHeldMinuteRows;
+    uint64_t dropped = 0; // since the program started
+};
+
+HeldRows& Held() {
+    static HeldRows held;
+    return held;
+}
+
+// At most this many held rows go with one store of a file, whole minutes: a day of a
+// thousand sensors held back is written over the next half hour instead of in one tick
+// that would stop the scan for half a minute.
+constexpr size_t kLateRowsPerStore = 64 * 1024;
+
+std::string RowTime(double date) {
+    return FormatDate(date, "dd/mm/yyyy hh:mm");
+}
+
+// A row's minute as the operator saw it on the clock.
+std::string RowTime(const MinuteHistoryRow& row) {
+    return RowTime(LocalMinuteDate(row));
+}
+
+// Keeps the held rows within the bound: the oldest minutes of any file go first, and the
+// log says how many went; this is a loss, so it is reported as a failure.
+void DropOldest(const char* proc) {
+    HeldRows& h = Held();
+    if (h.count <= h.bound) return;
+    size_t dropped = 0;
+    MinuteHistoryRow from;
+    while (h.count > h.bound) {
+        auto oldest = h.files.end();
+        for (auto it = h.files.begin(); it != h.files.end(); ++it)
+            if (!it->second.rows.empty() &&
+                (oldest == h.files.end() ||
+                 it->second.rows.front().minute < oldest->second.rows.front().minute))
+                oldest = it;
+        if (oldest == h.files.end()) break;
+        if (dropped == 0) from = oldest->second.rows.front();
+        oldest->second.rows.pop_front();
+        --h.count;
+        ++dropped;
+        if (oldest->second.rows.empty()) h.files.erase(oldest);
+    }
+    h.dropped += dropped;
+    Step(proc, [&] {
+        throw VbError(kErrOutOfMemory, std::to_string(dropped) +
+                                           " minute rows not stored were dropped, the oldest from " +
+                                           RowTime(from) + ": no more than " + std::to_string(h.bound) +
+                                           " are held (" + std::to_string(h.dropped) + " dropped in all)");
+    });
+}
+
+// Rows the file could not take go behind those it is owed already. `bounded` false: the
+// caller is about to store them and keeps the bound afterwards.
+void Hold(const char* proc, const std::string& file, const std::vector<MinuteHistoryRow>& rows,
+          bool bounded = true) {
+    if (rows.empty()) return;
+    HeldRows& h = Held();
+    HeldFile& f = h.files[file];
+    if (f.rows.empty() && f.late == 0) {
+        f.first = rows.front();
+        Step(proc, [&] {
+            Reporter().Note(std::string(proc) + ", minute rows from " + RowTime(f.first) +
+                            " held in memory until " + file + " stores again");
+        });
+    }
+    f.rows.insert(f.rows.end(), rows.begin(), rows.end());
+    h.count += rows.size();
+    if (bounded) DropOldest(proc);
+}
+
+// The oldest rows the file is owed, up to the store's share, ending with a whole minute.
+std::vector<MinuteHistoryRow> TakeHeld(const std::string& file) {
+    std::vector<MinuteHistoryRow> batch;
+    const auto it = Held().files.find(file);
+    if (it == Held().files.end()) return batch;
+    const std::deque<MinuteHistoryRow>& rows = it->second.rows;
+    size_t n = std::min(rows.size(), kLateRowsPerStore);
+    while (n < rows.size() && n > 0 && rows[n].minute == rows[n - 1].minute)
+        ++n;
+    batch.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n));
+    return batch;
+}
+
+// The first `count` rows the file was owed are stored; once it is owed none, the log
+// says what came late.
+void WrittenHeld(const char* proc, const std::string& file, size_t count) {
+    HeldRows& h = Held();
+    const auto it = h.files.find(file);
+    if (it == h.files.end()) return;
+    HeldFile& f = it->second;
+    count = std::min(count, f.rows.size());
+    f.rows.erase(f.rows.begin(), f.rows.begin() + static_cast<std::ptrdiff_t>(count));
+    h.count -= count;
+    f.late += count;
+    if (!f.rows.empty()) return;
+    Step(proc, [&] {
+        Reporter().Note(std::string(proc) + ", " + std::to_string(f.late) + " minute rows held from " +
+                        RowTime(f.first) + " written late to " + file);
+    });
+    h.files.erase(it);
+}
+
+bool HasHeld(const std::string& file) {
+    const auto it = Held().files.find(file);
+    return it != Held().files.end() && !it->second.rows.empty();
+}
+
+// The minute rows of the running occurrences that the file set aside still gives, held for
+// the new file ahead of everything it is owed: the occurrences go on in the new file with
+// their whole history, so their TWA and rolling STEL still count every stored minute. Both
+// tables of the file are read, those of files from before the real-minute key included.
+// A row of a minute and sensor the new file was just given, or is owed already, is not
+// taken: that one is the later (a minute the damaged file committed before it was set
+// aside, or a minute stored again after the clock was set back), and a row is written once.
+void KeepRowsOfSetAside(const char* proc, const std::string& file, const std::string& as,
+                        const std::vector<int16_t>& shifts, const std::vector<MinuteHistoryRow>& given) {
+    double from = 0;
+    for (int16_t s : shifts)
+        if (Shifts[s].StartTime > 0 && (from == 0 || Shifts[s].StartTime < from)) from = Shifts[s].StartTime;
+    if (from == 0) return;
+    std::vector<MinuteHistoryRow> rows;
+    int32_t failure = 0;
+    try {
+        const int64_t first = FirstRealMinute(from);
+        const int64_t last = RealMinute(ReadClock().utc);
+        Database db = DBEngine().Workspaces(0).OpenDatabase(as, false, true, kStoreConnect);
+        ReadMinuteRows(db, first, last, rows);
+        db.Close();
+    } catch (...) {
+        failure = CurrentError().Number();
+    }
+    if (failure != 0) {
+        Step(proc, [&] {
+            throw VbError(failure, "the minute rows of the running shifts from " +
+                                       (rows.empty() ? RowTime(from) : RowTime(rows.back())) +
+                                       " could not be read from " + as + "; " + std::to_string(rows.size()) +
+                                       " rows before them were");
+        });
+    }
+    HeldRows& h = Held();
+    const auto key = [](const MinuteHistoryRow& r) {
+        return std::pair<int64_t, int16_t>(r.minute, r.sensor);
+    };
+    std::set<std::pair<int64_t, int16_t>> taken;
+    for (const MinuteHistoryRow& r : given)
+        taken.insert(key(r));
+    if (const auto it = h.files.find(file); it != h.files.end())
+        for (const MinuteHistoryRow& r : it->second.rows)
+            taken.insert(key(r));
+    if (!taken.empty())
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const MinuteHistoryRow& r) { return taken.count(key(r)) != 0; }),
+                   rows.end());
+    if (rows.empty()) return;
+    HeldFile& f = h.files[file];
+    if ((f.rows.empty() && f.late == 0) || rows.front().minute < f.first.minute) f.first = rows.front();
+    Step(proc, [&] {
+        Reporter().Note(std::string(proc) + ", " + std::to_string(rows.size()) + " minute rows from " +
+                        RowTime(rows.front()) + " taken from " + as + " to be written to " + file);
+    });
+    f.rows.insert(f.rows.begin(), rows.begin(), rows.end());
+    h.count += rows.size();
+    DropOldest(proc);
+}
+
+// ---------------------------------------------------------------------------------------
+// One month file's store
+
+// What one month file gets this minute.
+struct FileStore {
+    std::string file;
+    std::vector<int16_t> shifts; // the running occurrences stored in it
+    bool rowsDue = false;        // the minute's rows go to it
+    bool onlyPending = false;    // its running occurrences all wait for their restore
+};
+
+// Stores the records of the file's running occurrences and the minute rows it is owed in
+// one transaction. Damage met on the way (at the open, or in any read or write after it)
+// sets the file aside and the minute is stored again in a new file from the figures in
+// memory. Returns whether every step of the records succeeded; rows the file could not
+// take are held for it.
+bool StoreFile(const char* N, const FileStore& e, const std::vector<MinuteHistoryRow>& rows) {
+    // With rows held for the file, the minute's rows queue up behind them: the file's
+    // minutes are always stored oldest first.
+    if (e.rowsDue && HasHeld(e.file)) Hold(N, e.file, rows, false);
+    std::vector<MinuteHistoryRow> late;
+    const bool fromHeld = HasHeld(e.file);
+    if (fromHeld) late = TakeHeld(e.file);
+    static const std::vector<MinuteHistoryRow> none;
+    const std::vector<MinuteHistoryRow>& batch = fromHeld ? late : e.rowsDue ? rows : none;
+
+    SetAside setAside;
+    bool setAsideHere = false; // after an open that worked: its minute rows may still be read
+    bool recordsStored = false;
+    bool rowsStored = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<VbError> damage;
+        {
+            FailureWatch failures;
+            Database db;
+            bool rowsWritten = false;
+            bool closed = false;
+            if (Step(N, [&] { db = OpenStoreFile(e.file, setAside); })) {
+                for (int16_t s : e.shifts)
+                    StoreOccurrence(N, db, s);
+                // Through the same open: the minute's rows and records commit together.
+                rowsWritten = Step(N, [&] { WriteMinuteHistory(db, batch); });
+                closed = Step(N, [&] { db.Close(); });
+            }
+            recordsStored = failures.count == 0;
+            rowsStored = rowsWritten && closed;
+            damage = std::move(failures.damage);
+        }
+        // A file set aside at its open was replaced already; a new one is not set aside.
+        if (!damage || !setAside.as.empty() || attempt > 0) break;
+        if (!Step(N, [&] {
+                setAside.as = SetAsideFile(e.file);
+                setAside.why = *damage;
+                setAsideHere = true;
+                CreateStoreFile(e.file);
+            }))
+            break;
+    }
+    if (rowsStored && fromHeld) {
+        WrittenHeld(N, e.file, batch.size());
+    } else if (!rowsStored && !fromHeld) {
+        Hold(N, e.file, batch);
+    }
+    DropOldest(N);
+    if (!setAside.as.empty()) {
+        ReportSetAside(N, e.file, setAside, "the running shifts go on from their figures");
+        if (setAsideHere) KeepRowsOfSetAside(N, e.file, setAside.as, e.shifts, rowsStored ? batch : none);
+    }
+    return recordsStored;
+}
+
 } // namespace
+
+size_t HeldMinuteRows() {
+    return Held().count;
+}
+
+void ClearHeldMinuteRows() {
+    HeldRows& h = Held();
+    h.files.clear();
+    h.count = 0;
+    h.dropped = 0;
+}
+
+size_t SetHeldMinuteRowsBound(size_t rows) {
+    const size_t previous = Held().bound;
+    Held().bound = rows == 0 ? kMaxHeldMinuteRows : rows;
+    return previous;
+}
 
 std::string GetStoreFile(double date) {
     std::string file;
@@ -234,10 +491,15 @@ void CheckTableStoreData(int16_t shift) {
 
 // How the store keeps going when its file is in trouble:
 //  - a missing store folder or month file is created whenever a store or restore needs it;
-//  - a file that is not a database, is damaged or does not open with our key is set
-//    aside under a name that says so and replaced by a new one in the same minute;
+//  - a file that is not a database, is damaged or does not open with our key, found at
+//    the open or by any read or write after it, is set aside under a name that says so
+//    and the minute is stored in a new one, from the figures in memory, in the same minute;
 //  - a file that cannot be reached for now (locked by another program beyond the lock
-//    wait, a folder without permission) is left as it is and tried again next minute.
+//    wait, a folder without permission, a full disk) is left as it is and tried again
+//    next minute.
+// The minute rows a file could not take are held in memory and written, oldest first,
+// once it stores again: the records carry their running figures anyway, the minute
+// history would otherwise keep a gap.
 // A running occurrence whose stored record could not be read at its start
 // (Shifts[s].RestorePending, kept by the run control, which retries the restore each
 // minute) is not stored at all: its figures started from zero, and storing them would
@@ -248,11 +510,20 @@ void Shift_StoreData() {
     bool allStored = true;
     // The running shifts by month file, in shift order. Each file is opened once, so the
     // whole minute is one transaction per file: a crash leaves the previous minute whole.
-    std::vector<std::pair<std::string, std::vector<int16_t>>> files;
+    std::vector<FileStore> files;
+    auto entry = [&](const std::string& file) -> FileStore& {
+        for (FileStore& e : files)
+            if (e.file == file) return e;
+        files.push_back({file, {}, false, true});
+        return files.back();
+    };
     for (int16_t s = 1; s <= 4; ++s) {
         bool running = false;
         Step(N, [&] { running = Shifts[s].Running == 1; });
         if (!running) continue;
+        const std::string file = GetStoreFile(Shifts[s].StartTime);
+        FileStore& e = entry(file);
+        e.rowsDue = true;
         if (Shifts[s].RestorePending) {
             allStored = false;
             Step(N, [&] {
@@ -261,33 +532,28 @@ void Shift_StoreData() {
             });
             continue;
         }
-        const std::string file = GetStoreFile(Shifts[s].StartTime);
-        auto it = files.begin();
-        while (it != files.end() && it->first != file)
-            ++it;
-        if (it == files.end())
-            files.push_back({file, {s}});
-        else
-            it->second.push_back(s);
+        e.shifts.push_back(s);
+        e.onlyPending = false;
     }
+    // A file owed rows from earlier minutes gets them even when no shift runs in it now.
+    for (const auto& [file, held] : Held().files) {
+        bool listed = false;
+        for (const FileStore& e : files)
+            listed = listed || e.file == file;
+        if (!listed) files.push_back({file, {}, false, false});
+    }
+    std::vector<MinuteHistoryRow> rows;
+    if (!files.empty()) rows = MinuteHistoryRows(N);
     Workspace& ws = DBEngine().Workspaces(0);
-    for (const auto& [path, shifts] : files) {
-        const std::string& file = path; // a lambda may not name a structured binding (clang 14)
-        SetAside setAside;
-        {
-            FailureCount failures;
-            Database db;
-            if (Step(N, [&] { db = OpenStoreFile(file, setAside); })) {
-                for (int16_t s : shifts)
-                    StoreOccurrence(N, db, s);
-                // Through the same open: the minute's rows and records commit together.
-                StoreMinuteHistory(N, db);
-                Step(N, [&] { db.Close(); });
-            }
-            allStored = allStored && failures.count == 0;
+    for (const FileStore& e : files) {
+        // A file whose occurrences wait for their restore is not opened (what kept the
+        // restore out keeps the store out too); its rows wait with them.
+        if (e.onlyPending) {
+            Hold(N, e.file, rows);
+            continue;
         }
-        if (!setAside.as.empty())
-            ReportSetAside(N, file, setAside, "the running shifts go on from their figures");
+        const bool stored = StoreFile(N, e, rows);
+        if (!e.shifts.empty()) allStored = allStored && stored;
     }
     ws.Close();
     NoteStoreOutcome(N, allStored);

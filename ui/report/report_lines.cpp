@@ -52,6 +52,8 @@ std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQ
         return HeadingLines(clientName, kNoRecordsFound);
     case ReportStatus::Unreadable:
         return HeadingLines(clientName, kStoreUnreadable);
+    case ReportStatus::Damaged:
+        return HeadingLines(clientName, kStoreDamaged);
     case ReportStatus::Records:
         break;
     }

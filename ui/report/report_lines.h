@@ -22,6 +22,9 @@ inline constexpr const char* kNoRecordsFound = "No Records Found";
 // A store file that exists but cannot be read (damaged, another password) must not pass
 // for an empty shift.
 inline constexpr const char* kStoreUnreadable = "Store File Could Not Be Read";
+// A store file that opened but whose records or minutes of the shift read as damaged: what
+// could still be read would pass for the shift's figures.
+inline constexpr const char* kStoreDamaged = "Store file damaged";
 // Row 4 (index 3) holds the status or the shift line.
 inline constexpr size_t kStatusLine = 3;
 // The lines of one record, its empty line first.

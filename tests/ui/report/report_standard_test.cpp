@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "db/minute_history.h"
+#include "tests/db/page_damage.h"
 #include "tests/fakes/time_zone.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/report/report_export.h"
@@ -169,6 +171,23 @@ TEST_F(ReportStandardTest, AFileWrittenBeforeTheMinuteHistoryGivesEmptyCells) {
         EXPECT_EQ(StandardRow(sensor), std::string(kTen) + "8-hour TWA, 15-min STEL: no minute history");
     }
     EXPECT_EQ(reporter.texts, std::vector<std::string>{});
+}
+
+// Damage inside a file that still opens: whether it is in the records or in the minutes,
+// the report says the file is damaged instead of showing what could still be read.
+TEST_F(ReportStandardTest, ADamagedFileSaysSoInsteadOfPartialFigures) {
+    for (const char* table : {"Store_Data", kMinuteTable}) {
+        SCOPED_TRACE(table);
+        std::filesystem::remove(MonthFile("2004_03"));
+        StoreShiftWithGaps();
+        ASSERT_TRUE(DamageTable(MonthFile("2004_03"), table));
+        reporter.texts.clear();
+        window.Open(start, 2);
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"VelmoraII - Shift Report", "XYZ Corporation", "",
+                                                    "Store file damaged"}));
+        EXPECT_TRUE(Frm().Records().empty());
+        EXPECT_TRUE(reporter.Contains("UpdateReport, Line: 0, Error: 3343-"));
+    }
 }
 
 // A minute stored just after the occurrence (the next shift's) does not join it.
