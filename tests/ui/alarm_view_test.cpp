@@ -2,16 +2,19 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMenu>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "engine/alarms.h"
 #include "engine/limits.h"
 #include "engine/paths.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/main/alarm_view.h"
+#include "ui/main/frm_main.h"
 
 namespace velmora::test {
 namespace {
@@ -133,14 +136,20 @@ TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
     EXPECT_TRUE(field->isVisible());
     EXPECT_EQ(field->geometry(), Panel("pnlBar")->geometry());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), gas);
-    // The whole text, or its start cut to the panel's width.
-    EXPECT_TRUE(field->Caption() == gas || gas.startsWith(field->Caption().chopped(1)))
+    // Whole or shortened, the panel shows what the reading reached against which limit.
+    const QString reached = gas.mid(gas.lastIndexOf(QChar(0x2265)));
+    ASSERT_EQ(reached, QString::fromUtf8("\u2265 10.00"));
+    EXPECT_TRUE(field->Caption().startsWith("ALARM: 1/") && field->Caption().endsWith(reached))
         << field->Caption().toStdString();
+    EXPECT_EQ(field->toolTip(), gas);
 
-    // With records not being stored either, both texts are read, the gas alarm first.
+    // With records not being stored either, both texts are read, the gas alarm first, and
+    // the bar still shows the limit and since when.
     Display.StoreAlarm = "Records not stored since 07:12";
     DisplayOut().Changed();
     EXPECT_EQ(field->accessibleName(), gas + "  Records not stored since 07:12");
+    EXPECT_TRUE(field->Caption().contains(reached) && field->Caption().endsWith("07:12"))
+        << field->Caption().toStdString();
 
     // Latched while the reading falls back; the operator's acknowledgement clears it and
     // leaves the store alarm alone.
@@ -154,6 +163,34 @@ TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
     Display.StoreAlarm.clear();
     DisplayOut().Changed();
     EXPECT_FALSE(field->isVisible());
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(StatusAlarmText, ShortenedTextsKeepTheirStartAndEnd) {
+    const QFontMetrics metrics(ui::FrmMain::BodyFont());
+    const QStringList texts{QString::fromUtf8("ALARM: 1/ H2S Digester 8h avg 20.50 ppm \u2265 20.00"),
+                            QString::fromUtf8("ALARM: 12/ O2 Lower Vessel Entry STEL 3.10 % \u2265 2.50"),
+                            QStringLiteral("Records not stored since 00:21")};
+    const QString whole = texts.join(QStringLiteral("; "));
+    // Wide enough: the whole text, untouched.
+    EXPECT_EQ(ui::FitStatusTexts(whole, texts, metrics, metrics.horizontalAdvance(whole)), whole);
+    // Narrow: each text is cut in its middle and keeps its sensor and its limit (or time).
+    const int width = metrics.horizontalAdvance(whole) / 2;
+    const QString shown = ui::FitStatusTexts(whole, texts, metrics, width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), width);
+    const QStringList parts = shown.split(QStringLiteral("; "));
+    ASSERT_EQ(parts.size(), 3) << shown.toStdString();
+    for (const auto& [part, start, end] :
+         {std::tuple{parts[0], "ALARM: 1/", "\u2265 20.00"}, std::tuple{parts[1], "ALARM: 12/", "\u2265 2.50"},
+          std::tuple{parts[2], "Records", "00:21"}}) {
+        EXPECT_TRUE(part.startsWith(QString::fromUtf8(start)) && part.endsWith(QString::fromUtf8(end)))
+            << part.toStdString();
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <string_view>
 
 #include "app/acknowledge.h"
@@ -89,16 +90,20 @@ QSize FrmMain::OuterSize() {
     return TwipsSize(kOuterWidthTwips, kOuterHeightTwips);
 }
 
-void FrmMain::BuildControls() {
-    auto* surface = new MainSurface([this] { OnSurfaceMouseMove(); }, this);
-    surface->setObjectName(QStringLiteral("frmMainSurface"));
+QFont FrmMain::BodyFont() {
     // The classic 8-point face was narrower than today's default sans; a semi-condensed
     // width keeps the texts inside the widths the layout gives them.
     QFont body(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 8);
     body.setBold(false);
     body.setItalic(false);
     body.setStretch(QFont::SemiCondensed);
-    surface->setFont(body);
+    return body;
+}
+
+void FrmMain::BuildControls() {
+    auto* surface = new MainSurface([this] { OnSurfaceMouseMove(); }, this);
+    surface->setObjectName(QStringLiteral("frmMainSurface"));
+    surface->setFont(BodyFont());
     setCentralWidget(surface);
 
     const BuiltLayout built = BuildLayout(surface, kFrmMainLayout, [](const ControlSpec& c, QWidget* parent) {
@@ -368,14 +373,31 @@ void FrmMain::UpdateSensorFrame() {
     });
 }
 
+QString FitStatusTexts(const QString& whole, const QStringList& texts, const QFontMetrics& metrics, int width) {
+    if (texts.isEmpty() || metrics.horizontalAdvance(whole) <= width) return whole;
+    // Each text keeps its start (which sensor) and its end (the value and the limit it
+    // reached, or since when records are not stored), and gives up its middle: cut at the
+    // end, an alarm would never show the limit.
+    const QString separator = QStringLiteral("; ");
+    const auto count = static_cast<int>(texts.size());
+    const int each = std::max(0, (width - metrics.horizontalAdvance(separator) * (count - 1)) / count);
+    QStringList shortened;
+    for (const QString& text : texts)
+        shortened << metrics.elidedText(text, Qt::ElideMiddle, each);
+    return shortened.join(separator);
+}
+
 void FrmMain::ShowStatusAlarms() {
-    // The gas alarms first: they matter most when the panel is too short for both texts.
-    std::string both = AlarmStatusText();
-    if (!both.empty() && !Display.StoreAlarm.empty()) both += "  ";
-    both += Display.StoreAlarm;
-    const QString alarm = QString::fromStdString(both);
+    // The gas alarms first: they matter most.
+    const QString gas = QString::fromStdString(AlarmStatusText());
+    QStringList texts = gas.isEmpty() ? QStringList() : gas.split(QStringLiteral("; "));
+    if (!Display.StoreAlarm.empty()) texts << QString::fromStdString(Display.StoreAlarm);
+    QString alarm = gas;
+    if (!alarm.isEmpty() && !Display.StoreAlarm.empty()) alarm += QStringLiteral("  ");
+    alarm += QString::fromStdString(Display.StoreAlarm);
+    // Inside the panel's bevel and margins.
     pnlStoreAlarm_->SetCaption(
-        pnlStoreAlarm_->fontMetrics().elidedText(alarm, Qt::ElideRight, pnlStoreAlarm_->width() - 6));
+        FitStatusTexts(alarm, texts, pnlStoreAlarm_->fontMetrics(), pnlStoreAlarm_->width() - 6));
     pnlStoreAlarm_->setAccessibleName(alarm);
     pnlStoreAlarm_->setToolTip(alarm);
     pnlStoreAlarm_->setHidden(alarm.isEmpty());
