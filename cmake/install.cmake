@@ -33,6 +33,8 @@ add_custom_target(velmora_package_docs ALL
 install(FILES ${VELMORA_GZIPPED}/velmoraii.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${VELMORA_GZIPPED}/changelog.Debian.gz ${VELMORA_PACKAGING}/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmoraii)
+install(FILES ${VELMORA_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME velmoraii)
 
 # A relative link and a relative data folder, so the same tree works under any prefix and
 # inside DESTDIR.
@@ -48,6 +50,12 @@ install(CODE "
   else()
     set(data \"\${CMAKE_INSTALL_PREFIX}/var/lib/velmoraii\")
   endif()
+  # The compilers' version notes are of no use in an installed program (the package's
+  # debug symbols say which compiler built it).
+  if(EXISTS \"${CMAKE_OBJCOPY}\")
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\${root}/${VELMORA_INSTALL_FOLDER}/VelmoraII\")
+  endif()
   file(RELATIVE_PATH relative \"\${CMAKE_INSTALL_PREFIX}/${VELMORA_INSTALL_FOLDER}\" \"\${data}\")
   file(WRITE \"\${root}/${VELMORA_INSTALL_FOLDER}/VelmoraII.datadir\" \"\${relative}\\n\")
   message(STATUS \"Installing: \${root}/${VELMORA_INSTALL_FOLDER}/VelmoraII.datadir (\${data})\")
@@ -58,19 +66,22 @@ set(CPACK_PACKAGE_NAME velmoraii)
 set(CPACK_PACKAGE_VENDOR "Velmoraii")
 set(CPACK_PACKAGE_CONTACT "Velmoraii operators <operators@velmoraii.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Gas-sensor exposure figures per work shift beside the SCADA host")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Velmoraii runs beside the SCADA host on an operator station. It reads gas-sensor
-readings from host tags and keeps, per sensor and work shift, the figures exposure
-limits are written in: current reading, shift minimum and maximum with times, minute
-average, 8-hour average, current STEL and the four highest STELs.
+# The summary above is the first line; this is the extended description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Velmoraii runs beside the SCADA host on an operator station. It
+reads gas-sensor readings from host tags and keeps, per sensor and work shift,
+the figures exposure limits are written in: current reading, shift minimum and
+maximum with times, minute average, 8-hour average, current STEL and the four
+highest STELs.
 .
-Every minute it writes the averages back to host tags and stores one record per
-sensor and shift occurrence in a monthly encrypted file. Every member of the group
-velmoraii shares the data folder /var/lib/velmoraii; removing or purging the package
-keeps the stored records.")
+Every minute it writes the averages back to host tags and stores one record
+per sensor and shift occurrence in a monthly encrypted file. Every member of
+the group velmoraii shares the data folder /var/lib/velmoraii; removing or
+purging the package keeps the stored records.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmoraii.org/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The first packaging of version 1.0 (packaging/changelog.Debian names it).
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt and SQLCipher libraries the executable links, found by dpkg-shlibdeps; adduser

@@ -15,7 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: adding throw-away users and a group needs root"
   exit 77
 fi
-for tool in useradd userdel groupdel runuser addgroup; do
+for tool in useradd userdel groupdel runuser addgroup sqlcipher; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
@@ -76,19 +76,26 @@ for lib in /usr/lib/*/faketime/libfaketimeMT.so.1; do [ -e "$lib" ] && faketime=
 store=$data/Velmora/Vl2026_03.mdb
 [ "$pace" = slow ] && store=$data/Velmora/$(TZ=UTC date +Vl%Y_%m).mdb
 
-# Runs the installed program as user $1 until the store file has been written after the
-# start (at the fake time $2 when fast), then ends it.
+# The minute rows in the month's store file (0 while it cannot be read), read as the
+# README shows with the store password.
+minutes() {
+  [ -f "$store" ] || { echo 0; return; }
+  sqlcipher -batch -noheader "$store" "PRAGMA key = 'Kq4vRt8Lm2Z';" "SELECT count(*) FROM Minute_Data;" 2>/dev/null |
+    grep -E '^[0-9]+$' | tail -1 || echo 0
+}
+
+# Runs the installed program as user $1 (from the fake time $2 when fast) until it has
+# stored a minute into the month's store file, then ends it.
 run_as() {
-  local u=$1 start=$2 began
-  began=$(date +%s)
-  sleep 1 # the store file's time must tell this run's writes from the last one's
+  local u=$1 start=$2 before
+  before=$(minutes)
   local env=(HOME="$scratch/$u" XDG_CONFIG_HOME="$scratch/$u/config" XDG_RUNTIME_DIR="$scratch/$u/run"
     QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin LANG=C.UTF-8 TZ=UTC)
   [ "$pace" = fast ] && env+=(LD_PRELOAD="$faketime" FAKETIME="@$start")
   runuser -u "$u" -- env -i "${env[@]}" "$root/usr/bin/velmoraii" >"$scratch/$u.out" 2>&1 &
   local pid=$! limit=150 waited=0
   [ "$pace" = fast ] && limit=100
-  until [ -f "$store" ] && [ "$(stat -c %Y "$store")" -gt "$began" ]; do
+  until [ "$(minutes)" -gt "$before" ]; do
     kill -0 "$pid" 2>/dev/null || { cat "$scratch/$u.out"; fail "$u: the program ended"; }
     [ "$waited" -ge "$limit" ] && { cat "$scratch/$u.out"; fail "$u: nothing stored within $limit s"; }
     sleep 1
@@ -99,11 +106,13 @@ run_as() {
   stop_from "$host"
   wait "$pid" 2>/dev/null || true
   if grep -q "already running" "$scratch/$u.out"; then fail "$u was refused: $(cat "$scratch/$u.out")"; fi
-  echo "$u stored after ${waited}s"
+  echo "$u stored minutes after ${waited}s ($before minute rows before, $(minutes) after)"
 }
 
-run_as "${users[0]}" "2026-03-10 10:00:45"
-run_as "${users[1]}" "2026-03-10 10:05:45"
+# Each start 20 s before a minute change: the first scan after the 15-second start delay
+# reads in the old minute, the next one closes it and stores its rows.
+run_as "${users[0]}" "2026-03-10 10:00:40"
+run_as "${users[1]}" "2026-03-10 10:05:40"
 
 # Nothing of the data went beside the executable, and what the first operator created the
 # group may write.

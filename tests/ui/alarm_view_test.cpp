@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/alarms.h"
 #include "engine/limits.h"
@@ -15,6 +16,7 @@
 #include "tests/ui/main_window_fixture.h"
 #include "ui/main/alarm_view.h"
 #include "ui/main/frm_main.h"
+#include "ui/twips.h"
 
 namespace velmora::test {
 namespace {
@@ -171,26 +173,41 @@ TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
 namespace velmora::test {
 namespace {
 
-TEST(StatusAlarmText, ShortenedTextsKeepTheirStartAndEnd) {
-    const QFontMetrics metrics(ui::FrmMain::BodyFont());
-    const QStringList texts{QString::fromUtf8("ALARM: 1/ H2S Digester 8h avg 20.50 ppm \u2265 20.00"),
-                            QString::fromUtf8("ALARM: 12/ O2 Lower Vessel Entry STEL 3.10 % \u2265 2.50"),
-                            QStringLiteral("Records not stored since 00:21")};
-    const QString whole = texts.join(QStringLiteral("; "));
-    // Wide enough: the whole text, untouched.
-    EXPECT_EQ(ui::FitStatusTexts(whole, texts, metrics, metrics.horizontalAdvance(whole)), whole);
-    // Narrow: each text is cut in its middle and keeps its sensor and its limit (or time).
-    const int width = metrics.horizontalAdvance(whole) / 2;
-    const QString shown = ui::FitStatusTexts(whole, texts, metrics, width);
-    EXPECT_LE(metrics.horizontalAdvance(shown), width);
-    const QStringList parts = shown.split(QStringLiteral("; "));
-    ASSERT_EQ(parts.size(), 3) << shown.toStdString();
-    for (const auto& [part, start, end] :
-         {std::tuple{parts[0], "ALARM: 1/", "\u2265 20.00"}, std::tuple{parts[1], "ALARM: 12/", "\u2265 2.50"},
-          std::tuple{parts[2], "Records", "00:21"}}) {
-        EXPECT_TRUE(part.startsWith(QString::fromUtf8(start)) && part.endsWith(QString::fromUtf8(end)))
-            << part.toStdString();
+TEST(StatusAlarmText, ShortenedTextsKeepWhichSensorAndTheLimit) {
+    // The status bar's alarm panel: bold, as wide as the shift hours' panel it covers.
+    QFont bold = ui::FrmMain::BodyFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int width = ui::Twips(3570) - 6;
+    const QString gas1 = QString::fromUtf8("ALARM: 1/ H2S Digester 8h avg 20.50 ppm \u2265 20.00");
+    const QString gas2 = QString::fromUtf8("ALARM: 12/ O2 Lower Vessel STEL 3.10 % \u2265 2.50");
+    const QString store = QStringLiteral("Records not stored since 00:21");
+    const struct {
+        QStringList texts;
+        std::vector<std::pair<const char*, const char*>> ends; // each shown text's start and end
+    } cases[] = {
+        {{gas1}, {{"ALARM: 1/", "\u2265 20.00"}}},
+        {{gas1, store}, {{"ALARM: 1/", "\u2265 20.00"}, {"Records", "00:21"}}},
+        // The second alarm gives up its "ALARM: " for room.
+        {{gas1, gas2}, {{"ALARM: 1/", "\u2265 20.00"}, {"12/", "\u2265 2.50"}}},
+    };
+    for (const auto& c : cases) {
+        const QString whole = c.texts.join(QStringLiteral("; "));
+        ASSERT_GT(metrics.horizontalAdvance(whole), width) << whole.toStdString(); // too long as it is
+        const QString shown = ui::FitStatusTexts(whole, c.texts, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+        const QStringList parts = shown.split(QStringLiteral("; "));
+        ASSERT_EQ(parts.size(), static_cast<qsizetype>(c.ends.size())) << shown.toStdString();
+        for (size_t i = 0; i < c.ends.size(); ++i) {
+            const QString& part = parts[static_cast<qsizetype>(i)];
+            EXPECT_TRUE(part.startsWith(QString::fromUtf8(c.ends[i].first)) &&
+                        part.endsWith(QString::fromUtf8(c.ends[i].second)))
+                << part.toStdString();
+        }
     }
+    // Room enough: the whole text, untouched.
+    const QString whole = QStringList{gas1, store}.join(QStringLiteral("; "));
+    EXPECT_EQ(ui::FitStatusTexts(whole, {gas1, store}, metrics, metrics.horizontalAdvance(whole)), whole);
 }
 
 } // namespace

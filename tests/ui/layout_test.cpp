@@ -154,12 +154,10 @@ std::vector<std::string> CaptionsThatDoNotFit(const test::NamedLayout& layout) {
             break;
         }
         case ControlKind::Tabs: {
-            // Every tab's text shows without the bar's scroll buttons.
-            const QTabBar* bar = static_cast<QTabWidget*>(w)->tabBar();
-            int needs = 0;
-            for (int i = 0; i < bar->count(); ++i)
-                needs += bar->tabSizeHint(i).width();
-            if (needs > w->width()) fault(c, {needs, bar->sizeHint().height()}, w->size());
+            // Every tab's text shows without the bar's scroll buttons: the bar's own size
+            // is all its tabs side by side, each as wide as its text asks.
+            const QSize needs = static_cast<QTabWidget*>(w)->tabBar()->sizeHint();
+            if (needs.width() > w->width()) fault(c, needs, w->size());
             break;
         }
         default: // text boxes, lists and drop-downs carry their caption as a name only

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/acknowledge.h"
 #include "app/password.h"
@@ -373,17 +374,57 @@ void FrmMain::UpdateSensorFrame() {
     });
 }
 
+namespace {
+// One text in `width` pixels. An alarm ("ALARM: 3/ H2S Digester STEL 12.40 ppm ≥ 10.00")
+// keeps its sensor's number and, from its end, as much as fits: the limit first, then the
+// value and the figure; the sensor's name goes first. Any other text loses its middle.
+QString ShortenKeepingEnds(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const qsizetype slash = text.indexOf(QStringLiteral("/ "));
+    if (slash > 0 && slash <= 12) {
+        const QString head = text.left(slash + 2);
+        const int rest = width - metrics.horizontalAdvance(head);
+        if (rest > 2 * metrics.horizontalAdvance(QChar(0x2026)))
+            return head + metrics.elidedText(text.mid(slash + 2), Qt::ElideLeft, rest);
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
+} // namespace
+
 QString FitStatusTexts(const QString& whole, const QStringList& texts, const QFontMetrics& metrics, int width) {
     if (texts.isEmpty() || metrics.horizontalAdvance(whole) <= width) return whole;
-    // Each text keeps its start (which sensor) and its end (the value and the limit it
-    // reached, or since when records are not stored), and gives up its middle: cut at the
-    // end, an alarm would never show the limit.
+    // Each text keeps its start (which sensor) and its end (the limit it reached, or since
+    // when records are not stored): cut at the end, an alarm would never show the limit.
+    // Short of room, only the first alarm says "ALARM: ", the others begin with their
+    // sensor's number.
+    QStringList named = texts;
+    bool first = true;
+    for (QString& text : named) {
+        if (!text.startsWith(QStringLiteral("ALARM: "))) continue;
+        if (!first) text.remove(0, 7);
+        first = false;
+    }
+    // The room is shared out shortest text first: one that fits its share keeps all of it
+    // and leaves the rest to the longer ones.
     const QString separator = QStringLiteral("; ");
-    const auto count = static_cast<int>(texts.size());
-    const int each = std::max(0, (width - metrics.horizontalAdvance(separator) * (count - 1)) / count);
+    const auto count = static_cast<int>(named.size());
+    int room = std::max(0, width - metrics.horizontalAdvance(separator) * (count - 1));
+    std::vector<int> order(static_cast<size_t>(count));
+    std::vector<int> share(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return metrics.horizontalAdvance(named[a]) < metrics.horizontalAdvance(named[b]);
+    });
+    for (int k = 0; k < count; ++k) {
+        const int i = order[static_cast<size_t>(k)];
+        const int take = std::min(metrics.horizontalAdvance(named[i]), room / (count - k));
+        share[static_cast<size_t>(i)] = take;
+        room -= take;
+    }
     QStringList shortened;
-    for (const QString& text : texts)
-        shortened << metrics.elidedText(text, Qt::ElideMiddle, each);
+    for (int i = 0; i < count; ++i)
+        shortened << ShortenKeepingEnds(named[i], metrics, share[static_cast<size_t>(i)]);
     return shortened.join(separator);
 }
 

@@ -34,8 +34,8 @@ namespace velmora::ui {
 int32_t ShiftPanelColour(const ShiftPanel& panel);
 
 // What the status bar's alarm panel shows of `whole` (the texts of `texts` in a row) in
-// `width` pixels: all of it when it fits, else each text shortened in its middle to an
-// equal share, so that every alarm's value and limit stay in sight.
+// `width` pixels: all of it when it fits, else each text shortened to its share of the
+// room, an alarm keeping its sensor's number and its limit in sight.
 QString FitStatusTexts(const QString& whole, const QStringList& texts, const QFontMetrics& metrics, int width);
 
 class DetailsGrid;
