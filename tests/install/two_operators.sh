@@ -89,6 +89,9 @@ minutes() {
 run_as() {
   local u=$1 start=$2 before
   before=$(minutes)
+  # What the host's programs left (their lock files) stays usable by the next operator:
+  # the host is not under test.
+  chmod -R g+rwX "$host"
   local env=(HOME="$scratch/$u" XDG_CONFIG_HOME="$scratch/$u/config" XDG_RUNTIME_DIR="$scratch/$u/run"
     QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin LANG=C.UTF-8 TZ=UTC)
   [ "$pace" = fast ] && env+=(LD_PRELOAD="$faketime" FAKETIME="@$start")
