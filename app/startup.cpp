@@ -140,6 +140,9 @@ bool OnStart1_CheckFiles(MainWindowOps& window) {
     int16_t position = 0;
     try {
         position = 1;
+        // Every operator of the station's group starts the installed program on the one
+        // shared data folder: what one creates there, the next must be able to write.
+        if (SharedDataFolder()) ShareNewFilesWithGroup();
         // The registration finds a copy of this user's; the folder lock any copy on
         // this site, whatever its user or runtime folder.
         g_siteLock.reset();

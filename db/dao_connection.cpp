@@ -266,6 +266,12 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
     if (create) {
         // Written at once and outside the transaction: the file exists, whole, from here on.
         c->Exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+        // The library creates files as 0644 whatever the file-creation mask allows; give
+        // a new file the mode every other file of the program gets, so that on a station's
+        // shared data folder the next operator of the group can write it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(path.c_str(), 0666 & ~mask);
         c->EnsureTransaction();
         return c;
     }

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  desktop-file-utils dpkg-dev poppler-utils
+  desktop-file-utils dpkg-dev poppler-utils lintian
   clang libclang-rt-14-dev llvm-14
   ccache tzdata libfaketime
 )

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, then:
-#   1. builds everything with warnings as errors and runs every test;
-#   2. builds everything again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-#      every test there; any sanitizer report, from a test or from a program a test starts,
-#      fails the run;
-#   3. builds the fuzz targets with clang and runs each for a fixed number of inputs from a
-#      fixed seed (scripts/fuzz.sh --fixed): the same inputs on every machine, so a run
-#      turns red only when the code changed, and the input that found a fault is left in
-#      build/fuzz/crashes. Longer exploring by hand: scripts/fuzz.sh [BUILD_DIR] [SECONDS].
-# Name stages to run only those: scripts/test.sh plain sanitize fuzz
+# Installs what is missing, then runs the stages named (no name: plain; "all": every stage,
+# which is what CI runs):
+#   plain     builds everything with warnings as errors and runs every test;
+#   sanitize  builds everything again with AddressSanitizer and UndefinedBehaviorSanitizer
+#             and runs every test there; any sanitizer report, from a test or from a program
+#             a test starts, fails the run;
+#   fuzz      builds the fuzz targets with clang and runs each for a fixed number of inputs
+#             from a fixed seed (scripts/fuzz.sh --fixed): the same inputs on every machine,
+#             so a run turns red only when the code changed, and the input that found a
+#             fault is left in build/fuzz/crashes. Longer exploring by hand:
+#             scripts/fuzz.sh [BUILD_DIR] [SECONDS].
+#   scripts/test.sh                 # plain
+#   scripts/test.sh all             # plain sanitize fuzz
+#   scripts/test.sh sanitize fuzz   # just those
 # The inputs kept in fuzz/corpus and fuzz/regression are also replayed by the plain and
-# sanitize stages (test_fuzz).
+# sanitize stages (test_fuzz). A new stage goes into all_stages and gets its own block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+all_stages=(plain sanitize fuzz)
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(plain sanitize fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(plain)
+[ "${stages[*]}" = all ] && stages=("${all_stages[@]}")
+for s in "${stages[@]}"; do
+  [[ " ${all_stages[*]} " == *" $s "* ]] || { echo "Unknown stage '$s' (stages: ${all_stages[*]}, or all)"; exit 2; }
+done
 wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 scripts/install-deps.sh

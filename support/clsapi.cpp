@@ -177,8 +177,9 @@ AppRegistration::~AppRegistration() {
 FolderLock::FolderLock(const std::string& folder, const std::string& fileName) {
     try {
         const std::string path = folder + "/" + fileName;
-        // Readable by everyone, so a copy started by another user can still lock it.
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Readable by everyone, so a copy started by another user can still lock it; the
+        // file-creation mask decides whether the group may write it too.
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;

@@ -7,7 +7,9 @@
 #include <QWidget>
 
 #include "engine/paths.h"
+#include "engine/ui_seam.h"
 #include "runtime/errors.h"
+#include "support/utils.h"
 
 namespace velmora::ui {
 
@@ -30,16 +32,23 @@ class DesktopHelpViewer final : public HelpViewer {
 } // namespace
 
 std::string HelpDocumentPath() {
-    return ProgramFolder() + "/help/index.html";
+    return ExecutableFolder() + "/help/index.html";
 }
 
 void OpenHelp() {
     Step("frmMain.mnuHelpHelp.Click", [] {
         const std::string document = HelpDocumentPath();
-        if (!QFileInfo(QString::fromStdString(document)).isFile())
-            throw VbError(kErrFileNotFound, "Help file not found: " + document);
+        // The operator pressed F1 and waits for the pages: the log alone would leave them
+        // wondering, so say on screen what is missing and where the pages are.
+        const auto fail = [&](const std::string& why) {
+            Ui().MessageBox("The help could not be opened." + NL(2) + why, kProgramTitle, MsgButtons::OK,
+                            MsgIcon::Information);
+            throw VbError(kErrFileNotFound, why);
+        };
+        if (!QFileInfo(QString::fromStdString(document)).isFile()) fail("Help file not found: " + document);
         if (!Seam<HelpViewer>::Get().Open(QString::fromStdString(document)))
-            throw VbError(kErrFileNotFound, "No viewer could be started for " + document);
+            fail("No viewer could be started for " + document +
+                 " (xdg-open, from the package xdg-utils, hands it to the web browser).");
     });
 }
 

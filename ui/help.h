@@ -1,6 +1,6 @@
 // Help > Help and F1 of every window: the help document (help/index.html in the program
 // folder) opens in the desktop's viewer, and the program goes on at once. A missing
-// document or viewer is one line in the status log; the operator sees nothing else.
+// document or viewer is one line in the status log and a box saying so.
 #pragma once
 
 #include <QString>

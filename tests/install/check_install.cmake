@@ -16,7 +16,9 @@ endif()
 
 set(usr "${ROOT}/usr")
 foreach(f lib/velmoraii/VelmoraII lib/velmoraii/help/index.html lib/velmoraii/help/figures.html
-          share/icons/hicolor/scalable/apps/velmoraii.svg share/applications/velmoraii.desktop)
+          lib/velmoraii/help/alarms.html
+          share/icons/hicolor/scalable/apps/velmoraii.svg share/applications/velmoraii.desktop
+          share/man/man1/velmoraii.1.gz share/doc/velmoraii/copyright share/doc/velmoraii/changelog.Debian.gz)
   if(NOT EXISTS "${usr}/${f}")
     message(FATAL_ERROR "not installed: /usr/${f}")
   endif()
@@ -35,6 +37,13 @@ file(REAL_PATH "${usr}/bin/velmoraii" resolved)
 file(REAL_PATH "${usr}/lib/velmoraii/VelmoraII" executable)
 if(NOT resolved STREQUAL executable)
   message(FATAL_ERROR "/usr/bin/velmoraii resolves to ${resolved}")
+endif()
+
+# The installed program keeps its data in <root>/var/lib/velmoraii, named relative to its
+# folder so that the scratch root's copy stays inside the scratch root.
+file(READ "${usr}/lib/velmoraii/VelmoraII.datadir" datadir)
+if(NOT datadir STREQUAL "../../../var/lib/velmoraii\n")
+  message(FATAL_ERROR "VelmoraII.datadir names '${datadir}'")
 endif()
 
 set(entry "${usr}/share/applications/velmoraii.desktop")

@@ -2,16 +2,21 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMenu>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/alarms.h"
 #include "engine/limits.h"
 #include "engine/paths.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/main/alarm_view.h"
+#include "ui/main/frm_main.h"
+#include "ui/twips.h"
 
 namespace velmora::test {
 namespace {
@@ -133,14 +138,20 @@ TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
     EXPECT_TRUE(field->isVisible());
     EXPECT_EQ(field->geometry(), Panel("pnlBar")->geometry());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), gas);
-    // The whole text, or its start cut to the panel's width.
-    EXPECT_TRUE(field->Caption() == gas || gas.startsWith(field->Caption().chopped(1)))
+    // Whole or shortened, the panel shows what the reading reached against which limit.
+    const QString reached = gas.mid(gas.lastIndexOf(QChar(0x2265)));
+    ASSERT_EQ(reached, QString::fromUtf8("\u2265 10.00"));
+    EXPECT_TRUE(field->Caption().startsWith("ALARM: 1/") && field->Caption().endsWith(reached))
         << field->Caption().toStdString();
+    EXPECT_EQ(field->toolTip(), gas);
 
-    // With records not being stored either, both texts are read, the gas alarm first.
+    // With records not being stored either, both texts are read, the gas alarm first, and
+    // the bar still shows the limit and since when.
     Display.StoreAlarm = "Records not stored since 07:12";
     DisplayOut().Changed();
     EXPECT_EQ(field->accessibleName(), gas + "  Records not stored since 07:12");
+    EXPECT_TRUE(field->Caption().contains(reached) && field->Caption().endsWith("07:12"))
+        << field->Caption().toStdString();
 
     // Latched while the reading falls back; the operator's acknowledgement clears it and
     // leaves the store alarm alone.
@@ -154,6 +165,49 @@ TEST_F(AlarmViewTest, TheStatusBarNamesTheSensorsInAlarmUntilAcknowledged) {
     Display.StoreAlarm.clear();
     DisplayOut().Changed();
     EXPECT_FALSE(field->isVisible());
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(StatusAlarmText, ShortenedTextsKeepWhichSensorAndTheLimit) {
+    // The status bar's alarm panel: bold, as wide as the shift hours' panel it covers.
+    QFont bold = ui::FrmMain::BodyFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int width = ui::Twips(3570) - 6;
+    const QString gas1 = QString::fromUtf8("ALARM: 1/ H2S Digester 8h avg 20.50 ppm \u2265 20.00");
+    const QString gas2 = QString::fromUtf8("ALARM: 12/ O2 Lower Vessel STEL 3.10 % \u2265 2.50");
+    const QString store = QStringLiteral("Records not stored since 00:21");
+    const struct {
+        QStringList texts;
+        std::vector<std::pair<const char*, const char*>> ends; // each shown text's start and end
+    } cases[] = {
+        {{gas1}, {{"ALARM: 1/", "\u2265 20.00"}}},
+        {{gas1, store}, {{"ALARM: 1/", "\u2265 20.00"}, {"Records", "00:21"}}},
+        // The second alarm gives up its "ALARM: " for room.
+        {{gas1, gas2}, {{"ALARM: 1/", "\u2265 20.00"}, {"12/", "\u2265 2.50"}}},
+    };
+    for (const auto& c : cases) {
+        const QString whole = c.texts.join(QStringLiteral("; "));
+        ASSERT_GT(metrics.horizontalAdvance(whole), width) << whole.toStdString(); // too long as it is
+        const QString shown = ui::FitStatusTexts(whole, c.texts, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+        const QStringList parts = shown.split(QStringLiteral("; "));
+        ASSERT_EQ(parts.size(), static_cast<qsizetype>(c.ends.size())) << shown.toStdString();
+        for (size_t i = 0; i < c.ends.size(); ++i) {
+            const QString& part = parts[static_cast<qsizetype>(i)];
+            EXPECT_TRUE(part.startsWith(QString::fromUtf8(c.ends[i].first)) &&
+                        part.endsWith(QString::fromUtf8(c.ends[i].second)))
+                << part.toStdString();
+        }
+    }
+    // Room enough: the whole text, untouched.
+    const QString whole = QStringList{gas1, store}.join(QStringLiteral("; "));
+    EXPECT_EQ(ui::FitStatusTexts(whole, {gas1, store}, metrics, metrics.horizontalAdvance(whole)), whole);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // table here.
 #pragma once
 
+#include <QFont>
 #include <span>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ui/access/frm_password_layout.h"
 #include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
+#include "ui/main/frm_main.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/report/frm_calendar_layout.h"
 #include "ui/report/frm_report_layout.h"
@@ -22,11 +24,12 @@ namespace velmora::ui::test {
 struct NamedLayout {
     const char* form;
     std::span<const ControlSpec> table;
+    QFont (*font)() = nullptr; // the font the window gives its controls; nullptr: the application's
 };
 
 inline std::vector<NamedLayout> AllLayouts() {
     return {
-        {"frmMain", kFrmMainLayout},
+        {"frmMain", kFrmMainLayout, &FrmMain::BodyFont},
         {"frmReport", kFrmReportLayout},
         {"frmCalendar", kFrmCalendarLayout},
         {"frmSetup", kFrmSetupLayout},

@@ -14,6 +14,7 @@
 #include "ui/help.h"
 #include "ui/layout.h"
 #include "ui/twips.h"
+#include "ui/whole_text.h"
 #include "velmora_version.h"
 
 namespace velmora::ui {
@@ -52,7 +53,7 @@ QStringList AboutFileInfo(const std::string& programFile) {
 }
 
 std::string FrmAbout::ProgramFile() {
-    return ProgramFolder() + "/VelmoraII";
+    return ExecutableFolder() + "/VelmoraII";
 }
 
 FrmAbout::FrmAbout(const QIcon& icon, const std::string& programFile, QWidget* parent)
@@ -81,11 +82,12 @@ void FrmAbout::Load(const QIcon& icon, const std::string& programFile) {
     });
     Step(kLoad, [&] { setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(kProgramTitle)); });
     Step(kLoad, [&] { SetCaption(lblProjectName_, QString::fromLatin1(kProgramTitle)); });
-    Step(kLoad, [&] {
-        lblFileDetails_->setText(QStringLiteral("File Name:\nFile Date/Time:\nFile Size:\nVersion No:"));
-    });
+    // The captions come from the layout table, where the layout test measures them.
     const QStringList info = AboutFileInfo(programFile);
-    Step(kLoad, [&] { lblFileInfo_->setText(info.join(QLatin1Char('\n'))); });
+    Step(kLoad, [&] {
+        lblFileInfo_->setText(info.join(QLatin1Char('\n')));
+        SetWholeText(lblFileInfo_, info.join(QStringLiteral(", ")));
+    });
     Step(kLoad, [&] {
         setWindowIcon(icon);
         imgIcon_->setPixmap(icon.pixmap(imgIcon_->size()));

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/acknowledge.h"
 #include "app/password.h"
@@ -90,16 +92,20 @@ QSize FrmMain::OuterSize() {
     return TwipsSize(kOuterWidthTwips, kOuterHeightTwips);
 }
 
-void FrmMain::BuildControls() {
-    auto* surface = new MainSurface([this] { OnSurfaceMouseMove(); }, this);
-    surface->setObjectName(QStringLiteral("frmMainSurface"));
+QFont FrmMain::BodyFont() {
     // The classic 8-point face was narrower than today's default sans; a semi-condensed
     // width keeps the texts inside the widths the layout gives them.
     QFont body(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 8);
     body.setBold(false);
     body.setItalic(false);
     body.setStretch(QFont::SemiCondensed);
-    surface->setFont(body);
+    return body;
+}
+
+void FrmMain::BuildControls() {
+    auto* surface = new MainSurface([this] { OnSurfaceMouseMove(); }, this);
+    surface->setObjectName(QStringLiteral("frmMainSurface"));
+    surface->setFont(BodyFont());
     setCentralWidget(surface);
 
     const BuiltLayout built = BuildLayout(surface, kFrmMainLayout, [](const ControlSpec& c, QWidget* parent) {
@@ -369,14 +375,70 @@ void FrmMain::UpdateSensorFrame() {
     });
 }
 
+namespace {
+// One text in `width` pixels. An alarm ("ALARM: 3/ H2S Digester STEL 12.40 ppm ≥ 10.00")
+// keeps its sensor's number and, from its end, as much as fits: the limit first, then the
+// value and the figure; the sensor's name goes first. Any other text loses its middle.
+QString ShortenKeepingEnds(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const qsizetype slash = text.indexOf(QStringLiteral("/ "));
+    if (slash > 0 && slash <= 12) {
+        const QString head = text.left(slash + 2);
+        const int rest = width - metrics.horizontalAdvance(head);
+        if (rest > 2 * metrics.horizontalAdvance(QChar(0x2026)))
+            return head + metrics.elidedText(text.mid(slash + 2), Qt::ElideLeft, rest);
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
+} // namespace
+
+QString FitStatusTexts(const QString& whole, const QStringList& texts, const QFontMetrics& metrics, int width) {
+    if (texts.isEmpty() || metrics.horizontalAdvance(whole) <= width) return whole;
+    // Each text keeps its start (which sensor) and its end (the limit it reached, or since
+    // when records are not stored): cut at the end, an alarm would never show the limit.
+    // Short of room, only the first alarm says "ALARM: ", the others begin with their
+    // sensor's number.
+    QStringList named = texts;
+    bool first = true;
+    for (QString& text : named) {
+        if (!text.startsWith(QStringLiteral("ALARM: "))) continue;
+        if (!first) text.remove(0, 7);
+        first = false;
+    }
+    // The room is shared out shortest text first: one that fits its share keeps all of it
+    // and leaves the rest to the longer ones.
+    const QString separator = QStringLiteral("; ");
+    const auto count = static_cast<int>(named.size());
+    int room = std::max(0, width - metrics.horizontalAdvance(separator) * (count - 1));
+    std::vector<int> order(static_cast<size_t>(count));
+    std::vector<int> share(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return metrics.horizontalAdvance(named[a]) < metrics.horizontalAdvance(named[b]);
+    });
+    for (int k = 0; k < count; ++k) {
+        const int i = order[static_cast<size_t>(k)];
+        const int take = std::min(metrics.horizontalAdvance(named[i]), room / (count - k));
+        share[static_cast<size_t>(i)] = take;
+        room -= take;
+    }
+    QStringList shortened;
+    for (int i = 0; i < count; ++i)
+        shortened << ShortenKeepingEnds(named[i], metrics, share[static_cast<size_t>(i)]);
+    return shortened.join(separator);
+}
+
 void FrmMain::ShowStatusAlarms() {
-    // The gas alarms first: they matter most when the panel is too short for both texts.
-    std::string both = AlarmStatusText();
-    if (!both.empty() && !Display.StoreAlarm.empty()) both += "  ";
-    both += Display.StoreAlarm;
-    const QString alarm = QString::fromStdString(both);
-    SetCaption(pnlStoreAlarm_,
-               pnlStoreAlarm_->fontMetrics().elidedText(alarm, Qt::ElideRight, pnlStoreAlarm_->width() - 6),
+    // The gas alarms first: they matter most.
+    const QString gas = QString::fromStdString(AlarmStatusText());
+    QStringList texts = gas.isEmpty() ? QStringList() : gas.split(QStringLiteral("; "));
+    if (!Display.StoreAlarm.empty()) texts << QString::fromStdString(Display.StoreAlarm);
+    QString alarm = gas;
+    if (!alarm.isEmpty() && !Display.StoreAlarm.empty()) alarm += QStringLiteral("  ");
+    alarm += QString::fromStdString(Display.StoreAlarm);
+    // Inside the panel's bevel and margins.
+    SetCaption(pnlStoreAlarm_, FitStatusTexts(alarm, texts, pnlStoreAlarm_->fontMetrics(), pnlStoreAlarm_->width() - 6),
                alarm);
     pnlStoreAlarm_->setToolTip(alarm);
     pnlStoreAlarm_->setHidden(alarm.isEmpty());

@@ -7,6 +7,9 @@
 // "pnlShift_0" .. "pnlShift_3" (index i shows shift i + 1).
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
@@ -29,6 +32,11 @@ namespace velmora::ui {
 
 // The back colour of a shift panel: green while its shift runs, red otherwise.
 int32_t ShiftPanelColour(const ShiftPanel& panel);
+
+// What the status bar's alarm panel shows of `whole` (the texts of `texts` in a row) in
+// `width` pixels: all of it when it fits, else each text shortened to its share of the
+// room, an alarm keeping its sensor's number and its limit in sight.
+QString FitStatusTexts(const QString& whole, const QStringList& texts, const QFontMetrics& metrics, int width);
 
 class DetailsGrid;
 class Panel3D;
@@ -82,6 +90,8 @@ class FrmMain : public QMainWindow {
 
     // The window's outer size, which it always returns to.
     static QSize OuterSize();
+    // The font of the window's controls.
+    static QFont BodyFont();
 
   public slots:
     // One tick of the one-second timer tmrGeneral.

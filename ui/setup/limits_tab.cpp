@@ -17,6 +17,7 @@
 #include "ui/layout.h"
 #include "ui/setup/frm_setup.h"
 #include "ui/setup/sensor_tab.h"
+#include "ui/whole_text.h"
 
 namespace velmora::ui {
 
@@ -58,6 +59,7 @@ LimitsTab::LimitsTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
     txtActionLevel_ = built.Get<QLineEdit>("txtActionLevel");
     txtAlarmTag_ = built.Get<QLineEdit>("txtAlarmTag");
     txtAlarmTag_->setReadOnly(true);
+    ShowWholeText(txtAlarmTag_);
     lstLimitSensor_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(lstLimitSensor_, &QListWidget::currentRowChanged, this,
             [this] { Step("frmSetup.lstLimitSensor", [&] { UpdateLimits(); }); });

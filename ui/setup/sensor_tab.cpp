@@ -16,6 +16,7 @@
 #include "support/utils.h"
 #include "ui/layout.h"
 #include "ui/setup/frm_setup.h"
+#include "ui/whole_text.h"
 
 namespace velmora::ui {
 
@@ -117,6 +118,10 @@ SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
     txtDemo_ = built.Get<QLineEdit>("txtDemo");
     txtValue_->setReadOnly(true);
     txtDemo_->setReadOnly(true);
+    // A tag shows as its number and host name, often wider than the box: the number stays
+    // in sight, the whole text on hover.
+    ShowWholeText(txtValue_);
+    ShowWholeText(txtDemo_);
     lstSensor_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(lstSensor_, &QListWidget::currentRowChanged, this,
             [this] { Step("frmSetup.lstSensor", [&] { UpdateSensors(); }); });
@@ -141,6 +146,8 @@ SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
         txtStel_[s] = built.Get<QLineEdit>(("txtStel_" + n).c_str());
         txtAv_[s]->setReadOnly(true);
         txtStel_[s]->setReadOnly(true);
+        ShowWholeText(txtAv_[s]);
+        ShowWholeText(txtStel_[s]);
         find(("cmdAv_" + n).c_str(), txtAv_[s], kInputKind,
              "Shift " + n + ": Send 8 Hr Average to:", "frmSetup.cmdAv");
         find(("cmdStel_" + n).c_str(), txtStel_[s], kInputKind,

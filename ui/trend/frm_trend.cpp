@@ -1,6 +1,7 @@
 #include "ui/trend/frm_trend.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -68,6 +69,13 @@ void FrmTrend::ShowValue(long index) {
     lblTrendValue_->setText(text);
     lblTrendValue_->setToolTip(text);
     lblTrendValue_->setAccessibleDescription(text);
+    if (ValueHeight(false) != lblTrendValue_->height()) PlaceControls();
+}
+
+int FrmTrend::ValueHeight(bool mayShrink) const {
+    const int width = std::max(1, this->width() - 2 * Twips(120));
+    const int needed = std::max(Twips(420), lblTrendValue_->heightForWidth(width));
+    return mayShrink ? needed : std::max(needed, lblTrendValue_->height());
 }
 
 PrintOutcome FrmTrend::PrintClicked() {
@@ -114,7 +122,10 @@ void FrmTrend::PdfClicked() {
 
 void FrmTrend::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Step("frmTrend.Resize", [&] { PlaceControls(); });
+    Step("frmTrend.Resize", [&] {
+        lblTrendValue_->resize(lblTrendValue_->width(), ValueHeight(true));
+        PlaceControls();
+    });
 }
 
 void FrmTrend::PlaceControls() {
@@ -123,9 +134,10 @@ void FrmTrend::PlaceControls() {
     const int h = height();
     const int margin = Twips(120);
     const int buttonsTop = h - Twips(600);
-    const int labelTop = buttonsTop - Twips(540);
+    const int labelHeight = ValueHeight(false);
+    const int labelTop = buttonsTop - Twips(120) - labelHeight;
     picTrend_->setGeometry(margin, margin, std::max(1, w - 2 * margin), std::max(1, labelTop - 2 * margin + Twips(60)));
-    lblTrendValue_->setGeometry(margin, labelTop, std::max(1, w - 2 * margin), Twips(420));
+    lblTrendValue_->setGeometry(margin, labelTop, std::max(1, w - 2 * margin), labelHeight);
     int right = w - margin;
     for (QPushButton* b : {cmdClose_, cmdPdf_, cmdPrint_}) {
         b->move(right - b->width(), buttonsTop);

@@ -41,6 +41,10 @@ class FrmTrend final : public QWidget {
   private:
     void ShowValue(long index);
     void PlaceControls();
+    // The reading's height: its whole text at the window's width, at least two lines'
+    // room as drawn; it grows with a longer text (limits set) and shrinks only when the
+    // window is resized, so the chart does not jump while the mouse moves over it.
+    int ValueHeight(bool mayShrink) const;
 
     TrendChart* picTrend_ = nullptr;
     QLabel* lblTrendValue_ = nullptr;

@@ -1,5 +1,5 @@
 // The help procedure hands the document to the desktop's viewer and goes on at once; a
-// missing document or viewer is one line in the status log and nothing else.
+// missing document or viewer is one line in the status log and a box on screen.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -63,7 +63,7 @@ TEST_F(Help, StartsTheViewerWithTheDocumentAndDoesNotWaitForIt) {
     EXPECT_TRUE(reporter.texts.empty());
 }
 
-TEST_F(Help, AMissingDocumentOrViewerIsOneLogLine) {
+TEST_F(Help, AMissingDocumentOrViewerIsOneLogLineAndABox) {
     const struct {
         const char* what;
         bool document;
@@ -75,6 +75,7 @@ TEST_F(Help, AMissingDocumentOrViewerIsOneLogLine) {
     };
     for (const auto& c : cases) {
         reporter.texts.clear();
+        ScriptedUi ui;
         fs::remove_all(bin / "xdg-open");
         if (c.viewer) InstallSlowOpener();
         if (c.document)
@@ -86,6 +87,10 @@ TEST_F(Help, AMissingDocumentOrViewerIsOneLogLine) {
         ASSERT_EQ(reporter.texts.size(), 1u) << c.what;
         EXPECT_EQ(reporter.texts[0].rfind("frmMain.mnuHelpHelp.Click, Line: 0, Error: 53-", 0), 0u) << c.what;
         EXPECT_TRUE(reporter.Contains(c.reported)) << c.what;
+        // The operator who pressed F1 is told, with the same reason.
+        ASSERT_EQ(ui.shown.size(), 1u) << c.what;
+        EXPECT_EQ(ui.shown[0].text.rfind("The help could not be opened.\r\n\r\n", 0), 0u) << c.what;
+        EXPECT_NE(ui.shown[0].text.find(c.reported + (program / "help/index.html")), std::string::npos) << c.what;
         WriteFile(bin / "release", "");
     }
 }

@@ -203,3 +203,41 @@ TEST_F(SensorTabFilled, DeletingTheOnlySensorLeavesAnEmptyTable) {
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// A tag's host name is often wider than its box: the box shows the tag's number (its text
+// from the start, not scrolled to the end) and gives the whole text on hover and to a
+// screen reader.
+TEST_F(SensorTabFilled, ATagWiderThanItsBoxShowsItsNumberAndTheWholeTextOnHover) {
+    class HostNames final : public TagLibrary {
+      public:
+        float GetTagReading(int32_t) override { return 0; }
+        int32_t SetTagReading(int32_t, float) override { return 0; }
+        int32_t SetTagOutputValue(int32_t, float, int32_t, int32_t) override { return 0; }
+        int32_t ReadInputModule() override { return 0; }
+        int32_t IsAutoloaderRunning() override { return 1; }
+        int32_t DisplayTagNumberDlg(intptr_t, int32_t, int32_t n, const char*) override { return n; }
+        int32_t GetTagName(int32_t, int32_t, char* buffer, int32_t size) override {
+            std::memset(buffer, 0, static_cast<size_t>(size));
+            std::strncpy(buffer, "O2 8h avg shift 1", static_cast<size_t>(size) - 1);
+            return 1;
+        }
+    } names;
+    const auto installed = Seam<TagLibrary>::Install(&names);
+    Sensors_()->setCurrentRow(0);
+    Sensors_()->setCurrentRow(1);
+    auto* box = Get<QLineEdit>("txtAv_1");
+    const QString whole = QStringLiteral("101: O2 8h avg shift 1");
+    ASSERT_EQ(box->text(), whole);
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(whole), box->width()); // it does not fit
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_EQ(box->toolTip(), whole);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(read->text(QAccessible::Name), "Send Shift 1 Av to:");
+    EXPECT_EQ(read->text(QAccessible::Description), whole);
+}
+
+} // namespace
+} // namespace velmora::test

@@ -219,6 +219,30 @@ TEST_F(TrendWindowTest, HoverAndScreenReadersGetTheMinutesValues) {
         EXPECT_NE(FindAccessible(&Trend(), QAccessible::Button, QString::fromLatin1(caption)), nullptr) << caption;
 }
 
+// With limits set the line under the chart runs to more lines: all of them show, between
+// the chart and the buttons, down to the window's smallest size.
+TEST_F(TrendWindowTest, TheReadingLineShowsWholeWithLimitsSetAtAnySize) {
+    SensorLimits[1].Av8Hr = 5;
+    SensorLimits[1].Stel = 12.5f;
+    SensorLimits[1].Ceiling = 25;
+    RunWithAGap();
+    trend->Open();
+    ui::FrmTrend& w = Trend();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* line = w.findChild<QLabel*>(QStringLiteral("lblTrendValue"));
+    QWidget* chart = w.findChild<QWidget*>(QStringLiteral("picTrend"));
+    QWidget* print = w.findChild<QWidget*>(QStringLiteral("cmdPrint"));
+    ASSERT_TRUE(line && chart && print);
+    ASSERT_TRUE(w.ValueText().contains(QStringLiteral("Ceiling"))) << w.ValueText().toStdString();
+    for (const QSize size : {w.size(), w.minimumSize(), QSize(w.minimumWidth(), w.height())}) {
+        w.resize(size);
+        const QString at = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+        EXPECT_GE(line->height(), line->heightForWidth(line->width())) << at.toStdString();
+        EXPECT_LE(chart->geometry().bottom(), line->geometry().top()) << at.toStdString();
+        EXPECT_LT(line->geometry().bottom(), print->geometry().top()) << at.toStdString();
+    }
+}
+
 TEST_F(TrendWindowTest, PrintWithoutAPrinterSavesAPdfAndSaveAsPdfWritesWhereTheUserSays) {
     const ScopedTimeZone utc("UTC");
     RunWithAGap();
