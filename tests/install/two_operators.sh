@@ -80,7 +80,7 @@ store=$data/Velmora/Vl2026_03.mdb
 # README shows with the store password.
 minutes() {
   [ -f "$store" ] || { echo 0; return; }
-  sqlcipher -batch -noheader "$store" "PRAGMA key = 'Kq4vRt8Lm2Z';" "SELECT count(*) FROM Minute_Data;" 2>/dev/null |
+  sqlcipher -batch -noheader "$store" "PRAGMA key = 'Kq4vRt8Lm2Z';" "SELECT count(*) FROM Minute_Utc;" 2>/dev/null |
     grep -E '^[0-9]+$' | tail -1 || echo 0
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/limits.h"
 #include "engine/records.h"
+#include "runtime/clock.h"
 #include "runtime/oledate.h"
 #include "tests/fakes/program_state.h"
 #include "tests/fakes/time_zone.h"
@@ -165,7 +166,7 @@ TEST_F(ReportNotesTest, TheTrendHeadingCarriesOffsetsLimitsReachedAndProgress) {
     const ui::TrendOccurrence night{MakeDate(2026, 10, 24, 22, 0, 0), MakeDate(2026, 10, 25, 6, 0, 0)};
     std::vector<MinuteValue> rows;
     for (int m = 0; m < 20; ++m)
-        rows.push_back({MinuteNumber(night.start) + m, 12.0f});
+        rows.push_back({RealMinute(UtcOfLocal(night.start)) + m, 12.0f});
     const ui::TrendSeries t =
         ui::BuildTrendSeries(1, 3, night, rows, MakeDate(2026, 10, 24, 22, 20, 30));
     const QStringList heading = ui::TrendHeading(t);
