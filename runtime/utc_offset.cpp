@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/oledate.h"
 
 namespace velmora {
@@ -74,14 +75,12 @@ int UtcOffsetOf(double date, std::optional<int64_t> instant) {
 }
 
 int LiveUtcOffset(double date) {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    if (!localtime_r(&now, &tm)) return UtcOffsetOf(date);
-    const double shown = MakeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    // Minutes apart: a clock that is not the system's (a test's, a replay's) says nothing
-    // of the pass.
-    if (std::llabs(DateToSeconds(shown) - DateToSeconds(date)) > 300) return UtcOffsetOf(date);
-    return UtcOffsetOf(date, static_cast<int64_t>(now));
+    // The program's clock gives the instant with the time it shows, so the pass is known
+    // whenever `date` is (about) now, under a test's clock as under the system's.
+    const ClockReading now = ReadClock();
+    // Minutes apart: a stamp of another time says nothing of the pass.
+    if (std::llabs(DateToSeconds(now.local) - DateToSeconds(date)) > 300) return UtcOffsetOf(date);
+    return UtcOffsetOf(date, now.utc);
 }
 
 std::string OffsetText(int seconds, bool colon) {

@@ -17,7 +17,7 @@ namespace velmora {
 // library gives it.
 int UtcOffsetOf(double date, std::optional<int64_t> instant = std::nullopt);
 
-// The offset of a stamp written as it happens: when the system clock shows `date` (give or
+// The offset of a stamp written as it happens: when the program's clock shows `date` (give or
 // take a few minutes) its instant decides the pass, else as UtcOffsetOf without one.
 int LiveUtcOffset(double date);
 
