@@ -2,76 +2,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <vector>
 
 #include "runtime/clock.h"
 #include "runtime/oledate.h"
 
 namespace velmora {
 
-namespace {
-
-struct Candidate {
-    std::time_t instant;
-    long offset;
-};
-
-std::tm WallTime(const DateParts& p, int isdst) {
-    std::tm tm{};
-    tm.tm_year = p.year - 1900;
-    tm.tm_mon = p.month - 1;
-    tm.tm_mday = p.day;
-    tm.tm_hour = p.hour;
-    tm.tm_min = p.minute;
-    tm.tm_sec = p.second;
-    tm.tm_isdst = isdst;
-    return tm;
-}
-
-bool SameWallTime(const std::tm& a, const DateParts& p) {
-    return a.tm_year == p.year - 1900 && a.tm_mon == p.month - 1 && a.tm_mday == p.day && a.tm_hour == p.hour &&
-           a.tm_min == p.minute && a.tm_sec == p.second;
-}
-
-// The instants at which the local clock shows `p`: none, one, or two in the repeated hour.
-// mktime is asked once as standard and once as summer time; an answer counts only when
-// the clock really shows `p` at it.
-std::vector<Candidate> InstantsOf(const DateParts& p) {
-    std::vector<Candidate> found;
-    for (int isdst : {1, 0}) {
-        std::tm tm = WallTime(p, isdst);
-        const std::time_t t = std::mktime(&tm);
-        if (t == static_cast<std::time_t>(-1)) continue;
-        std::tm back{};
-        if (!localtime_r(&t, &back) || !SameWallTime(back, p)) continue;
-        bool seen = false;
-        for (const Candidate& c : found)
-            seen = seen || c.instant == t;
-        if (!seen) found.push_back({t, back.tm_gmtoff});
-    }
-    return found;
-}
-
-} // namespace
-
 int UtcOffsetOf(double date, std::optional<int64_t> instant) {
-    tzset();
-    const DateParts p = SplitDate(date);
-    const std::vector<Candidate> found = InstantsOf(p);
-    if (found.empty()) {
-        std::tm tm = WallTime(p, -1);
-        const std::time_t t = std::mktime(&tm);
-        std::tm back{};
-        return t != static_cast<std::time_t>(-1) && localtime_r(&t, &back) ? static_cast<int>(back.tm_gmtoff) : 0;
+    // The clock's own reading of a local time, so a stamp and the minute history never
+    // disagree on which pass of the repeated hour a time was.
+    const int64_t first = UtcOfLocal(date, false);
+    int64_t pick = first;
+    if (instant) {
+        const int64_t later = UtcOfLocal(date, true);
+        if (std::llabs(later - *instant) < std::llabs(first - *instant)) pick = later;
     }
-    const Candidate* pick = &found[0];
-    for (const Candidate& c : found) {
-        if (instant ? std::llabs(c.instant - *instant) < std::llabs(pick->instant - *instant)
-                    : c.instant < pick->instant)
-            pick = &c;
-    }
-    return static_cast<int>(pick->offset);
+    return UtcOffsetAt(pick) * 60;
 }
 
 int LiveUtcOffset(double date) {

@@ -13,8 +13,8 @@ namespace velmora {
 // the clocks go back) takes the pass of `instant` (seconds since the epoch of the moment
 // the clock showed `date`) when it is known, else the first pass: a stored date does not
 // say which pass it was, and a fixed choice beats the library's guess from earlier calls.
-// A wall time that never happens (the hour skipped going forward) takes the offset the
-// library gives it.
+// A wall time that never happens (the hour skipped going forward) reads as after the gap,
+// with the offset after the change, as the clock's conversions read it.
 int UtcOffsetOf(double date, std::optional<int64_t> instant = std::nullopt);
 
 // The offset of a stamp written as it happens: when the program's clock shows `date` (give or
