@@ -19,41 +19,19 @@
 #include "tests/db/db_fixture.h"
 #include "tests/db/page_damage.h"
 #include "tests/fakes/fakes.h"
+#include "tests/fakes/time_zone.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets the process's time zone for one test and puts the old one back.
-class ZoneForTest {
-  public:
-    explicit ZoneForTest(const char* zone) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneForTest() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
-
 // A night of 31 October 2004 in Berlin: at 03:00 summer time the clocks went back to 02:00.
 const char* const kZone = "Europe/Berlin";
 
 class StoreTakeOverTest : public test::DbTest {
   protected:
-    ZoneForTest zone{kZone}; // before the clock: its local times are read in this zone
+    test::ScopedTimeZone zone{kZone}; // before the clock: its local times are read in this zone
     const double start = MakeDate(2004, 10, 31, 0, 0, 0);
     test::FakeClock clock{start};
     test::RecordingReporter reporter;

@@ -13,34 +13,11 @@
 #include "db/store.h"
 #include "runtime/clock.h"
 #include "tests/app/app_fixture.h"
+#include "tests/fakes/time_zone.h"
 #include "ui/trend/trend_series.h"
 
 namespace velmora {
 namespace {
-
-// Sets the process's time zone for one test and puts the old one back (the tests run
-// under UTC otherwise).
-class ZoneForTest {
-  public:
-    explicit ZoneForTest(const char* zone) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneForTest() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
 
 class ClockChange : public test::AppFixture {
   protected:
@@ -80,7 +57,7 @@ TEST_F(ClockChange, ANightShiftAcrossAChangeCountsEveryRealMinuteOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.month));
-        const ZoneForTest zone(c.zone);
+        const test::ScopedTimeZone zone(c.zone);
         ResetRecords();
         GeneralSetup.ScanRate = 5;
         AddSensor(1, 1);
@@ -153,7 +130,7 @@ TEST_F(ClockChange, ANightShiftAcrossAChangeCountsEveryRealMinuteOnce) {
 // the other day's occurrence starts with the first minute after the jump. No minute of
 // one day lands in the other's record.
 TEST_F(ClockChange, AClockSetADayOnOrBackKeepsEachDaysMinutesInItsOwnRecord) {
-    const ZoneForTest zone("Europe/Berlin");
+    const test::ScopedTimeZone zone("Europe/Berlin");
     for (const int days : {1, -1}) {
         SCOPED_TRACE(days);
         ResetRecords();
