@@ -11,6 +11,12 @@ namespace {
 constexpr const char* kCalcs = "Shift_Calcs";
 }
 
+float ExponentialStep(float previous, float minuteAvg, float window) {
+    float x = CheckedSingle(previous * (window - 1.0f));
+    x = CheckedSingle(x + minuteAvg);
+    return CheckedSingle(x / window);
+}
+
 void Shift_Calcs() {
     PassTime now;
     for (long s = 1; s <= 4; ++s) {
@@ -27,21 +33,9 @@ void Shift_Calcs() {
             // the figures as they are beats folding in a zero that was never measured.
             if (r.ReadFailing && r.SampleCount == 0) continue;
 
-            // Every step is rounded to single precision before the next one, in this order;
-            // the stored figures depend on it to the last digit.
-            Step(kCalcs, [&] {
-                float x = CheckedSingle(r.Av8Hr[s] * 479.0f);
-                x = CheckedSingle(x + r.MinuteAvg);
-                x = CheckedSingle(x / 480.0f);
-                r.Av8Hr[s] = x;
-            });
-
-            Step(kCalcs, [&] {
-                float x = CheckedSingle(r.Stel[s][0] * 14.0f);
-                x = CheckedSingle(x + r.MinuteAvg);
-                x = CheckedSingle(x / 15.0f);
-                r.Stel[s][0] = x;
-            });
+            // The stored figures depend on every step's rounding to the last digit.
+            Step(kCalcs, [&] { r.Av8Hr[s] = ExponentialStep(r.Av8Hr[s], r.MinuteAvg, 480.0f); });
+            Step(kCalcs, [&] { r.Stel[s][0] = ExponentialStep(r.Stel[s][0], r.MinuteAvg, 15.0f); });
 
             // The list keeps per-minute values, highest first; an equal value never
             // displaces an entry, so it lands below it or not at all.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "db/minute_history.h"
+#include "engine/engine.h"
 #include "engine/limits.h"
 #include "engine/records.h"
 #include "engine/texts.h"
@@ -28,9 +29,8 @@ std::string ValueOrNone(double v, const std::string& units) {
     return FormatValue(static_cast<float>(v)) + units;
 }
 
-// One exponential average over the stored minutes, stepped exactly as the minute
-// calculations step it: x * (n - 1), + minute average, / n, each rounded to single
-// precision. Before the first stored minute there is no figure; a minute without a row
+// One exponential average over the stored minutes, stepped by the minute calculations'
+// own step. Before the first stored minute there is no figure; a minute without a row
 // leaves the figure as it was.
 std::vector<double> ExponentialLine(const std::vector<double>& minute, float window) {
     std::vector<double> out(minute.size(), kNone);
@@ -38,9 +38,7 @@ std::vector<double> ExponentialLine(const std::vector<double>& minute, float win
     bool started = false;
     for (size_t i = 0; i < minute.size(); ++i) {
         if (!std::isnan(minute[i])) {
-            x = CheckedSingle(x * (window - 1.0f));
-            x = CheckedSingle(x + static_cast<float>(minute[i]));
-            x = CheckedSingle(x / window);
+            x = ExponentialStep(x, static_cast<float>(minute[i]), window);
             started = true;
         }
         if (started) out[i] = x;
