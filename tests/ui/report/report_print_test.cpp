@@ -25,15 +25,6 @@ std::string Reports(const TempProgramFolder& f) {
     return f.path() + "/Velmora/Reports";
 }
 
-std::vector<std::string> Listing(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The printed lines of a PDF page text without the empty lines pdftotext adds.
 std::vector<std::string> Printed(const std::string& text) {
     std::vector<std::string> lines;
