@@ -67,16 +67,9 @@ int main(int argc, char** argv) {
     frmMain.Hooks().openReport = [&](double date, int16_t shift) { reportWindow.Open(date, shift); };
     {
         ui::ReportWindowHooks& h = reportWindow.Hooks();
-        const auto same = [&](std::function<void()> ui::MainWindowHooks::*hook) {
-            return [&frmMain, hook] {
-                if (frmMain.Hooks().*hook) (frmMain.Hooks().*hook)();
-            };
-        };
         // The setup window opens over the report window it was asked from.
         h.loadSetupForm = [&frmMain, &reportWindow] { ui::LoadSetupForm(frmMain, reportWindow.Loaded()); };
-        h.help = same(&ui::MainWindowHooks::help);
-        h.upgradeInformation = same(&ui::MainWindowHooks::upgradeInformation);
-        h.about = same(&ui::MainWindowHooks::about);
+        h.helpMenu = &frmMain.Hooks();
         // In report-only mode the hidden main window's close ends the program.
         h.endProgram = [] { Ui().RequestClose(); };
         h.icon = [&frmMain] { return frmMain.windowIcon(); };

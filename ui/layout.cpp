@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cstring>
+#include <memory>
 
 #include "runtime/errors.h"
 #include "ui/panel3d.h"
@@ -144,6 +147,66 @@ void SetCaption(QWidget* control, const QString& caption) {
 QSize FormClientSize(std::span<const ControlSpec> table) {
     if (table.empty()) return {};
     return TwipsSize(table[0].width, table[0].height);
+}
+
+QAction* BuiltMenus::Action(const char* name) const {
+    QAction* a = Find(QString::fromLatin1(name));
+    if (!a) throw VbError(kErrSubscript, std::string("Menu item not found: ") + name);
+    return a;
+}
+
+void BuiltMenus::SetVisible(unsigned flag, bool visible) const {
+    for (const MenuSpec& item : table_) {
+        if (item.flags & flag) {
+            if (QAction* a = Find(QString::fromLatin1(item.name))) a->setVisible(visible);
+        }
+    }
+}
+
+BuiltMenus BuildMenus(QMenuBar* bar, std::span<const MenuSpec> table, MenuTriggered triggered) {
+    BuiltMenus built(table);
+    bar->setNativeMenuBar(false);
+    auto onTriggered = std::make_shared<const MenuTriggered>(std::move(triggered));
+    for (const MenuSpec& item : table) {
+        const QString name = QString::fromLatin1(item.name);
+        const QString caption = QString::fromUtf8(item.caption);
+        QMenu* parent = nullptr;
+        if (item.parent) {
+            const QAction* p = built.Find(QString::fromLatin1(item.parent));
+            parent = p ? p->menu() : nullptr;
+            if (!parent) throw VbError(kErrSubscript, std::string("Menu not found: ") + item.parent);
+        } else if (item.kind != MenuKind::Menu) {
+            throw VbError(kErrInvalidCall, std::string("Menu item outside a menu: ") + item.name);
+        }
+        QAction* a = nullptr;
+        switch (item.kind) {
+        case MenuKind::Menu: {
+            QMenu* menu = parent ? parent->addMenu(caption) : bar->addMenu(caption);
+            menu->setObjectName(name);
+            a = menu->menuAction();
+            break;
+        }
+        case MenuKind::Item:
+            a = parent->addAction(caption);
+            a->setObjectName(name);
+            break;
+        case MenuKind::Separator:
+            a = parent->addSeparator();
+            a->setObjectName(name);
+            break;
+        }
+        if (item.shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut), QKeySequence::PortableText));
+        if (item.flags & kMenuCheckable) a->setCheckable(true);
+        if (item.flags & kMenuDisabled) a->setEnabled(false);
+        if (item.flags & (kMenuHidden | kMenuRevealed)) a->setVisible(false);
+        if (item.kind == MenuKind::Item) {
+            QObject::connect(a, &QAction::triggered, a,
+                             [onTriggered, &item](bool checked) { (*onTriggered)(item, checked); });
+        }
+        built.Insert(name, a);
+    }
+    return built;
 }
 
 } // namespace velmora::ui

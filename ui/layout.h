@@ -15,6 +15,9 @@
 #include <functional>
 #include <span>
 
+class QAction;
+class QMenuBar;
+
 namespace velmora::ui {
 
 enum class ControlKind {
@@ -91,5 +94,74 @@ void SetCaption(QWidget* control, const QString& caption, const QString& spoken)
 
 // The form row's client size in pixels.
 QSize FormClientSize(std::span<const ControlSpec> table);
+
+// Menus as data. A window with a menu bar describes it once, beside its layout table, as
+// rows of {objectName, kind, parent menu, caption, shortcut, command, procedure name,
+// flags}; BuildMenus makes the menus from it in table order. Items are found by their
+// objectName (BuiltMenus::Action), never through a member per item.
+enum class MenuKind {
+    Menu,      // a menu: on the menu bar (no parent) or a submenu
+    Item,      // an item of its parent menu
+    Separator, // a line in its parent menu; named like the items
+};
+
+// What choosing an item does. The commands the main and the report window share are run
+// by BuildWindowMenus (menu_items.h); Own items by the window's own handler.
+enum class MenuCommand {
+    None, // menus and separators
+    Own,
+    PasswordEntry,
+    PasswordSetup, // after the level-3 check
+    SetupForm,
+    Help,
+    TechnicalSupport,
+    UpgradeInformation,
+    About,
+};
+
+// Flags of a menu row.
+inline constexpr unsigned kMenuHidden = 1;
+inline constexpr unsigned kMenuDisabled = 2;
+inline constexpr unsigned kMenuCheckable = 4;
+// Shown while the password level lets the user set passwords (PasswordSetupMenuVisible).
+inline constexpr unsigned kMenuPasswordSetup = 8;
+// Built hidden; the level-3 password typed at level 3 reveals it.
+inline constexpr unsigned kMenuRevealed = 16;
+
+struct MenuSpec {
+    const char* name; // objectName (of the QMenu for a menu)
+    MenuKind kind;
+    const char* parent;       // objectName of its menu; nullptr: the menu bar (menus only)
+    const char* caption = ""; // with its accelerator mark
+    const char* shortcut = nullptr; // portable key text: "Ctrl+S", "F1"
+    MenuCommand command = MenuCommand::None;
+    // A failure of the item is reported under this name; nullptr: the handler reports its own.
+    const char* procedure = nullptr;
+    unsigned flags = 0;
+};
+
+// The items of one built menu table, by objectName.
+class BuiltMenus {
+  public:
+    BuiltMenus() = default;
+    explicit BuiltMenus(std::span<const MenuSpec> table) : table_(table) {}
+    // The item, or a menu's own action; a missing name is error 9.
+    QAction* Action(const char* name) const;
+    // Shows or hides every item whose row carries `flag`.
+    void SetVisible(unsigned flag, bool visible) const;
+    void Insert(const QString& name, QAction* action) { actions_.insert(name, action); }
+    QAction* Find(const QString& name) const { return actions_.value(name, nullptr); }
+
+  private:
+    std::span<const MenuSpec> table_;
+    QHash<QString, QAction*> actions_;
+};
+
+// Called when an item is chosen; `checked` is a checkable item's new state.
+using MenuTriggered = std::function<void(const MenuSpec& item, bool checked)>;
+
+// Builds `table` into `bar` (not the desktop's global menu bar: it would change the
+// window's fixed layout). The table's rows must outlive the menus: tables are constants.
+BuiltMenus BuildMenus(QMenuBar* bar, std::span<const MenuSpec> table, MenuTriggered triggered);
 
 } // namespace velmora::ui

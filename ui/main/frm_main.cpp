@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -35,7 +34,6 @@
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/main/sensor_frame.h"
-#include "ui/menu_items.h"
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
@@ -166,116 +164,46 @@ void FrmMain::BuildControls() {
 }
 
 void FrmMain::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setNativeMenuBar(false); // a global menu bar would change the window's fixed layout
-
-    mnuFile_ = bar->addMenu(QStringLiteral("&File"));
-    mnuFile_->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileExit_ = NewAction(mnuFile_, "mnuFileExit", QStringLiteral("E&xit"));
-    connect(mnuFileExit_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuFileExit.Click", [&] {
-            if (hooks_.fileExit) {
-                hooks_.fileExit();
-            } else {
-                close();
-            }
-        });
-    });
-
-    mnuOptions_ = bar->addMenu(QStringLiteral("&Options"));
-    mnuOptions_->setObjectName(QStringLiteral("mnuOptions"));
-    mnuOptionsPasswords_ = mnuOptions_->addMenu(QStringLiteral("&Passwords"));
-    mnuOptionsPasswords_->setObjectName(QStringLiteral("mnuOptionsPasswords"));
-    mnuOptionsPasswordsPassword_ =
-        NewAction(mnuOptionsPasswords_, "mnuOptionsPasswordsPassword", "&Password");
-    connect(mnuOptionsPasswordsPassword_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuPwdPwd.Click", [&] {
-            if (hooks_.passwordEntry) hooks_.passwordEntry();
-        });
-    });
-    mnuOptionsPasswordsSetup_ = NewAction(mnuOptionsPasswords_, "mnuOptionsPasswordsSetup", "&Setup");
-    connect(mnuOptionsPasswordsSetup_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuPwdSet.Click", [&] {
-            if (CheckPasswordLevel(3, false) && hooks_.passwordSetup) hooks_.passwordSetup();
-        });
-    });
-    mnuOptionsSetup_ = NewAction(mnuOptions_, "mnuOptionsSetup", QStringLiteral("&Setup"));
-    mnuOptionsSetup_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(mnuOptionsSetup_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuOptSet.Click", [&] {
-            if (hooks_.loadSetupForm) hooks_.loadSetupForm();
-        });
-    });
-    QAction* acknowledge =
-        NewAction(mnuOptions_, "mnuOptionsAcknowledge", QStringLiteral("&Acknowledge Alarms"));
-    connect(acknowledge, &QAction::triggered, this, [] { AcknowledgeAlarms(); });
-    mnuOptionsTrend_ = NewAction(mnuOptions_, "mnuOptionsTrend", QStringLiteral("&Trend"));
-    connect(mnuOptionsTrend_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuOptTrend.Click", [&] {
-            if (hooks_.openTrend) hooks_.openTrend();
-        });
-    });
-
-    mnuHelp_ = bar->addMenu(QStringLiteral("&Help"));
-    mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpHelp_ = NewAction(mnuHelp_, "mnuHelpHelp", QStringLiteral("&Help"));
-    mnuHelpHelp_->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(mnuHelpHelp_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuHelpHelp.Click", [&] {
-            if (hooks_.help) hooks_.help();
-        });
-    });
-    mnuHelpLine0_ = NewSeparator(mnuHelp_, "mnuHelpLine0");
-    mnuHelpObtainingtechnicalsupport_ = NewAction(mnuHelp_, "mnuHelpObtainingtechnicalsupport",
-                                                  QStringLiteral("&Obtaining Technical Support"));
-    connect(mnuHelpObtainingtechnicalsupport_, &QAction::triggered, this, [] {
-        Step("frmMain.mnuTechSupp.Click",
-             [&] { Ui().MessageBox(TechnicalSupportText(), kProgramTitle, MsgButtons::OK, MsgIcon::None); });
-    });
-    mnuHelpUggradeInfo_ = NewAction(mnuHelp_, "mnuHelpUggradeInfo", QStringLiteral("&Upgrade Information"));
-    mnuHelpUggradeInfo_->setVisible(false);
-    mnuHelpUggradeInfo_->setEnabled(false);
-    connect(mnuHelpUggradeInfo_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuHelpUpgrade.Click", [&] {
-            if (hooks_.upgradeInformation) hooks_.upgradeInformation();
-        });
-    });
-    mnuHelpViewStatusLog_ = NewAction(mnuHelp_, "mnuHelpViewStatusLog", QStringLiteral("&View Status Log"));
-    mnuHelpViewStatusLog_->setVisible(false);
-    connect(mnuHelpViewStatusLog_, &QAction::triggered, this, [this] {
-        const char* tag = "frmMain.mnuStatLog.Click";
-        // The desktop's viewer for the file; the program does not wait for it. Nothing
-        // would be seen when the log or the viewer is missing: the status log says why.
-        Step(tag, [&] {
-            const QString path = QString::fromStdString(StatusLogPath);
-            if (!QFileInfo::exists(path)) throw VbError(kErrFileNotFound);
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                throw VbError(kErrFileNotFound, "No viewer for text files");
-        });
-        Step(tag, [&] { mnuHelpViewStatusLog_->setVisible(false); });
-    });
-    mnuHelpShowStatusMessages_ =
-        NewAction(mnuHelp_, "mnuHelpShowStatusMessages", QStringLiteral("&Show Status Messages"));
-    mnuHelpShowStatusMessages_->setCheckable(true);
-    mnuHelpShowStatusMessages_->setVisible(false);
-    connect(mnuHelpShowStatusMessages_, &QAction::triggered, this, [this](bool checked) {
-        // The action has already toggled its mark; switched off, it hides itself again.
-        Step("frmMain.mnuStatMsg.Click", [&] {
-            if (!checked) mnuHelpShowStatusMessages_->setVisible(false);
-        });
-    });
-    mnuHelpLine1_ = NewSeparator(mnuHelp_, "mnuHelpLine1");
-    mnuHelpAbout_ = NewAction(mnuHelp_, "mnuHelpAbout", QStringLiteral("&About"));
-    connect(mnuHelpAbout_, &QAction::triggered, this, [this] {
-        Step("frmMain.mnuHelpAbout.Click", [&] {
-            if (hooks_.about) hooks_.about();
-        });
-    });
+    menus_ = BuildWindowMenus(
+        menuBar(), kFrmMainMenus,
+        {.step = [](const char* procedure, const std::function<void()>& handler) { Step(procedure, handler); },
+         .options = &hooks_,
+         .help = &hooks_,
+         .own = {
+             {"mnuFileExit",
+              [this](bool) {
+                  if (hooks_.fileExit) {
+                      hooks_.fileExit();
+                  } else {
+                      close();
+                  }
+              }},
+             {"mnuOptionsAcknowledge", [](bool) { AcknowledgeAlarms(); }},
+             {"mnuOptionsTrend",
+              [this](bool) {
+                  if (hooks_.openTrend) hooks_.openTrend();
+              }},
+             // The desktop's viewer for the file; the program does not wait for it. The
+             // item hides itself again whether or not a viewer opened: nothing would be
+             // seen when the log or the viewer is missing, and the status log says why.
+             {"mnuHelpViewStatusLog",
+              [this](bool) {
+                  menus_.Action("mnuHelpViewStatusLog")->setVisible(false);
+                  const QString path = QString::fromStdString(StatusLogPath);
+                  if (!QFileInfo::exists(path)) throw VbError(kErrFileNotFound);
+                  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                      throw VbError(kErrFileNotFound, "No viewer for text files");
+              }},
+             // The item has already toggled its mark; switched off, it hides itself again.
+             {"mnuHelpShowStatusMessages",
+              [this](bool checked) {
+                  if (!checked) menus_.Action("mnuHelpShowStatusMessages")->setVisible(false);
+              }},
+         }});
 }
 
 void FrmMain::ShowHiddenHelpItems() {
-    mnuHelpViewStatusLog_->setVisible(true);
-    mnuHelpShowStatusMessages_->setVisible(true);
+    menus_.SetVisible(kMenuRevealed, true);
 }
 
 void FrmMain::SetLogo(const QPixmap& picture) {
@@ -467,7 +395,7 @@ void FrmMain::RenderDisplay() {
     ShowStatusAlarms();
     setWindowTitle(QString::fromStdString(Display.MainCaption.empty() ? std::string(kDesignCaption)
                                                                       : Display.MainCaption));
-    mnuOptionsPasswordsSetup_->setVisible(Display.PasswordSetupMenuVisible);
+    menus_.SetVisible(kMenuPasswordSetup, Display.PasswordSetupMenuVisible);
 }
 
 void FrmMain::OnSensorListClick() {

@@ -16,11 +16,12 @@
 #include <cstdint>
 #include <functional>
 
-class QAction;
+#include "ui/layout.h"
+#include "ui/menu_items.h"
+
 class QGroupBox;
 class QLabel;
 class QListWidget;
-class QMenu;
 class QPushButton;
 class QTimer;
 
@@ -42,16 +43,11 @@ class DetailsGrid;
 class Panel3D;
 
 // What the menus and buttons lead to in windows and procedures that live elsewhere.
-// An empty hook does nothing.
-struct MainWindowHooks {
-    std::function<bool()> mayClose;           // the close decision; empty: the window may close
-    std::function<void()> fileExit;           // File > Exit; empty: close()
-    std::function<void()> passwordEntry;      // Options > Passwords > Password
-    std::function<void()> passwordSetup;      // Options > Passwords > Setup, level check passed
-    std::function<void()> loadSetupForm;      // Options > Setup (Ctrl+S)
-    std::function<void()> help;               // Help > Help
-    std::function<void()> upgradeInformation; // Help > Upgrade Information
-    std::function<void()> about;              // Help > About
+// An empty hook does nothing. The Options and Help hooks are those of the items the report
+// window has too (menu_items.h); its Help items call this window's.
+struct MainWindowHooks : OptionsMenuHooks, HelpMenuHooks {
+    std::function<bool()> mayClose; // the close decision; empty: the window may close
+    std::function<void()> fileExit; // File > Exit; empty: close()
     std::function<void(double reportDate, int16_t shift)> openReport; // "Reports"
     std::function<void()> openTrend;      // Options > Trend, a double-click on a sensor
     std::function<void()> selectionShown; // the detail panel was rebuilt (each scan, each selection)
@@ -129,23 +125,7 @@ class FrmMain : public QMainWindow {
     Panel3D* pnlStoreAlarm_ = nullptr; // over pnlBar while records are not being stored
     QTimer* tmrGeneral_ = nullptr;
 
-    QMenu* mnuFile_ = nullptr;
-    QAction* mnuFileExit_ = nullptr;
-    QMenu* mnuOptions_ = nullptr;
-    QMenu* mnuOptionsPasswords_ = nullptr;
-    QAction* mnuOptionsPasswordsPassword_ = nullptr;
-    QAction* mnuOptionsPasswordsSetup_ = nullptr;
-    QAction* mnuOptionsSetup_ = nullptr;
-    QAction* mnuOptionsTrend_ = nullptr;
-    QMenu* mnuHelp_ = nullptr;
-    QAction* mnuHelpHelp_ = nullptr;
-    QAction* mnuHelpLine0_ = nullptr;
-    QAction* mnuHelpObtainingtechnicalsupport_ = nullptr;
-    QAction* mnuHelpUggradeInfo_ = nullptr;
-    QAction* mnuHelpViewStatusLog_ = nullptr;
-    QAction* mnuHelpShowStatusMessages_ = nullptr;
-    QAction* mnuHelpLine1_ = nullptr;
-    QAction* mnuHelpAbout_ = nullptr;
+    BuiltMenus menus_;
 
     bool keepingSize_ = false;
 };

@@ -1,5 +1,5 @@
-// frmMain's controls as drawn, in twips inside their parents. The menus, the timer and
-// what the controls do are code in frm_main.cpp.
+// frmMain's controls as drawn, in twips inside their parents, and its menus. The timer
+// and what the controls and the window's own menu items do are code in frm_main.cpp.
 #pragma once
 
 #include "ui/layout.h"
@@ -49,6 +49,32 @@ inline constexpr ControlSpec kFrmMainLayout[] = {
     {"pnlDateTime", ControlKind::Panel, nullptr, 5625, 4995, 1860, 330},
     // Over the shift hours while records are not being stored (the text is set then).
     {"pnlStoreAlarm", ControlKind::Panel, nullptr, 1980, 4995, 3570, 330, "", {0, true}, kMayOverlap | kHidden},
+};
+// clang-format on
+
+// The menu bar. Failures are reported under the procedure names the status log has
+// always shown for them.
+// clang-format off
+inline constexpr MenuSpec kFrmMainMenus[] = {
+    {"mnuFile", MenuKind::Menu, nullptr, "&File"},
+    {"mnuFileExit", MenuKind::Item, "mnuFile", "E&xit", nullptr, MenuCommand::Own, "frmMain.mnuFileExit.Click"},
+    {"mnuOptions", MenuKind::Menu, nullptr, "&Options"},
+    {"mnuOptionsPasswords", MenuKind::Menu, "mnuOptions", "&Passwords"},
+    {"mnuOptionsPasswordsPassword", MenuKind::Item, "mnuOptionsPasswords", "&Password", nullptr, MenuCommand::PasswordEntry, "frmMain.mnuPwdPwd.Click"},
+    {"mnuOptionsPasswordsSetup", MenuKind::Item, "mnuOptionsPasswords", "&Setup", nullptr, MenuCommand::PasswordSetup, "frmMain.mnuPwdSet.Click", kMenuPasswordSetup},
+    {"mnuOptionsSetup", MenuKind::Item, "mnuOptions", "&Setup", "Ctrl+S", MenuCommand::SetupForm, "frmMain.mnuOptSet.Click"},
+    // Acknowledging reports its own failures.
+    {"mnuOptionsAcknowledge", MenuKind::Item, "mnuOptions", "&Acknowledge Alarms", nullptr, MenuCommand::Own},
+    {"mnuOptionsTrend", MenuKind::Item, "mnuOptions", "&Trend", nullptr, MenuCommand::Own, "frmMain.mnuOptTrend.Click"},
+    {"mnuHelp", MenuKind::Menu, nullptr, "&Help"},
+    {"mnuHelpHelp", MenuKind::Item, "mnuHelp", "&Help", "F1", MenuCommand::Help, "frmMain.mnuHelpHelp.Click"},
+    {"mnuHelpLine0", MenuKind::Separator, "mnuHelp"},
+    {"mnuHelpObtainingtechnicalsupport", MenuKind::Item, "mnuHelp", "&Obtaining Technical Support", nullptr, MenuCommand::TechnicalSupport, "frmMain.mnuTechSupp.Click"},
+    {"mnuHelpUggradeInfo", MenuKind::Item, "mnuHelp", "&Upgrade Information", nullptr, MenuCommand::UpgradeInformation, "frmMain.mnuHelpUpgrade.Click", kMenuHidden | kMenuDisabled},
+    {"mnuHelpViewStatusLog", MenuKind::Item, "mnuHelp", "&View Status Log", nullptr, MenuCommand::Own, "frmMain.mnuStatLog.Click", kMenuRevealed},
+    {"mnuHelpShowStatusMessages", MenuKind::Item, "mnuHelp", "&Show Status Messages", nullptr, MenuCommand::Own, "frmMain.mnuStatMsg.Click", kMenuRevealed | kMenuCheckable},
+    {"mnuHelpLine1", MenuKind::Separator, "mnuHelp"},
+    {"mnuHelpAbout", MenuKind::Item, "mnuHelp", "&About", nullptr, MenuCommand::About, "frmMain.mnuHelpAbout.Click"},
 };
 // clang-format on
 

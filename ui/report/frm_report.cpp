@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -28,7 +27,6 @@
 #include "support/report_date.h"
 #include "support/utils.h"
 #include "ui/layout.h"
-#include "ui/menu_items.h"
 #include "ui/panel3d.h"
 #include "ui/pictures.h"
 #include "ui/report/frm_calendar.h"
@@ -194,68 +192,25 @@ void FrmReport::BuildControls() {
 }
 
 void FrmReport::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    connect(NewAction(file, "mnuFilePrint", QStringLiteral("&Print")), &QAction::triggered, this,
-            [this] { PrintClicked("frmReport.mnuFilePrint.Click"); });
-    connect(NewAction(file, "mnuFileExport", QStringLiteral("&Export...")), &QAction::triggered, this,
-            [this] { ExportClicked(); });
-    NewSeparator(file, "mnuFileLine1");
-    connect(NewAction(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this, [this] {
-        Handle("frmReport.mnuFileExit", [&] {
-            if (close_) close_();
-        });
-    });
-
-    const auto hook = [this](const char* tag, std::function<void()> ReportWindowHooks::*member) {
-        return [this, tag, member] {
-            Handle(tag, [&] {
-                if (hooks_.*member) (hooks_.*member)();
-            });
-        };
-    };
-    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("mnuOptions"));
-    QMenu* passwords = options->addMenu(QStringLiteral("&Passwords"));
-    passwords->setObjectName(QStringLiteral("mnuOptionsPasswords"));
-    QAction* enter = NewAction(passwords, "mnuOptionsPassPasswords", QStringLiteral("&Passwords"));
-    enter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(enter, &QAction::triggered, this,
-            hook("frmReport.mnuPwdPwd.Click", &ReportWindowHooks::passwordEntry));
-    mnuOptionsPassSetup_ = NewAction(passwords, "mnuOptionsPassSetup", QStringLiteral("Setup"));
-    connect(mnuOptionsPassSetup_, &QAction::triggered, this, [this] {
-        Handle("frmReport.mnuPwdSet.Click", [&] {
-            if (CheckPasswordLevel(3, false) && hooks_.passwordSetup) hooks_.passwordSetup();
-        });
-    });
-    connect(NewAction(options, "mnuoptionsSetup", QStringLiteral("&Setup")), &QAction::triggered, this,
-            hook("frmReport.mnuOptSet", &ReportWindowHooks::loadSetupForm));
-
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* helpHelp = NewAction(help, "mnuHelpHelp", QStringLiteral("&Help"));
-    helpHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(helpHelp, &QAction::triggered, this, hook("frmReport.mnuHelpHelp.Click", &ReportWindowHooks::help));
-    NewSeparator(help, "mnuHelpLine1");
-    connect(NewAction(help, "mnuHelpSupport", QStringLiteral("&Obtaining Technical Support")),
-            &QAction::triggered, this, [this] {
-                Handle("frmReport.mnuTechSupp.Click", [&] {
-                    Ui().MessageBox(TechnicalSupportText(), kProgramTitle, MsgButtons::OK, MsgIcon::None);
-                });
-            });
-    connect(NewAction(help, "mnuHelpUpgrade", QStringLiteral("&Upgrade Information")), &QAction::triggered,
-            this, hook("frmReport.mnuHelpUpgrade.Click", &ReportWindowHooks::upgradeInformation));
-    NewSeparator(help, "mnuHelpLine2");
-    connect(NewAction(help, "mnuHelpAbout", QStringLiteral("&About")), &QAction::triggered, this,
-            hook("frmReport.mnuHelpAbout.Click", &ReportWindowHooks::about));
+    menus_ = BuildWindowMenus(
+        menuBar(), kFrmReportMenus,
+        {.step = [this](const char* procedure, const std::function<void()>& handler) { Handle(procedure, handler); },
+         .options = &hooks_,
+         .help = hooks_.helpMenu,
+         .own = {
+             {"mnuFilePrint", [this](bool) { PrintClicked("frmReport.mnuFilePrint.Click"); }},
+             {"mnuFileExport", [this](bool) { ExportClicked(); }},
+             {"mnuFileExit",
+              [this](bool) {
+                  if (close_) close_();
+              }},
+         }});
 }
 
 void FrmReport::RenderPassword() {
     setWindowTitle(QString::fromStdString(
         Display.ReportCaption.empty() ? std::string(kFrmReportLayout[0].caption) : Display.ReportCaption));
-    if (mnuOptionsPassSetup_) mnuOptionsPassSetup_->setVisible(Display.PasswordSetupMenuVisible);
+    menus_.SetVisible(kMenuPasswordSetup, Display.PasswordSetupMenuVisible);
 }
 
 void FrmReport::SetLogo(const QPixmap& picture) {

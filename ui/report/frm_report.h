@@ -16,11 +16,11 @@
 
 #include "db/report_query.h"
 #include "ui/report/frm_calendar.h"
+#include "ui/layout.h"
+#include "ui/menu_items.h"
 #include "ui/report/report_print.h"
 
-class QAction;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -30,16 +30,12 @@ class Panel3D;
 class ReportModel;
 
 // What the menus lead to in windows that live elsewhere (an empty hook does nothing),
-// and what the window needs from the program.
-struct ReportWindowHooks {
-    std::function<void()> passwordEntry;      // Options > Passwords > Passwords (Ctrl+P)
-    std::function<void()> passwordSetup;      // Options > Passwords > Setup, level check passed
-    std::function<void()> loadSetupForm;      // Options > Setup
-    std::function<void()> help;               // Help > Help
-    std::function<void()> upgradeInformation; // Help > Upgrade Information
-    std::function<void()> about;              // Help > About
-    std::function<void()> endProgram;         // closing in report-only mode ends the program
-    std::function<QIcon()> icon;              // the main window's icon
+// and what the window needs from the program. The Options hooks open their windows over
+// this one; the Help items are the program's one set (the main window's).
+struct ReportWindowHooks : OptionsMenuHooks {
+    const HelpMenuHooks* helpMenu = nullptr; // nullptr: the Help items do nothing
+    std::function<void()> endProgram;        // closing in report-only mode ends the program
+    std::function<QIcon()> icon;             // the main window's icon
 };
 
 class FrmReport final : public QMainWindow {
@@ -122,7 +118,7 @@ class FrmReport final : public QMainWindow {
     ReportModel* model_ = nullptr;
     QPushButton* cmdPrint_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
-    QAction* mnuOptionsPassSetup_ = nullptr;
+    BuiltMenus menus_;
     QPointer<FrmCalendar> calendar_;
 };
 

@@ -1,6 +1,6 @@
 // frmReport: the logo, the four shift panels, the report date and store folder with
 // their buttons, the report grid in its panel, and Print / Close. Everything sits in the
-// frame fraReport, which the window's resize keeps at the window's size.
+// frame fraReport, which the window's resize keeps at the window's size. Then the menus.
 #pragma once
 
 #include "ui/layout.h"
@@ -28,5 +28,29 @@ inline constexpr ControlSpec kFrmReportLayout[] = {
     {"cmdPrint", ControlKind::Button, "fraReport", 495, 4905, 915, 330, "Print"},
     {"cmdClose", ControlKind::Button, "fraReport", 6075, 4905, 915, 330, "Close"},
 };
+
+// The menu bar; its Options and Help items lead where the main window's do.
+// clang-format off
+inline constexpr MenuSpec kFrmReportMenus[] = {
+    {"mnuFile", MenuKind::Menu, nullptr, "&File"},
+    // Printing and exporting report their own failures.
+    {"mnuFilePrint", MenuKind::Item, "mnuFile", "&Print", nullptr, MenuCommand::Own},
+    {"mnuFileExport", MenuKind::Item, "mnuFile", "&Export...", nullptr, MenuCommand::Own},
+    {"mnuFileLine1", MenuKind::Separator, "mnuFile"},
+    {"mnuFileExit", MenuKind::Item, "mnuFile", "E&xit", nullptr, MenuCommand::Own, "frmReport.mnuFileExit"},
+    {"mnuOptions", MenuKind::Menu, nullptr, "&Options"},
+    {"mnuOptionsPasswords", MenuKind::Menu, "mnuOptions", "&Passwords"},
+    {"mnuOptionsPassPasswords", MenuKind::Item, "mnuOptionsPasswords", "&Passwords", "Ctrl+P", MenuCommand::PasswordEntry, "frmReport.mnuPwdPwd.Click"},
+    {"mnuOptionsPassSetup", MenuKind::Item, "mnuOptionsPasswords", "Setup", nullptr, MenuCommand::PasswordSetup, "frmReport.mnuPwdSet.Click", kMenuPasswordSetup},
+    {"mnuoptionsSetup", MenuKind::Item, "mnuOptions", "&Setup", nullptr, MenuCommand::SetupForm, "frmReport.mnuOptSet"},
+    {"mnuHelp", MenuKind::Menu, nullptr, "&Help"},
+    {"mnuHelpHelp", MenuKind::Item, "mnuHelp", "&Help", "F1", MenuCommand::Help, "frmReport.mnuHelpHelp.Click"},
+    {"mnuHelpLine1", MenuKind::Separator, "mnuHelp"},
+    {"mnuHelpSupport", MenuKind::Item, "mnuHelp", "&Obtaining Technical Support", nullptr, MenuCommand::TechnicalSupport, "frmReport.mnuTechSupp.Click"},
+    {"mnuHelpUpgrade", MenuKind::Item, "mnuHelp", "&Upgrade Information", nullptr, MenuCommand::UpgradeInformation, "frmReport.mnuHelpUpgrade.Click"},
+    {"mnuHelpLine2", MenuKind::Separator, "mnuHelp"},
+    {"mnuHelpAbout", MenuKind::Item, "mnuHelp", "&About", nullptr, MenuCommand::About, "frmReport.mnuHelpAbout.Click"},
+};
+// clang-format on
 
 } // namespace velmora::ui
