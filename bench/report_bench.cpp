@@ -23,6 +23,7 @@
 #include "ui/report/report_export.h"
 #include "ui/report/report_model.h"
 #include "ui/report/report_window.h"
+#include "views/report_lines.h"
 
 namespace velmora {
 namespace {
@@ -92,7 +93,7 @@ void BM_ReportBuild(benchmark::State& state) {
     ui::FrmReport& f = Site().Frm();
     for (auto _ : state)
         f.UpdateReport();
-    if (f.Model().rowCount() != 4 + static_cast<int>(ui::kRecordLines) * kSensors)
+    if (f.Model().rowCount() != 4 + static_cast<int>(kRecordLines) * kSensors)
         state.SkipWithError("the report has the wrong number of rows");
     if (f.Records().empty() || !f.Records().back().standard)
         state.SkipWithError("the records have no standard figures");

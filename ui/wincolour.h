@@ -1,14 +1,12 @@
-// Colours are kept as the records and settings hold them: red + 256 * green + 65536 * blue.
+// Stored colours (views/colours.h) to and from the colours the widgets draw with.
 #pragma once
 
 #include <QColor>
 #include <cstdint>
 
-namespace velmora::ui {
+#include "views/colours.h"
 
-inline constexpr int32_t kColourBlack = 0;
-inline constexpr int32_t kColourRed = 255;     // a configured shift that is not running
-inline constexpr int32_t kColourGreen = 65280; // a running shift
+namespace velmora::ui {
 
 inline QColor FromWinColour(int32_t value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);

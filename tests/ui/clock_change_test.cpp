@@ -14,7 +14,7 @@
 #include "runtime/clock.h"
 #include "tests/app/app_fixture.h"
 #include "tests/fakes/time_zone.h"
-#include "ui/trend/trend_series.h"
+#include "views/trend_series.h"
 
 namespace velmora {
 namespace {
@@ -107,10 +107,10 @@ TEST_F(ClockChange, ANightShiftAcrossAChangeCountsEveryRealMinuteOnce) {
 
         // The trend draws every minute in real order, its exponential average ends where
         // the record's does, and a point of the repeated hour says which pass it is.
-        const ui::TrendSeries trend = ui::BuildTrendSeries(2, 1, {start, stop}, LoadMinuteHistory(2, start, stop),
-                                                           clock.Now());
+        const TrendSeries trend =
+            BuildTrendSeries(2, 1, {start, stop}, LoadMinuteHistory(2, start, stop), clock.Now());
         ASSERT_EQ(trend.Count(), static_cast<size_t>(c.minutes));
-        EXPECT_EQ(static_cast<float>(trend.lines[ui::kLineExpAverage].values.back()), spiked.av8Hr);
+        EXPECT_EQ(static_cast<float>(trend.lines[kLineExpAverage].values.back()), spiked.av8Hr);
         const size_t spike = static_cast<size_t>(RealMinute(spikeFrom) - trend.first);
         const std::string at = trend.ValueText(spike);
         const std::string hhmm = c.spikeHour == 2 ? "02:10" : "01:10";

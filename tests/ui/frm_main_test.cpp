@@ -110,7 +110,7 @@ TEST_F(ShiftPanelTest, ClickingAPanelSelectsItsShift) {
     EXPECT_EQ(ShiftPanel(1)->BevelOuter(), ui::Panel3D::Inset);
     for (int k : {0, 2, 3})
         EXPECT_EQ(ShiftPanel(k)->BevelOuter(), ui::Panel3D::Raised) << k;
-    EXPECT_EQ(ShiftPanel(1)->BackColor(), ui::kColourRed); // the colour stays the run state's
+    EXPECT_EQ(ShiftPanel(1)->BackColor(), kColourRed); // the colour stays the run state's
     EXPECT_EQ(Frame()->title().toStdString(), "Shift2: Sensor 1/ Inlet");
     EXPECT_EQ(Value(2), "Shift not running.");
 }
@@ -344,9 +344,9 @@ TEST_F(MainDisplayTest, TheDisplayModelIsShown) {
 
     DisplayOut().Changed();
 
-    EXPECT_EQ(ShiftPanel(0)->BackColor(), ui::kColourGreen);
+    EXPECT_EQ(ShiftPanel(0)->BackColor(), kColourGreen);
     EXPECT_EQ(ShiftPanel(0)->BevelOuter(), ui::Panel3D::Inset);
-    EXPECT_EQ(ShiftPanel(1)->BackColor(), ui::kColourRed);
+    EXPECT_EQ(ShiftPanel(1)->BackColor(), kColourRed);
     EXPECT_EQ(ShiftPanel(1)->BevelOuter(), ui::Panel3D::Raised);
     EXPECT_EQ(ShiftPanel(0)->geometry(), ui::TwipsRect(2700, 225, 2265, 780));
     EXPECT_EQ(ShiftPanel(1)->geometry(), ui::TwipsRect(5040, 225, 2265, 780));
@@ -366,7 +366,7 @@ TEST_F(MainDisplayTest, StoreAlarmShowsInRedOnTheStatusBarUntilCleared) {
     ui::Panel3D* alarm = Panel("pnlStoreAlarm");
     EXPECT_TRUE(alarm->isVisible());
     EXPECT_EQ(alarm->Caption(), "Records not stored since 07:12");
-    EXPECT_EQ(alarm->ForeColor(), ui::kColourRed);
+    EXPECT_EQ(alarm->ForeColor(), kColourRed);
     EXPECT_EQ(alarm->geometry(), Panel("pnlBar")->geometry());
     // Drawn over the shift hours, and readable under its text.
     EXPECT_EQ(frm->centralWidget()->childAt(alarm->geometry().center()), alarm);
@@ -408,7 +408,7 @@ TEST_F(MainDisplayTest, ShownPanelsShareTheRowByHowManyShiftsAreConfigured) {
             if (!c.configured[i]) continue;
             const QRect place = ShiftPanel(i)->geometry();
             EXPECT_EQ(place, ui::TwipsRect(c.left[i], 225, c.width, 780)) << i;
-            EXPECT_EQ(ShiftPanel(i)->BackColor(), ui::kColourGreen) << i;
+            EXPECT_EQ(ShiftPanel(i)->BackColor(), kColourGreen) << i;
             EXPECT_TRUE(frame.contains(place)) << i;
             for (const QRect& other : shown)
                 EXPECT_FALSE(other.intersects(place)) << i;

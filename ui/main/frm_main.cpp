@@ -33,11 +33,11 @@
 #include "ui/main/alarm_view.h"
 #include "ui/main/details_grid.h"
 #include "ui/main/frm_main_layout.h"
-#include "ui/main/sensor_frame.h"
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
 #include "ui/twips.h"
 #include "ui/wincolour.h"
+#include "views/sensor_frame.h"
 
 namespace velmora::ui {
 

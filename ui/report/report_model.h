@@ -6,7 +6,7 @@
 #include <QFont>
 #include <vector>
 
-#include "ui/report/report_lines.h"
+#include "views/report_lines.h"
 
 namespace velmora::ui {
 

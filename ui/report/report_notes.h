@@ -10,7 +10,7 @@
 
 #include "db/report_query.h"
 #include "engine/alarms.h"
-#include "ui/report/report_lines.h"
+#include "views/report_lines.h"
 
 namespace velmora::ui {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/report/report_lines.h"
+#include "views/report_lines.h"
 
 namespace velmora::ui {
 

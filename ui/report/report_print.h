@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/seam.h"
-#include "ui/report/report_lines.h"
+#include "views/report_lines.h"
 
 namespace velmora::ui {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "ui/report/report_print.h"
-#include "ui/trend/trend_series.h"
+#include "views/trend_series.h"
 
 class QLabel;
 class QPushButton;

@@ -9,7 +9,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "ui/trend/trend_series.h"
+#include "views/trend_series.h"
 
 class QPainter;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ui/report/report_print.h"
-#include "ui/trend/trend_series.h"
+#include "views/trend_series.h"
 
 namespace velmora::ui {
 

@@ -172,7 +172,7 @@ class ReportTest : public ::testing::Test {
     }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        for (const ui::ReportLine& l : Frm().Model().Lines())
+        for (const ReportLine& l : Frm().Model().Lines())
             rows.push_back(l.text);
         return rows;
     }

@@ -14,10 +14,10 @@
 #include "tests/fakes/time_zone.h"
 #include "tests/ui/report/report_fixture.h"
 #include "ui/report/report_export.h"
-#include "ui/report/report_lines.h"
 #include "ui/report/report_notes.h"
 #include "ui/trend/trend_print.h"
-#include "ui/trend/trend_series.h"
+#include "views/report_lines.h"
+#include "views/trend_series.h"
 
 namespace velmora::test {
 namespace {
@@ -117,9 +117,9 @@ TEST_F(ReportNotesTest, ThePdfExportAddsTheNotesAndKeepsTheReportsOwnLines) {
     ReportQuery query;
     query.status = ReportStatus::Records;
     query.records = {NightRecord(1, 2.0f, 12.0f, 3.0f), NightRecord(2, 1.0f, 1.0f, 1.0f)};
-    const std::vector<ui::ReportLine> shown = ui::ReportLines("XYZ Corporation", query);
+    const std::vector<ReportLine> shown = ReportLines("XYZ Corporation", query);
     const double asOf = MakeDate(2026, 10, 25, 4, 0, 0);
-    const std::vector<ui::ReportLine> lines = ui::ExportReportLines(shown, query.records, asOf);
+    const std::vector<ReportLine> lines = ui::ExportReportLines(shown, query.records, asOf);
 
     std::vector<std::string> expected;
     for (size_t i = 0; i < 4; ++i)
@@ -127,16 +127,16 @@ TEST_F(ReportNotesTest, ThePdfExportAddsTheNotesAndKeepsTheReportsOwnLines) {
     expected.push_back("Exported 2026-10-25 04:00:00 +0100");
     expected.push_back("In progress, as of 04:00 +0100");
     for (size_t k = 0; k < 2; ++k) {
-        for (size_t i = 0; i < ui::kRecordLines; ++i)
-            expected.push_back(shown[4 + k * ui::kRecordLines + i].text);
+        for (size_t i = 0; i < kRecordLines; ++i)
+            expected.push_back(shown[4 + k * kRecordLines + i].text);
     }
-    expected.insert(expected.begin() + 4 + 2 + ui::kRecordLines,
+    expected.insert(expected.begin() + 4 + 2 + kRecordLines,
                     {std::string(10, ' ') + "Limits: 8 Hour Average 5.00ppm, STEL 10.00ppm, Ceiling none, action "
                                             "level 50%.",
                      std::string(10, ' ') + "Reached: STEL limit."});
     expected.push_back(std::string(10, ' ') + "Limits: none set.");
     std::vector<std::string> texts;
-    for (const ui::ReportLine& l : lines)
+    for (const ReportLine& l : lines)
         texts.push_back(l.text);
     EXPECT_EQ(texts, expected);
     // The pages carry them, the long limits line wrapped rather than cut.
@@ -151,24 +151,23 @@ TEST_F(ReportNotesTest, ThePdfExportAddsTheNotesAndKeepsTheReportsOwnLines) {
     // A shift that is over says so by saying nothing; a report without records keeps its
     // own lines and gets the time of the export.
     const double later = MakeDate(2026, 10, 26, 9, 0, 0);
-    const std::vector<ui::ReportLine> over = ui::ExportReportLines(shown, query.records, later);
-    ASSERT_EQ(over.size(), 4 + 1 + 2 * ui::kRecordLines + 3);
+    const std::vector<ReportLine> over = ui::ExportReportLines(shown, query.records, later);
+    ASSERT_EQ(over.size(), 4 + 1 + 2 * kRecordLines + 3);
     EXPECT_EQ(over[4].text, "Exported 2026-10-26 09:00:00 +0100");
     EXPECT_EQ(over[5].text, ""); // straight on with the first record
-    const std::vector<ui::ReportLine> none = ui::HeadingLines("XYZ Corporation", ui::kNoRecordsFound);
-    const std::vector<ui::ReportLine> noneExported = ui::ExportReportLines(none, {}, later);
+    const std::vector<ReportLine> none = HeadingLines("XYZ Corporation", kNoRecordsFound);
+    const std::vector<ReportLine> noneExported = ui::ExportReportLines(none, {}, later);
     ASSERT_EQ(noneExported.size(), 5u);
-    EXPECT_EQ(noneExported[3].text, ui::kNoRecordsFound);
+    EXPECT_EQ(noneExported[3].text, kNoRecordsFound);
     EXPECT_EQ(noneExported[4].text, "Exported 2026-10-26 09:00:00 +0100");
 }
 
 TEST_F(ReportNotesTest, TheTrendHeadingCarriesOffsetsLimitsReachedAndProgress) {
-    const ui::TrendOccurrence night{MakeDate(2026, 10, 24, 22, 0, 0), MakeDate(2026, 10, 25, 6, 0, 0)};
+    const TrendOccurrence night{MakeDate(2026, 10, 24, 22, 0, 0), MakeDate(2026, 10, 25, 6, 0, 0)};
     std::vector<MinuteValue> rows;
     for (int m = 0; m < 20; ++m)
         rows.push_back({RealMinute(UtcOfLocal(night.start)) + m, 12.0f});
-    const ui::TrendSeries t =
-        ui::BuildTrendSeries(1, 3, night, rows, MakeDate(2026, 10, 24, 22, 20, 30));
+    const TrendSeries t = BuildTrendSeries(1, 3, night, rows, MakeDate(2026, 10, 24, 22, 20, 30));
     const QStringList heading = ui::TrendHeading(t);
     ASSERT_EQ(heading.size(), 4);
     EXPECT_EQ(heading[1].toStdString(),

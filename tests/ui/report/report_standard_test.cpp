@@ -245,7 +245,7 @@ TEST(ReportPages, ASensorsBlockIsNeverSplitAcrossPages) {
             r.stelTime = {r.start + 0.02, r.start + 0.03, r.start + 0.04, r.start + 0.05};
             if (n % 2) r.standard = StandardFigures{0.5, 1.5, r.start + 0.06};
         }
-        const std::vector<ui::ReportLine> lines = ui::ReportLines("XYZ Corporation", query);
+        const std::vector<ReportLine> lines = ReportLines("XYZ Corporation", query);
         ASSERT_EQ(lines.size(), 4u + 10u * 30u);
 
         QTemporaryDir dir;

@@ -108,7 +108,7 @@ TEST_F(ReportWindowTest, EveryReportWithoutRecordsLeavesTheFourHeadingRowsOnly) 
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 0);
     for (int i = 0; i < 4; ++i) {
         auto* p = Find<ui::Panel3D>(QStringLiteral("pnlShift_%1").arg(i).toLatin1().constData());
-        EXPECT_EQ(p->BackColor(), ui::kColourRed);
+        EXPECT_EQ(p->BackColor(), kColourRed);
         EXPECT_EQ(p->BevelOuter(), ui::Panel3D::Raised);
     }
 }

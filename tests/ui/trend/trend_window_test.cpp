@@ -86,7 +86,7 @@ class TrendWindowTest : public ::testing::Test {
         if (!f) throw std::runtime_error("the trend window is not loaded");
         return *f;
     }
-    const ui::TrendSeries& Shown() { return Trend().Series(); }
+    const TrendSeries& Shown() { return Trend().Series(); }
     std::string Reports() const { return folder.path() + "/Velmora/Reports"; }
 
     ProgramStateReset state; // first made, last gone
@@ -108,28 +108,28 @@ TEST_F(TrendWindowTest, OptionsTrendShowsTheRunningShiftsMinutesAndTheFiguresOfT
     ASSERT_TRUE(Trend().isVisible());
     EXPECT_EQ(Trend().windowTitle(), QStringLiteral("Trend - 1/ CO Pump - Shift 1"));
 
-    const ui::TrendSeries& t = Shown();
+    const TrendSeries& t = Shown();
     EXPECT_EQ(t.occurrence.start, Shifts[1].StartTime);
     // 07:00..07:04: the minute in progress is not stored yet.
     ASSERT_EQ(t.Count(), 5u);
-    const std::vector<double>& avg = t.lines[ui::kLineMinuteAverage].values;
+    const std::vector<double>& avg = t.lines[kLineMinuteAverage].values;
     EXPECT_TRUE(std::isnan(avg[3])) << "07:03 had no row and must stay a gap";
     for (size_t i : {0u, 1u, 2u, 4u})
         EXPECT_EQ(avg[i], 4.0) << i;
     // The standard figures by hand: four stored minutes of 4 ppm, the gap counting zero.
-    EXPECT_DOUBLE_EQ(t.lines[ui::kLineTwaSoFar].values[4], 16.0 / 480);
-    EXPECT_DOUBLE_EQ(t.lines[ui::kLineRollingStel].values[1], 8.0 / 15);
-    EXPECT_DOUBLE_EQ(t.lines[ui::kLineRollingStel].values[4], 16.0 / 15);
+    EXPECT_DOUBLE_EQ(t.lines[kLineTwaSoFar].values[4], 16.0 / 480);
+    EXPECT_DOUBLE_EQ(t.lines[kLineRollingStel].values[1], 8.0 / 15);
+    EXPECT_DOUBLE_EQ(t.lines[kLineRollingStel].values[4], 16.0 / 15);
     // The exponential figures recomputed from the history are the running program's own.
-    EXPECT_EQ(static_cast<float>(t.lines[ui::kLineExpAverage].values[4]), Sensors[1].Av8Hr[1]);
-    EXPECT_EQ(static_cast<float>(t.lines[ui::kLineExpStel].values[4]), Sensors[1].Stel[1][0]);
+    EXPECT_EQ(static_cast<float>(t.lines[kLineExpAverage].values[4]), Sensors[1].Av8Hr[1]);
+    EXPECT_EQ(static_cast<float>(t.lines[kLineExpStel].values[4]), Sensors[1].Stel[1][0]);
 
     // The next minute stored while the window is open is in it; the clock's new minute
     // alone (before its scan) changes nothing but the range.
     RunFor(60); // 07:06:05
     ASSERT_EQ(Shown().Count(), 6u);
-    EXPECT_EQ(Shown().lines[ui::kLineMinuteAverage].values[5], 4.0);
-    EXPECT_EQ(static_cast<float>(Shown().lines[ui::kLineExpAverage].values[5]), Sensors[1].Av8Hr[1]);
+    EXPECT_EQ(Shown().lines[kLineMinuteAverage].values[5], 4.0);
+    EXPECT_EQ(static_cast<float>(Shown().lines[kLineExpAverage].values[5]), Sensors[1].Av8Hr[1]);
     EXPECT_EQ(reporter.texts, std::vector<std::string>{});
 }
 
@@ -146,11 +146,11 @@ TEST_F(TrendWindowTest, ADoubleClickOpensTheSensorAndTheWindowFollowsTheSelectio
     ASSERT_TRUE(Trend().isVisible());
     EXPECT_EQ(Shown().sensor, 2);
     ASSERT_EQ(Shown().Count(), 1u);
-    EXPECT_EQ(Shown().lines[ui::kLineMinuteAverage].values[0], 30.0);
+    EXPECT_EQ(Shown().lines[kLineMinuteAverage].values[0], 30.0);
 
     list->setCurrentRow(0);
     EXPECT_EQ(Shown().sensor, 1);
-    EXPECT_EQ(Shown().lines[ui::kLineMinuteAverage].values[0], 4.0);
+    EXPECT_EQ(Shown().lines[kLineMinuteAverage].values[0], 4.0);
     EXPECT_EQ(Trend().windowTitle(), QStringLiteral("Trend - 1/ CO Pump - Shift 1"));
 
     // Closed, it reads nothing; opened again it is the same window, up to date.

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora::ui {
+namespace velmora {
 
 struct SensorFrameTexts {
     bool frameVisible = false;
@@ -34,4 +34,4 @@ int64_t MinuteBoundaries(double from, double to);
 // whole minutes of the shift. A shift of no minutes is error 11.
 float ShiftShare(double startTime, double stopTime, double now);
 
-} // namespace velmora::ui
+} // namespace velmora

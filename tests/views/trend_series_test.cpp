@@ -11,12 +11,10 @@
 #include "engine/texts.h"
 #include "runtime/oledate.h"
 #include "tests/fakes/program_state.h"
-#include "ui/trend/trend_series.h"
+#include "views/trend_series.h"
 
 namespace velmora::test {
 namespace {
-
-using ui::TrendSeries;
 
 TEST(TrendOccurrence, RunningOccurrenceElseTheOneThatBeganLast) {
     ProgramStateReset state;
@@ -40,7 +38,7 @@ TEST(TrendOccurrence, RunningOccurrenceElseTheOneThatBeganLast) {
         {0, MakeDate(2004, 3, 5, 9, 0, 0), 0, 0},
     };
     for (const Case& c : cases) {
-        const ui::TrendOccurrence o = ui::ShownOccurrence(c.shift, c.now);
+        const TrendOccurrence o = ShownOccurrence(c.shift, c.now);
         EXPECT_EQ(DateToSeconds(o.start), DateToSeconds(c.start)) << c.shift << " " << FormatDate(c.now, "dd hh:nn");
         EXPECT_EQ(DateToSeconds(o.stop), DateToSeconds(c.stop)) << c.shift << " " << FormatDate(c.now, "dd hh:nn");
     }
@@ -48,7 +46,7 @@ TEST(TrendOccurrence, RunningOccurrenceElseTheOneThatBeganLast) {
     Shifts[1].Running = 1;
     Shifts[1].StartTime = MakeDate(2004, 3, 5, 7, 0, 0);
     Shifts[1].StopTime = MakeDate(2004, 3, 5, 15, 0, 0);
-    EXPECT_EQ(ui::ShownOccurrence(1, MakeDate(2004, 3, 6, 1, 0, 0)).start, Shifts[1].StartTime);
+    EXPECT_EQ(ShownOccurrence(1, MakeDate(2004, 3, 6, 1, 0, 0)).start, Shifts[1].StartTime);
 }
 
 class TrendSeriesTest : public ::testing::Test {
@@ -65,7 +63,7 @@ class TrendSeriesTest : public ::testing::Test {
     int64_t M(int hour, int minute) const { return MinuteNumber(MakeDate(2004, 3, 5, hour, minute, 0)); }
 
     ProgramStateReset state;
-    const ui::TrendOccurrence occurrence{MakeDate(2004, 3, 5, 7, 0, 0), MakeDate(2004, 3, 5, 15, 0, 0)};
+    const TrendOccurrence occurrence{MakeDate(2004, 3, 5, 7, 0, 0), MakeDate(2004, 3, 5, 15, 0, 0)};
 };
 
 TEST_F(TrendSeriesTest, OneValuePerMinuteUpToTheLastStoredOneWithGapsLeftOpen) {
@@ -73,26 +71,26 @@ TEST_F(TrendSeriesTest, OneValuePerMinuteUpToTheLastStoredOneWithGapsLeftOpen) {
     const std::vector<MinuteValue> rows = {
         {M(6, 59), 50.0f}, {M(7, 0), 2.0f}, {M(7, 1), 4.0f}, {M(7, 3), 6.0f}, {M(7, 4), 8.0f}};
     // 07:05:40: the 07:05 minute is in progress, 07:04 is the last the store can hold.
-    const TrendSeries t = ui::BuildTrendSeries(1, 1, occurrence, rows, MakeDate(2004, 3, 5, 7, 5, 40));
-    ASSERT_EQ(t.lines.size(), size_t{ui::kTrendLineCount});
+    const TrendSeries t = BuildTrendSeries(1, 1, occurrence, rows, MakeDate(2004, 3, 5, 7, 5, 40));
+    ASSERT_EQ(t.lines.size(), size_t{kTrendLineCount});
     ASSERT_EQ(t.Count(), 5u);
-    for (const ui::TrendLine& line : t.lines)
+    for (const TrendLine& line : t.lines)
         EXPECT_EQ(line.values.size(), 5u) << line.name;
-    const std::vector<double>& avg = t.lines[ui::kLineMinuteAverage].values;
+    const std::vector<double>& avg = t.lines[kLineMinuteAverage].values;
     EXPECT_EQ(avg[0], 2.0);
     EXPECT_TRUE(std::isnan(avg[2]));
     EXPECT_EQ(avg[4], 8.0);
 
     // The standard figures are the exposure code's over the same minutes: the gap counts zero.
     const ExposureFigures expected = ComputeExposure(rows, M(7, 0), M(7, 4));
-    EXPECT_EQ(t.lines[ui::kLineTwaSoFar].values, expected.twaSoFar);
-    EXPECT_EQ(t.lines[ui::kLineRollingStel].values, expected.rollingStel);
-    EXPECT_DOUBLE_EQ(t.lines[ui::kLineTwaSoFar].values[4], 20.0 / 480);
-    EXPECT_DOUBLE_EQ(t.lines[ui::kLineRollingStel].values[3], 12.0 / 15);
+    EXPECT_EQ(t.lines[kLineTwaSoFar].values, expected.twaSoFar);
+    EXPECT_EQ(t.lines[kLineRollingStel].values, expected.rollingStel);
+    EXPECT_DOUBLE_EQ(t.lines[kLineTwaSoFar].values[4], 20.0 / 480);
+    EXPECT_DOUBLE_EQ(t.lines[kLineRollingStel].values[3], 12.0 / 15);
     EXPECT_EQ(t.figures.minutes, 4);
 
     // The exponential figures hold over the gap instead of folding in a zero.
-    const std::vector<double>& exp8 = t.lines[ui::kLineExpAverage].values;
+    const std::vector<double>& exp8 = t.lines[kLineExpAverage].values;
     EXPECT_EQ(exp8[2], exp8[1]);
     EXPECT_GT(exp8[3], exp8[2]);
 
@@ -107,14 +105,14 @@ TEST_F(TrendSeriesTest, OneValuePerMinuteUpToTheLastStoredOneWithGapsLeftOpen) {
 
 TEST_F(TrendSeriesTest, NothingBeforeTheFirstMinuteIsOverAndAFinishedOccurrenceEndsAtItsStopMinute) {
     const std::vector<MinuteValue> rows = {{M(7, 0), 2.0f}, {M(15, 0), 3.0f}, {M(15, 1), 9.0f}};
-    EXPECT_EQ(ui::BuildTrendSeries(1, 1, occurrence, rows, MakeDate(2004, 3, 5, 7, 0, 30)).Count(), 0u);
+    EXPECT_EQ(BuildTrendSeries(1, 1, occurrence, rows, MakeDate(2004, 3, 5, 7, 0, 30)).Count(), 0u);
     // Seen the next day: every minute of 07:00..15:00, the stop minute included.
-    const TrendSeries t = ui::BuildTrendSeries(1, 1, occurrence, rows, MakeDate(2004, 3, 6, 9, 0, 0));
+    const TrendSeries t = BuildTrendSeries(1, 1, occurrence, rows, MakeDate(2004, 3, 6, 9, 0, 0));
     ASSERT_EQ(t.Count(), 481u);
-    EXPECT_EQ(t.lines[ui::kLineMinuteAverage].values.back(), 3.0);
+    EXPECT_EQ(t.lines[kLineMinuteAverage].values.back(), 3.0);
     EXPECT_EQ(t.figures.minutes, 2);
     // No occurrence (shift not configured): no lines to draw, and the summary says so.
-    const TrendSeries none = ui::BuildTrendSeries(1, 3, {}, rows, MakeDate(2004, 3, 6, 9, 0, 0));
+    const TrendSeries none = BuildTrendSeries(1, 3, {}, rows, MakeDate(2004, 3, 6, 9, 0, 0));
     EXPECT_EQ(none.Count(), 0u);
     EXPECT_EQ(none.Summary(), "No minutes stored yet. Limits: none.");
 }
@@ -134,16 +132,16 @@ TEST_F(TrendSeriesTest, LimitLinesExactlyForTheLimitsTheSensorHas) {
         SensorLimits[1].Av8Hr = c.av8Hr;
         SensorLimits[1].Stel = c.stel;
         SensorLimits[1].Ceiling = c.ceiling;
-        const TrendSeries t = ui::BuildTrendSeries(1, 1, occurrence, {}, MakeDate(2004, 3, 5, 9, 0, 0));
+        const TrendSeries t = BuildTrendSeries(1, 1, occurrence, {}, MakeDate(2004, 3, 5, 9, 0, 0));
         std::vector<std::string> names;
-        for (const ui::TrendLimit& l : t.limits)
+        for (const TrendLimit& l : t.limits)
             names.push_back(l.name);
         EXPECT_EQ(names, c.names) << c.av8Hr << " " << c.stel << " " << c.ceiling;
     }
     // The chart is tall enough for the highest limit even when the readings are low.
-    EXPECT_EQ(ui::BuildTrendSeries(1, 1, occurrence, {{M(7, 0), 2.0f}}, MakeDate(2004, 3, 5, 9, 0, 0)).Highest(),
+    EXPECT_EQ(BuildTrendSeries(1, 1, occurrence, {{M(7, 0), 2.0f}}, MakeDate(2004, 3, 5, 9, 0, 0)).Highest(),
               25.0);
-    EXPECT_NE(ui::BuildTrendSeries(1, 1, occurrence, {}, MakeDate(2004, 3, 5, 9, 0, 0)).Summary().find("Ceiling 25.00 ppm"),
+    EXPECT_NE(BuildTrendSeries(1, 1, occurrence, {}, MakeDate(2004, 3, 5, 9, 0, 0)).Summary().find("Ceiling 25.00 ppm"),
               std::string::npos);
 }
 
@@ -158,7 +156,7 @@ TEST(TrendTicks, StepsOfOneTwoOrFiveReachingTheTop) {
         {0.031, {0, 0.01, 0.02, 0.03, 0.04}},
     };
     for (const Case& c : cases) {
-        const std::vector<double> ticks = ui::NiceTicks(c.top, 6);
+        const std::vector<double> ticks = NiceTicks(c.top, 6);
         ASSERT_EQ(ticks.size(), c.ticks.size()) << c.top;
         for (size_t i = 0; i < ticks.size(); ++i)
             EXPECT_NEAR(ticks[i], c.ticks[i], 1e-12) << c.top;

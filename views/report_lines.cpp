@@ -1,10 +1,10 @@
-#include "ui/report/report_lines.h"
+#include "views/report_lines.h"
 
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "runtime/oledate.h"
 
-namespace velmora::ui {
+namespace velmora {
 
 namespace {
 const std::string kIndent(10, ' ');
@@ -65,4 +65,4 @@ std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQ
     return lines;
 }
 
-} // namespace velmora::ui
+} // namespace velmora

@@ -7,7 +7,7 @@
 
 #include "db/report_query.h"
 
-namespace velmora::ui {
+namespace velmora {
 
 struct ReportLine {
     std::string text;
@@ -46,4 +46,4 @@ void AppendRecordLines(std::vector<ReportLine>& lines, const ReportRecord& recor
 // The whole report of a query.
 std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQuery& query);
 
-} // namespace velmora::ui
+} // namespace velmora

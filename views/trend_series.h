@@ -17,7 +17,7 @@
 
 #include "engine/exposure.h"
 
-namespace velmora::ui {
+namespace velmora {
 
 // One shift occurrence shown by the trend.
 struct TrendOccurrence {
@@ -99,4 +99,4 @@ TrendSeries LoadTrendSeries(int16_t sensor, int16_t shift, double now, const cha
 // times a power of ten, at most `most` steps.
 std::vector<double> NiceTicks(double top, int most);
 
-} // namespace velmora::ui
+} // namespace velmora

@@ -1,4 +1,4 @@
-#include "ui/trend/trend_series.h"
+#include "views/trend_series.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 
-namespace velmora::ui {
+namespace velmora {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::vector<double> NiceTicks(double top, int most) {
     return ticks;
 }
 
-} // namespace velmora::ui
+} // namespace velmora

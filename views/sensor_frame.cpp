@@ -1,13 +1,13 @@
-#include "ui/main/sensor_frame.h"
+#include "views/sensor_frame.h"
 
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
-#include "ui/wincolour.h"
+#include "views/colours.h"
 
-namespace velmora::ui {
+namespace velmora {
 
 namespace {
 constexpr const char* kTag = "UpdateSensorFrame";
@@ -93,4 +93,4 @@ SensorFrameTexts BuildSensorFrame(int16_t n, int16_t s, const std::function<int3
     return out;
 }
 
-} // namespace velmora::ui
+} // namespace velmora
