@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "db/config_db.h"
+#include "db/password_hash.h"
 #include "engine/display.h"
 #include "engine/records.h"
 #include "engine/ui_seam.h"
@@ -40,6 +42,19 @@ bool CheckPasswordLevel(int16_t level, bool informationIcon) {
                         informationIcon ? MsgIcon::Information : MsgIcon::None);
     });
     return false;
+}
+
+int16_t LevelOfPassword(const std::string& typed) {
+    const std::string* stored[] = {&GeneralSetup.PasswordLevel1, &GeneralSetup.PasswordLevel2,
+                                   &GeneralSetup.PasswordLevel3};
+    for (int16_t level = 1; level <= 3; ++level) {
+        const std::string& s = *stored[level - 1];
+        if (!PasswordMatches(s, typed)) continue;
+        // The save hashes every password still in clear, not only this one.
+        if (KindOfStoredPassword(s) == StoredPasswordKind::Plain) SaveGenSetup();
+        return level;
+    }
+    return 0;
 }
 
 namespace {

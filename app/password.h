@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace velmora {
 
@@ -11,6 +12,11 @@ extern double LastActivityTime;      // date value the time-out counts from
 // Allowed when protection is off or the current level reaches `level`; otherwise shows
 // the level message (with the information icon when asked) and refuses.
 bool CheckPasswordLevel(int16_t level, bool informationIcon);
+
+// The level whose password `typed` is (already trimmed), checked in the order 1, 2, 3 so two
+// levels sharing a password give the lower; 0 when it is none of them. A matching password
+// that the configuration still kept in clear is saved hashed at once.
+int16_t LevelOfPassword(const std::string& typed);
 
 // Applies CurrentPasswordLevel to the captions and menus (Display) and restarts the time-out.
 void SetPassword();

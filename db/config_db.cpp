@@ -1,6 +1,7 @@
 #include "db/config_db.h"
 
 #include "db/limits_db.h"
+#include "db/password_hash.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
 
@@ -55,9 +56,15 @@ struct SettingRow {
     double* time = nullptr;      // Time
     void (*then)() = nullptr;    // run once the setting is loaded
     int16_t minimum = INT16_MIN; // Number: a smaller value is reported and not used
+    bool password = false;       // Text kept as a salted hash (db/password_hash.h)
 
     SettingRow AtLeast(int16_t least) && {
         minimum = least;
+        return std::move(*this);
+    }
+
+    SettingRow Password() && {
+        password = true;
         return std::move(*this);
     }
 
@@ -133,9 +140,9 @@ std::vector<SettingRow> SettingRows() {
         Text("Support Fax", g.SupportFax, kSupportDefaults[7]),
         Text("Support Email", g.SupportEmail, kSupportDefaults[8]),
         Number("Password Enabled", g.PasswordEnabled, "0", SettingRow::Kind::Strict),
-        Text("Password Level 1", g.PasswordLevel1, "gomex1"),
-        Text("Password Level 2", g.PasswordLevel2, "gomex2"),
-        Text("Password Level 3", g.PasswordLevel3, "gomex3"),
+        Text("Password Level 1", g.PasswordLevel1, "gomex1").Password(),
+        Text("Password Level 2", g.PasswordLevel2, "gomex2").Password(),
+        Text("Password Level 3", g.PasswordLevel3, "gomex3").Password(),
         Number("Password Time Out Enabled", g.PasswordTimeOutEnabled, "0"),
         Number("Password Time Out Minutes", g.PasswordTimeOutMinutes, "5"),
         Text("Client Name", g.ClientName, "XYZ Corporation"),
@@ -263,7 +270,7 @@ void CheckTableGeneralInformation() {
                 if (!row.initial) continue;
                 Step(N, [&] { rs.AddNew(); });
                 Step(N, [&] { rs.Fields("Item") = row.newItem; });
-                Step(N, [&] { rs.Fields("Value") = *row.initial; });
+                Step(N, [&] { rs.Fields("Value") = row.password ? HashPassword(*row.initial) : *row.initial; });
                 Step(N, [&] { rs.Update(); });
             }
         }
@@ -315,6 +322,17 @@ void LoadSetting(const SettingRow& row, size_t place, const std::string& value) 
     }
 }
 
+// A password record that is damaged, or of a method this program does not know, matches
+// nothing: the level is then reached only through a higher one or the service code until
+// the password is set again. Said once, at start-up, instead of silently at each entry.
+void ReportUnreadablePassword(const SettingRow& row, size_t place) {
+    if (KindOfStoredPassword(*row.text) != StoredPasswordKind::Unreadable) return;
+    Reporter().Report(ErrorText("OnStart2_GetGenSetup", kErrInvalidCall,
+                                std::string(kGeneralInformationTable) + " row " + std::to_string(place) + ", " +
+                                    row.item + ": the stored password is unreadable and matches nothing; set it "
+                                               "again in the password setup"));
+}
+
 // Why the configuration could not be opened, as one line for the box: the file's own
 // error, or the program folder's when nothing can be made there (neither a missing file
 // nor the journal an open for writing needs), which is then the real cause.
@@ -351,8 +369,10 @@ void OnStart2_GetGenSetup() {
             return v;
         };
         const std::vector<SettingRow> rows = SettingRows();
-        for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t i = 0; i < rows.size(); ++i) {
             LoadSetting(rows[i], i + 1, next());
+            if (rows[i].password) ReportUnreadablePassword(rows[i], i + 1);
+        }
         rs.Close();
         db.Close();
         ws.Close();
@@ -437,8 +457,11 @@ void SaveGenSetup() {
         Step(N, [&] { rs.Fields("Value") = CheckStringToSave(value); });
         UpdateAndMoveOn(N, rs);
     };
-    // The values are all taken before the first row is written.
+    // The values are all taken before the first row is written. A password still in clear
+    // (an older file's, or a default) is stored hashed from this save on, here as in the file.
     const std::vector<SettingRow> rows = SettingRows();
+    for (const SettingRow& row : rows)
+        if (row.password) Step(N, [&] { *row.text = StoredFormOfPassword(*row.text); });
     std::vector<std::string> values;
     for (const SettingRow& row : rows)
         values.push_back(row.Saved());

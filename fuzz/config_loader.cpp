@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/config_db.h"
+#include "db/password_hash_testing.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "fuzz/harness.h"
@@ -93,6 +94,9 @@ void Load() {
 
 int ConfigLoader(const uint8_t* data, size_t size) {
     QuietReporter reporter;
+    // Each save hashes the passwords it finds in clear; at the program's cost that alone
+    // would be most of a run.
+    password_hash_testing::SetIterations(1000);
     ScratchProgramFolder();
     std::filesystem::remove(ConfigDbPath);
     Bytes in(data, size);

@@ -6,6 +6,7 @@
 #include "db/config_db.h"
 #include "db/store.h"
 #include "db/dao.h"
+#include "db/password_hash.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
@@ -132,8 +133,13 @@ TEST_F(ConfigDbTest, FirstStartCreatesTheFileAndLoadsTheDefaults) {
     EXPECT_FALSE(g.SupportCompany.empty());
     EXPECT_FALSE(g.SupportAddress4.empty());
     EXPECT_EQ(g.PasswordEnabled, 0);
-    EXPECT_EQ(g.PasswordLevel1, "gomex1");
-    EXPECT_EQ(g.PasswordLevel3, "gomex3");
+    // The known first passwords, yet not in clear even in a new file.
+    for (size_t row : {10, 11, 12}) {
+        EXPECT_EQ(KindOfStoredPassword(rows[row].second), StoredPasswordKind::Hashed) << rows[row].second;
+    }
+    EXPECT_TRUE(PasswordMatches(g.PasswordLevel1, "gomex1"));
+    EXPECT_TRUE(PasswordMatches(g.PasswordLevel2, "gomex2"));
+    EXPECT_TRUE(PasswordMatches(g.PasswordLevel3, "gomex3"));
     EXPECT_EQ(g.PasswordTimeOutMinutes, 5);
     EXPECT_EQ(g.ClientName, "XYZ Corporation");
     EXPECT_EQ(g.ScanRate, 5);
@@ -345,6 +351,33 @@ TEST_F(ConfigDbTest, SaveWritesExactlyTheRowTable) {
     WriteGeneralRows({});
     SaveGenSetup();
     EXPECT_EQ(ReadGeneralRows().size(), 33u);
+}
+
+TEST_F(ConfigDbTest, PasswordsInClearAreHashedAtTheNextSaveAndAnUnreadableOneIsKept) {
+    // An older file: rows 11 to 13 in clear; row 12 then damaged instead.
+    const std::string damaged = "$pbkdf2-sha256$120000$c2FsdHNhbHQ$cut";
+    Rows rows = DefaultRowsWith(11, "alpha");
+    rows[11].second = damaged;
+    rows[12].second = " "; // emptied, as a save keeps it
+    WriteGeneralRows(rows);
+    OnStart2_GetGenSetup();
+    EXPECT_EQ(reporter.texts,
+              std::vector<std::string>{ErrorText("OnStart2_GetGenSetup", kErrInvalidCall,
+                                                 "General_Information row 12, Password Level 2: the stored "
+                                                 "password is unreadable and matches nothing; set it again in "
+                                                 "the password setup")});
+    EXPECT_EQ(GeneralSetup.PasswordLevel1, "alpha") << "still usable as it was";
+
+    SaveGenSetup();
+    const Rows saved = ReadGeneralRows();
+    EXPECT_EQ(KindOfStoredPassword(saved[10].second), StoredPasswordKind::Hashed);
+    EXPECT_TRUE(PasswordMatches(saved[10].second, "alpha"));
+    EXPECT_EQ(GeneralSetup.PasswordLevel1, saved[10].second) << "memory holds what the file holds";
+    EXPECT_EQ(saved[11].second, damaged);
+    EXPECT_EQ(saved[12].second, " ");
+    // A save of what is already hashed writes it again as it is.
+    SaveGenSetup();
+    EXPECT_EQ(ReadGeneralRows()[10].second, saved[10].second);
 }
 
 TEST_F(ConfigDbTest, SensorsLoadByNumberAndSaveAsOneToMax) {

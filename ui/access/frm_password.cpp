@@ -104,15 +104,13 @@ void FrmPassword::OnOk() {
     constexpr const char* kName = "frmPassword.Command1";
     Step(kName, [&] {
         const std::string typed = Trim(Text1_->text().toStdString());
-        // The first match wins, so two levels sharing a password give the lower one.
-        if (typed == GeneralSetup.PasswordLevel1) {
-            CurrentPasswordLevel = 1;
-        } else if (typed == GeneralSetup.PasswordLevel2) {
-            CurrentPasswordLevel = 2;
-        } else if (typed == GeneralSetup.PasswordLevel3) {
+        const int16_t level = LevelOfPassword(typed);
+        if (level == 3) {
             const bool wasThree = CurrentPasswordLevel == 3;
             CurrentPasswordLevel = 3;
             if (wasThree && hooks_.revealHiddenHelp) hooks_.revealHiddenHelp();
+        } else if (level != 0) {
+            CurrentPasswordLevel = level;
         } else {
             const std::string code = SecurityPassword(challenge_);
             if (!code.empty() && typed == code) CurrentPasswordLevel = 3;

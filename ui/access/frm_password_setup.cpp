@@ -9,6 +9,7 @@
 
 #include "app/password.h"
 #include "db/config_db.h"
+#include "db/password_hash.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
 #include "runtime/convert.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr int kPasswordLength = 20;
 constexpr int kLongestTimeOut = 20; // minutes, the last item of the list
 constexpr int32_t kErrInvalidPropertyValue = 380;
-
-QString Text(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 } // namespace
 
@@ -86,9 +83,7 @@ void FrmPasswordSetup::Load() {
             Combo1_->addItem(QString::number(m));
         Combo1_->setCurrentIndex(0);
     });
-    Step(kName, [&] { Text1_->setText(Text(Trim(GeneralSetup.PasswordLevel1))); });
-    Step(kName, [&] { Text2_->setText(Text(Trim(GeneralSetup.PasswordLevel2))); });
-    Step(kName, [&] { Text3_->setText(Text(Trim(GeneralSetup.PasswordLevel3))); });
+    Step(kName, [&] { ShowStoredPasswords(); });
     Step(kName, [&] { Check2_->setChecked(GeneralSetup.PasswordEnabled != 0); });
     Step(kName, [&] { Check1_->setChecked(GeneralSetup.PasswordTimeOutEnabled != 0); });
     Step(kName, [&] {
@@ -103,9 +98,9 @@ void FrmPasswordSetup::Load() {
 void FrmPasswordSetup::OnSave() {
     constexpr const char* kName = "frmPasswordSetup.Command1";
     Step(kName, [] { LastActivityTime = Now(); });
-    Step(kName, [&] { GeneralSetup.PasswordLevel1 = Trim(Text1_->text().toStdString()); });
-    Step(kName, [&] { GeneralSetup.PasswordLevel2 = Trim(Text2_->text().toStdString()); });
-    Step(kName, [&] { GeneralSetup.PasswordLevel3 = Trim(Text3_->text().toStdString()); });
+    Step(kName, [&] { TakeTypedPassword(Text1_, GeneralSetup.PasswordLevel1); });
+    Step(kName, [&] { TakeTypedPassword(Text2_, GeneralSetup.PasswordLevel2); });
+    Step(kName, [&] { TakeTypedPassword(Text3_, GeneralSetup.PasswordLevel3); });
     Step(kName, [&] {
         GeneralSetup.PasswordEnabled = Check2_->isChecked() ? 1 : 0;
         // Without protection there is nothing for a level to guard.
@@ -117,6 +112,41 @@ void FrmPasswordSetup::OnSave() {
     });
     Step(kName, [] { SaveGenSetup(); });
     Step(kName, [] { SetPassword(); });
+    // What was typed does not stay on the screen once it is saved.
+    Step(kName, [&] { ShowStoredPasswords(); });
+}
+
+// The passwords are stored hashed, so there is nothing to show back: each box starts empty
+// and its grey hint says whether the level has a password. A box left untouched keeps the
+// password on Save; one typed in (emptied again included) replaces it.
+void FrmPasswordSetup::ShowStoredPasswords() {
+    const std::pair<QLineEdit*, const std::string*> boxes[] = {{Text1_, &GeneralSetup.PasswordLevel1},
+                                                               {Text2_, &GeneralSetup.PasswordLevel2},
+                                                               {Text3_, &GeneralSetup.PasswordLevel3}};
+    for (const auto& [box, stored] : boxes) {
+        box->clear();
+        box->setModified(false);
+        switch (KindOfStoredPassword(*stored)) {
+        case StoredPasswordKind::None:
+            box->setPlaceholderText(QStringLiteral("(none)"));
+            break;
+        case StoredPasswordKind::Unreadable:
+            box->setPlaceholderText(QStringLiteral("(unreadable)"));
+            break;
+        case StoredPasswordKind::Plain:
+        case StoredPasswordKind::Hashed:
+            box->setPlaceholderText(QStringLiteral("(unchanged)"));
+            break;
+        }
+    }
+}
+
+void FrmPasswordSetup::TakeTypedPassword(QLineEdit* box, std::string& stored) {
+    if (!box->isModified()) return;
+    const std::string typed = Trim(box->text().toStdString());
+    // An emptied password stays empty, as before: it matches nothing typed once the file is
+    // read again, since the file keeps it as one blank.
+    stored = typed.empty() ? typed : HashPassword(typed);
 }
 
 void FrmPasswordSetup::OnClose() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 #include "ui/layout.h"
 
@@ -29,6 +30,8 @@ class FrmPasswordSetup final : public QDialog {
     void Load();
     void OnSave();
     void OnClose();
+    void ShowStoredPasswords();
+    static void TakeTypedPassword(QLineEdit* box, std::string& stored);
 
     BuiltLayout controls_;
     QWidget* surface_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "db/password_hash.h"
 #include "tests/ui/access/access_fixture.h"
 
 namespace velmora::test {
@@ -27,9 +28,9 @@ class PasswordSetup : public AccessTest {
     }
 };
 
-TEST_F(PasswordSetup, OpensWithTheTrimmedSettings) {
-    GeneralSetup.PasswordLevel1 = "  one ";
-    GeneralSetup.PasswordLevel2 = "two";
+TEST_F(PasswordSetup, OpensWithTheSettingsButNoPassword) {
+    GeneralSetup.PasswordLevel1 = HashPassword("one");
+    GeneralSetup.PasswordLevel2 = "$pbkdf2-sha256$120000$c2FsdHNhbHQ$cut";
     GeneralSetup.PasswordLevel3 = " ";
     GeneralSetup.PasswordEnabled = 1;
     GeneralSetup.PasswordTimeOutEnabled = 0;
@@ -42,10 +43,12 @@ TEST_F(PasswordSetup, OpensWithTheTrimmedSettings) {
     EXPECT_NEAR(setup->frameGeometry().center().x(), screen.center().x(), 2);
     EXPECT_NEAR(setup->frameGeometry().top(), (screen.height() - setup->frameGeometry().height()) / 3, 2);
 
-    EXPECT_EQ(Box("Text1")->text(), "one");
-    EXPECT_EQ(Box("Text2")->text(), "two");
-    EXPECT_EQ(Box("Text3")->text(), "");
+    // Only a hint of what each level has: the stored passwords cannot be shown.
+    EXPECT_EQ(Box("Text1")->placeholderText(), "(unchanged)");
+    EXPECT_EQ(Box("Text2")->placeholderText(), "(unreadable)");
+    EXPECT_EQ(Box("Text3")->placeholderText(), "(none)");
     for (const char* name : {"Text1", "Text2", "Text3"}) {
+        EXPECT_EQ(Box(name)->text(), "") << name;
         EXPECT_EQ(Box(name)->maxLength(), 20) << name;
         EXPECT_EQ(Box(name)->echoMode(), QLineEdit::Normal) << name;
     }
@@ -72,7 +75,8 @@ TEST_F(PasswordSetup, AStoredThirtyMinutesOpensAtOneAndIsReported) {
     EXPECT_EQ(GeneralSetup.PasswordTimeOutMinutes, 1);
 }
 
-TEST_F(PasswordSetup, SaveStoresTrimmedPasswordsAndStaysOpen) {
+TEST_F(PasswordSetup, SaveStoresTrimmedPasswordsHashedAndStaysOpen) {
+    GeneralSetup.PasswordLevel1 = "old one"; // an older file's, in clear
     OpenSetup();
     Retype("Text1", QStringLiteral("  word "));
     Retype("Text2", QStringLiteral("level two"));
@@ -84,18 +88,41 @@ TEST_F(PasswordSetup, SaveStoresTrimmedPasswordsAndStaysOpen) {
 
     EXPECT_TRUE(setup->isVisible());
     EXPECT_EQ(LastActivityTime, clock.Now());
+    for (const char* name : {"Text1", "Text2", "Text3"}) {
+        EXPECT_EQ(Box(name)->text(), "") << "what was typed does not stay on the screen";
+        EXPECT_EQ(Box(name)->placeholderText(), "(unchanged)");
+    }
+    RawDb file(ConfigDbPath);
+    const auto stored = [&](int level) {
+        return file.Scalar("SELECT Value FROM General_Information WHERE Item = 'Password Level " +
+                           std::to_string(level) + "'");
+    };
+    const std::string first = stored(1);
     Restart();
-    EXPECT_EQ(GeneralSetup.PasswordLevel1, "word");
-    EXPECT_EQ(GeneralSetup.PasswordLevel2, "level two");
-    EXPECT_EQ(GeneralSetup.PasswordLevel3, "abcdefghijklmnopqrst");
+    EXPECT_EQ(GeneralSetup.PasswordLevel1, first);
+    EXPECT_TRUE(PasswordMatches(GeneralSetup.PasswordLevel1, "word"));
+    EXPECT_TRUE(PasswordMatches(GeneralSetup.PasswordLevel2, "level two"));
+    EXPECT_TRUE(PasswordMatches(GeneralSetup.PasswordLevel3, "abcdefghijklmnopqrst"));
+    for (int level = 1; level <= 3; ++level)
+        EXPECT_EQ(KindOfStoredPassword(stored(level)), StoredPasswordKind::Hashed) << stored(level);
     EXPECT_EQ(GeneralSetup.PasswordTimeOutEnabled, 1);
     EXPECT_EQ(GeneralSetup.PasswordTimeOutMinutes, 15);
 
+    // The same password saved again is stored under a new salt; a box left alone keeps its
+    // password as stored.
+    const std::string second = stored(2);
+    Retype("Text1", QStringLiteral("word"));
+    Press("Command1");
+    EXPECT_NE(stored(1), first);
+    EXPECT_TRUE(PasswordMatches(stored(1), "word"));
+    EXPECT_EQ(stored(2), second);
+
     // Close discards what was not saved.
+    const std::string saved = GeneralSetup.PasswordLevel1;
     Retype("Text1", QStringLiteral("unsaved"));
     Press("Command2");
     EXPECT_FALSE(setup->isVisible());
-    EXPECT_EQ(GeneralSetup.PasswordLevel1, "word");
+    EXPECT_EQ(GeneralSetup.PasswordLevel1, saved);
 }
 
 TEST_F(PasswordSetup, ProtectionOffAtLevelThreeDropsTheLevelAndOnAgainHidesTheEntry) {
@@ -124,7 +151,8 @@ TEST_F(PasswordSetup, AnEmptiedPasswordMatchesNothingTypedUntilTheRestart) {
     GeneralSetup.PasswordLevel2 = "beta";
     GeneralSetup.PasswordLevel3 = "gamma";
     OpenSetup();
-    Box("Text2")->clear();
+    Retype("Text2", QStringLiteral("x")); // typed in, then emptied
+    QTest::keyClick(Box("Text2"), Qt::Key_Backspace);
     Press("Command1");
     Press("Command2");
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include "db/password_hash.h"
 #include "support/service_code.h"
 #include "tests/ui/access/access_fixture.h"
 #include "ui/report/frm_report.h"
@@ -97,6 +98,51 @@ TEST_F(PasswordWindow, TheLevelThreePasswordAtLevelThreeRevealsTheHiddenHelpItem
     EXPECT_EQ(TypePassword(QStringLiteral("gamma")), 3);
     EXPECT_TRUE(log->isVisible());
     EXPECT_TRUE(messages->isVisible());
+}
+
+TEST_F(PasswordWindow, AnOlderFilesPasswordsWorkAndAreStoredHashedAtTheFirstEntry) {
+    RawDb file(ConfigDbPath);
+    const auto stored = [&](int level) {
+        return file.Scalar("SELECT Value FROM General_Information WHERE Item = 'Password Level " +
+                           std::to_string(level) + "'");
+    };
+    const auto restart = [] {
+        GeneralSetup = GeneralSetupRec{};
+        OnStart2_GetGenSetup();
+        GeneralSetup.PasswordEnabled = 1;
+        CurrentPasswordLevel = 0;
+    };
+    // The three rows as an older program left them.
+    for (const auto& [level, word] : {std::pair{1, "alpha"}, {2, "beta"}, {3, "gamma"}})
+        ASSERT_EQ(file.Exec("UPDATE General_Information SET Value = '" + std::string(word) +
+                            "' WHERE Item = 'Password Level " + std::to_string(level) + "'"),
+                  SQLITE_OK);
+    restart();
+
+    // A wrong password is refused and changes nothing in the file.
+    EXPECT_EQ(TypePassword(QStringLiteral("delta")), 0);
+    EXPECT_EQ(stored(2), "beta");
+
+    EXPECT_EQ(TypePassword(QStringLiteral("beta")), 2);
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(KindOfStoredPassword(stored(level)), StoredPasswordKind::Hashed) << stored(level);
+    }
+    const std::string hashed = stored(2);
+
+    // Read back from the file alone, each level still opens with its own password only.
+    restart();
+    struct Case {
+        const char* typed;
+        int16_t level;
+    };
+    for (const Case& c : {Case{"alpha", 1}, Case{"delta", 1}, Case{"Alpha", 1}, Case{"", 1}, Case{" beta ", 2},
+                          Case{"gamma", 3}}) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TypePassword(QString::fromLatin1(c.typed)), c.level);
+    }
+    EXPECT_EQ(stored(2), hashed) << "a hashed password is not stored again at each entry";
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
 TEST_F(PasswordWindow, TheServiceCodeServesOnlyWhileItsLineIsShown) {
