@@ -16,8 +16,8 @@ TEST(TagNumbers, RangesEndExactlyAtTheirEdges) {
         int32_t index;        // within the tag's kind; unused for no tag
         int32_t dialogNumber; // outputs only
     } cases[] = {
-        {-1, false, false, 0, 0},   {0, false, false, 0, 0},      {1, true, false, 0, 0},
-        {1024, true, false, 1023, 0}, {1025, false, false, 0, 0},   {2000, false, false, 0, 0},
+        {-1, false, false, 0, 0},     {0, false, false, 0, 0},         {1, true, false, 0, 0},
+        {1024, true, false, 1023, 0}, {1025, false, false, 0, 0},      {2000, false, false, 0, 0},
         {2001, false, true, 0, 1},    {4048, false, true, 2047, 2048}, {4049, false, false, 0, 0},
     };
     for (const auto& c : cases) {

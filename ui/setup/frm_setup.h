@@ -69,7 +69,7 @@ class FrmSetup final : public QDialog, private SetupWindow {
     std::vector<std::unique_ptr<SetupTab>> tabs_; // in tab order
     bool unloaded_ = false;
     std::vector<QStringList> baseline_; // per tab
-    bool settling_ = false; // the question about unsaved edits is up
+    bool settling_ = false;             // the question about unsaved edits is up
 };
 
 // Options > Setup of the main and the report window: needs password level 2; opens the

@@ -183,7 +183,8 @@ void SensorTab::UpdateSensors() {
     for (size_t s = 1; s <= 4; ++s) {
         const int shift = static_cast<int>(s);
         Step(tag, [&] {
-            txtAv_[s]->setText(QString::fromStdString(FormatTagNumber(kInputTagKind, Sensors[n].AvTag[shift])));
+            txtAv_[s]->setText(
+                QString::fromStdString(FormatTagNumber(kInputTagKind, Sensors[n].AvTag[shift])));
         });
         Step(tag, [&] {
             txtStel_[s]->setText(
