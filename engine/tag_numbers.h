@@ -18,6 +18,9 @@ inline constexpr int32_t kLastOutputTag = 4048;
 // The kinds of the host's tag dialog and name lookup.
 inline constexpr int32_t kInputTagKind = 0;
 inline constexpr int32_t kOutputTagKind = 1;
+// How many characters of a tag's name the program asks the host for and shows.
+inline constexpr int32_t kInputTagNameMax = 20;
+inline constexpr int32_t kOutputTagNameMax = 30;
 
 constexpr bool IsInputTag(int32_t tag) {
     return tag >= kFirstInputTag && tag <= kLastInputTag;

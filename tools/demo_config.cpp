@@ -33,8 +33,8 @@ struct DemoSensor {
 constexpr DemoSensor kSensors[] = {{"O2 Control Room", 1}, {"CO Boiler House", 2}, {"H2S Digester", 3},
                                    {"NH3 Chiller", 4},     {"CH4 Gas Holder", 5},  {"NO2 Loading Bay", 6}};
 
-// The program shows an input tag's name in 20 characters, an output tag's in 30.
-constexpr size_t kInputNameMax = 20, kOutputNameMax = 30;
+// The program shows an input tag's name in so many characters, an output tag's in more.
+constexpr size_t kInputNameMax = kInputTagNameMax, kOutputNameMax = kOutputTagNameMax;
 
 void WriteDemoConfiguration() {
     CheckTableGeneralInformation();

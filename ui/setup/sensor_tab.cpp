@@ -66,10 +66,10 @@ std::string FormatTagNumber(int32_t kind, int32_t number) {
     int32_t size = 0;
     if (kind == kInputTagKind && IsInputTag(number)) {
         index = InputTagIndex(number);
-        size = 20;
+        size = kInputTagNameMax;
     } else if (kind == kOutputTagKind && IsOutputTag(number)) {
         index = OutputTagIndex(number);
-        size = 30;
+        size = kOutputTagNameMax;
     } else {
         return "0: None";
     }
