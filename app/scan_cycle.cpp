@@ -65,6 +65,9 @@ void MinuteSequence() {
     Step(kTick, [] { Alarms_Minute(); });
     Step(kTick, [] { Shift_Outputs(); });
     Step(kTick, [] { Shift_StoreData(); });
+    // The store only reports how it went; the status bar tells the operator, in the same
+    // tick, since when records are not stored.
+    Step(kTick, [] { Display.StoreAlarm = StoreHealthText(CurrentStoreHealth()); });
     Step(kTick, [] { CheckShiftRun(); });
     // This scan's reading opens the new minute, although the minute just processed
     // already holds it.

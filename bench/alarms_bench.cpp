@@ -12,6 +12,7 @@
 #include "engine/alarms.h"
 #include "engine/limits.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 
 namespace velmora::bench {
 namespace {
@@ -25,7 +26,7 @@ void BM_AlarmStates(benchmark::State& state) {
     SizeLimits();
     for (long n = 1; n <= sensors; ++n) {
         SensorLimits[n] = {.Av8Hr = 10, .Stel = 20, .Ceiling = 50, .ActionLevel = 50,
-                           .AlarmTag = static_cast<int32_t>((n - 1) % 1024 + 1)};
+                           .AlarmTag = kFirstInputTag + static_cast<int32_t>((n - 1) % kLastInputTag)};
         SensorRec& r = Sensors[n];
         r.Current = 10;
         // Normal, warning (8-hour average at 60 %) or alarm (STEL of shift 4 at 110 %).

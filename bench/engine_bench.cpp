@@ -10,6 +10,7 @@
 #include "bench/simulated_host.h"
 #include "engine/engine.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 
 namespace velmora::bench {
 namespace {
@@ -27,7 +28,7 @@ PvLink* SetUpSite(benchmark::State& state, int sensors) {
     SetUpBenchSensors(tags, sensors);
     for (long n = 1; n <= sensors; ++n) {
         SensorRec& r = Sensors[n];
-        r.DemoTag = static_cast<int32_t>(2000 + (n - 1) % 2048 + 1);
+        r.DemoTag = kFirstOutputTag + static_cast<int32_t>((n - 1) % (kLastOutputTag - kFirstOutputTag + 1));
         r.MinuteAvg = static_cast<float>(n % 50) + 0.25f;
         r.SampleCount = 1;
     }

@@ -3,6 +3,7 @@
 #include "engine/display.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 #include "engine/texts.h"
 
 #include <cstdlib>
@@ -61,12 +62,13 @@ void SetUpBenchSensors(PvLink& tags, int sensors) {
         SensorRec& r = Sensors[n];
         r.Name = "Sensor " + std::to_string(n);
         r.Enabled = 1;
-        r.ValueTag = static_cast<int32_t>((n - 1) % 1024 + 1);
+        r.ValueTag = kFirstInputTag + static_cast<int32_t>((n - 1) % kLastInputTag);
         for (long s = 1; s <= 4; ++s) {
-            r.AvTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1)) % 1024 + 1);
-            r.StelTag[s] = static_cast<int32_t>((n - 1 + 256 * (s - 1) + 128) % 1024 + 1);
+            r.AvTag[s] = kFirstInputTag + static_cast<int32_t>((n - 1 + 256 * (s - 1)) % kLastInputTag);
+            r.StelTag[s] =
+                kFirstInputTag + static_cast<int32_t>((n - 1 + 256 * (s - 1) + 128) % kLastInputTag);
         }
-        tags.SetTagReading(r.ValueTag - 1, static_cast<float>(n % 50) + 10.0f);
+        tags.SetTagReading(InputTagIndex(r.ValueTag), static_cast<float>(n % 50) + 10.0f);
     }
 }
 

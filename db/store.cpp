@@ -18,7 +18,6 @@
 #include "db/minute_history.h"
 #include "db/record_fields.h"
 #include "db/table_check.h"
-#include "engine/display.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
@@ -173,19 +172,26 @@ void ReportSetAside(const char* proc, const std::string& file, const SetAside& s
                                     setAside.as + " and a new one created; " + goesOn + "."));
 }
 
-// The operator sees on the main window since when records are lost, until a store works.
+StoreHealth& Health() {
+    static StoreHealth health;
+    return health;
+}
+
+// Since when records are lost is kept until a store works; the log notes both ends.
 void NoteStoreOutcome(const char* proc, bool stored) {
-    std::string& alarm = Display.StoreAlarm;
+    StoreHealth& health = Health();
     if (stored) {
-        if (alarm.empty()) return;
-        Step(proc, [&] { Reporter().Note(std::string(proc) + ", records stored again after: " + alarm); });
-        alarm.clear();
+        if (!health.failing) return;
+        Step(proc, [&] {
+            Reporter().Note(std::string(proc) + ", records stored again after: " + StoreHealthText(health));
+        });
+        health = StoreHealth{};
         return;
     }
-    if (!alarm.empty()) return;
+    if (health.failing) return;
     Step(proc, [&] {
-        alarm = "Records not stored since " + FormatDate(Now(), "hh:mm");
-        Reporter().Note(std::string(proc) + ", " + alarm);
+        health = StoreHealth{true, Now()};
+        Reporter().Note(std::string(proc) + ", " + StoreHealthText(health));
     });
 }
 
@@ -441,6 +447,18 @@ bool StoreFile(const char* N, const FileStore& e, const std::vector<MinuteHistor
 }
 
 } // namespace
+
+StoreHealth CurrentStoreHealth() {
+    return Health();
+}
+
+std::string StoreHealthText(const StoreHealth& health) {
+    return health.failing ? "Records not stored since " + FormatDate(health.since, "hh:mm") : std::string();
+}
+
+void ResetStoreHealth() {
+    Health() = StoreHealth{};
+}
 
 size_t HeldMinuteRows() {
     return Held().count;

@@ -28,6 +28,19 @@ void Shift_StoreData();
 // False when the file could not be read, so the occurrence's state is not known yet.
 bool GetLastStoreData(int16_t shift);
 
+// How the per-minute store is doing, for the scan cycle to show: failing from the first
+// minute whose running records could not all be stored until a store takes them all again.
+struct StoreHealth {
+    bool failing = false;
+    double since = 0; // Now() of that first failed minute
+};
+StoreHealth CurrentStoreHealth();
+// What the operator is told: "Records not stored since hh:mm" while failing, else empty.
+// The log says the same when the failure starts and ends.
+std::string StoreHealthText(const StoreHealth& health);
+// Healthy again, as at a program start; for tests.
+void ResetStoreHealth();
+
 // Minute-history rows a month file could not take (full disk, read-only or missing
 // folder, a lock, a record not yet restored) are held in memory, per file and in minute
 // order, and written ahead of the next minute's rows once that file stores again. At most

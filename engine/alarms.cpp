@@ -12,6 +12,7 @@
 #include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 #include "engine/taglib.h"
 #include "engine/texts.h"
 #include "runtime/clock.h"
@@ -225,8 +226,8 @@ void Alarm_Outputs() {
     for (long n = 1; n <= MaxSensorNumber; ++n) {
         Step(kOutputs, [&] {
             const int32_t tag = SensorLimits[n].AlarmTag;
-            if (tag < 1 || tag > 1024) return;
-            Tags().SetTagReading(tag - 1, static_cast<float>(SensorAlarms[n].state));
+            if (!IsInputTag(tag)) return;
+            Tags().SetTagReading(InputTagIndex(tag), static_cast<float>(SensorAlarms[n].state));
         });
     }
 }

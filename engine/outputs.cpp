@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 #include "engine/taglib.h"
 #include "runtime/errors.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr const char* kOutputs = "Shift_Outputs";
 
 void SendToTag(int32_t tag, float value) {
-    if (tag >= 1 && tag <= 1024) Tags().SetTagReading(tag - 1, value);
+    if (IsInputTag(tag)) Tags().SetTagReading(InputTagIndex(tag), value);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/records.h"
 #include "engine/scan_time.h"
+#include "engine/tag_numbers.h"
 #include "engine/taglib.h"
 #include "runtime/errors.h"
 
@@ -33,13 +34,6 @@ class EngineRandom final : public DemoRandom {
 
 double Rnd() {
     return Seam<DemoRandom>::Get().Next();
-}
-
-bool ValidInputTag(int32_t tag) {
-    return tag >= 1 && tag <= 1024;
-}
-bool ValidOutputTag(int32_t tag) {
-    return tag >= 2001 && tag <= 4048;
 }
 
 // A sensor without a reading shows nothing: no value, no minute average, no shift extremes.
@@ -79,7 +73,7 @@ bool TakeReading(SensorRec& r, long n) {
     float value = 0;
     bool read = false;
     try {
-        read = Tags().TryGetTagReading(r.ValueTag - 1, value);
+        read = Tags().TryGetTagReading(InputTagIndex(r.ValueTag), value);
     } catch (...) {
         const VbError e = CurrentError();
         NoteReadFailure(r, n, e.Number(), e.Description());
@@ -138,8 +132,8 @@ void DemoInput(int16_t sensor) {
     });
     if (!rec) return;
     Step(kDemo, [&] {
-        if (ValidOutputTag(rec->DemoTag)) {
-            Tags().SetTagOutputValue(rec->DemoTag - 2001, rec->Current, 0, 0);
+        if (IsOutputTag(rec->DemoTag)) {
+            Tags().SetTagOutputValue(OutputTagIndex(rec->DemoTag), rec->Current, 0, 0);
         }
     });
 }
@@ -152,7 +146,7 @@ void Sensors_Input() {
         SensorRec& r = *rec;
 
         // The tag test comes first: even the demo walk needs a valid input tag.
-        if (r.Enabled != 1 || !ValidInputTag(r.ValueTag)) {
+        if (r.Enabled != 1 || !IsInputTag(r.ValueTag)) {
             ClearSensor(r);
             continue;
         }

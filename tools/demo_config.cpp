@@ -18,6 +18,7 @@
 #include "db/config_db.h"
 #include "engine/paths.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 #include "engine/texts.h"
 #include "runtime/convert.h"
 
@@ -32,8 +33,8 @@ struct DemoSensor {
 constexpr DemoSensor kSensors[] = {{"O2 Control Room", 1}, {"CO Boiler House", 2}, {"H2S Digester", 3},
                                    {"NH3 Chiller", 4},     {"CH4 Gas Holder", 5},  {"NO2 Loading Bay", 6}};
 
-// The program shows an input tag's name in 20 characters, an output tag's in 30.
-constexpr size_t kInputNameMax = 20, kOutputNameMax = 30;
+// The program shows an input tag's name in so many characters, an output tag's in more.
+constexpr size_t kInputNameMax = kInputTagNameMax, kOutputNameMax = kOutputTagNameMax;
 
 void WriteDemoConfiguration() {
     CheckTableGeneralInformation();
@@ -59,7 +60,7 @@ void WriteDemoConfiguration() {
         r.Name = kSensors[n - 1].name;
         r.Enabled = 1;
         r.ValueTag = kSensors[n - 1].valueTag;
-        r.DemoTag = static_cast<int32_t>(2000 + n); // the demo walk shows on output tags 2001..
+        r.DemoTag = kFirstOutputTag + static_cast<int32_t>(n - 1); // the demo walk shows on the first outputs
         for (long s = 1; s <= 3; ++s) {
             // Averages on input tags 101.., STELs on 201.., ten per shift.
             r.AvTag[s] = static_cast<int32_t>(100 + (s - 1) * 10 + n);
@@ -86,8 +87,8 @@ std::string ShortName(const SensorRec& sensor, long number) {
 }
 
 void PrintTagName(int32_t tag, const std::string& name) {
-    const bool input = tag >= 1 && tag <= 1024;
-    if (!input && !(tag >= 2001 && tag <= 4048)) return; // no tag
+    const bool input = IsInputTag(tag);
+    if (!input && !IsOutputTag(tag)) return; // no tag
     // Printable text only: a name is one line of the list.
     std::string clean;
     for (const unsigned char c : Cut(name, input ? kInputNameMax : kOutputNameMax))

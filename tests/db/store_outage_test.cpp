@@ -12,7 +12,6 @@
 #include "db/dao.h"
 #include "db/minute_history.h"
 #include "db/store.h"
-#include "engine/display.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
@@ -126,7 +125,7 @@ TEST_F(StoreOutageTest, TenMinutesWithoutAStoreReachTheFileInOrderOnceItStoresAg
         files.Disarm();
         EXPECT_GT(files.Failed(), 0);
         EXPECT_EQ(HeldMinuteRows(), 10u * kSensors);
-        EXPECT_NE(Display.StoreAlarm, "");
+        EXPECT_TRUE(CurrentStoreHealth().failing);
         EXPECT_TRUE(reporter.Contains("Shift_StoreData, minute rows from " +
                                       FormatDate(kStart + outage * kMinute, "dd/mm/yyyy hh:mm") +
                                       " held in memory until " + GetStoreFile(kStart) + " stores again"));
@@ -134,7 +133,7 @@ TEST_F(StoreOutageTest, TenMinutesWithoutAStoreReachTheFileInOrderOnceItStoresAg
         // Space again: the held minutes and this one, in one store.
         StoreMinute(++k);
         EXPECT_EQ(HeldMinuteRows(), 0u);
-        EXPECT_EQ(Display.StoreAlarm, "");
+        EXPECT_FALSE(CurrentStoreHealth().failing);
         EXPECT_TRUE(reporter.Contains("Shift_StoreData, " + std::to_string(11 * kSensors) +
                                       " minute rows held from " +
                                       FormatDate(kStart + outage * kMinute, "dd/mm/yyyy hh:mm") +

@@ -12,7 +12,6 @@
 #include "db/config_db.h"
 #include "db/dao.h"
 #include "db/store.h"
-#include "engine/display.h"
 #include "engine/records.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -307,7 +306,7 @@ TEST_F(StoreTest, AnUnusableFileIsSetAsideAndANewOneStoresTheSameMinute) {
                                   ".damaged-20040305-091200 and a new one created; "
                                   "the running shifts go on from their figures."}));
     EXPECT_EQ(FolderContent(folder.path() + "/Velmora")[asideName], theirs); // kept as it was
-    EXPECT_TRUE(Display.StoreAlarm.empty());
+    EXPECT_FALSE(CurrentStoreHealth().failing);
 
     // Damaged in the same second: a second name, the first set-aside file untouched.
     { std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4000, '\x5a'); }

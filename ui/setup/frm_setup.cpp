@@ -29,22 +29,7 @@
 namespace velmora::ui {
 
 namespace {
-constexpr int kSupportTab = 0;
-constexpr int kGeneralTab = 1;
-constexpr int kSensorTab = 2;
-constexpr int kShiftTab = 3;
-constexpr int kLimitsTab = 4;
-
-// Each tab's Save button.
-struct TabSave {
-    int tab;
-    const char* save;
-};
-constexpr TabSave kTabSaves[] = {{kSupportTab, "cmdClientSupportSave"},
-                                 {kGeneralTab, "cmdGeneralSave"},
-                                 {kSensorTab, "cmdSaveInput"},
-                                 {kShiftTab, "cmdShiftSave"},
-                                 {kLimitsTab, "cmdLimitsSave"}};
+constexpr int kSupportTab = 0; // where the window opens
 
 // In the keyboard tab order, or reachable by mouse only.
 void SetTabStop(QWidget* w, bool in) {
@@ -73,32 +58,35 @@ FrmSetup::FrmSetup(FrmMain* main, QWidget* parent) : QDialog(parent), main_(main
 
     built_ = BuildLayout(surface, kFrmSetupLayout);
     tabSetup_ = built_.Get<QTabWidget>("tabSetup");
-    support_ = std::make_unique<SupportTab>(built_);
-    general_ = std::make_unique<GeneralTab>(built_);
-    sensor_ = std::make_unique<SensorTab>(built_, *this);
-    shift_ = std::make_unique<ShiftTab>(built_, this);
-    limits_ = std::make_unique<LimitsTab>(built_, *this);
+    // In the order of the layout's pages.
+    SetupWindow& self = *this;
+    tabs_.push_back(std::make_unique<SupportTab>(built_, self));
+    tabs_.push_back(std::make_unique<GeneralTab>(built_, self));
+    tabs_.push_back(std::make_unique<SensorTab>(built_, self));
+    tabs_.push_back(std::make_unique<ShiftTab>(built_, self));
+    tabs_.push_back(std::make_unique<LimitsTab>(built_, self));
+    baseline_.resize(tabs_.size());
 
     connect(tabSetup_, &QTabWidget::currentChanged, this, [this](int shown) {
         Step("frmSetup_tabSetup_click", [&] { SetSetupTabStops(); });
-        // Sensors added, deleted or renamed on the sensor tab show in the limits list.
-        if (shown == kLimitsTab) {
-            limits_->Load();
-            TakeBaseline(kLimitsTab);
+        if (shown < 0 || static_cast<size_t>(shown) >= tabs_.size()) return;
+        if (tabs_[static_cast<size_t>(shown)]->LoadWhenShown()) {
+            tabs_[static_cast<size_t>(shown)]->Load();
+            TakeBaseline(shown);
         }
     });
     // What a tab holds once saved, or once it shows another sensor's record, is what
     // closing the window compares with (these run after the tabs' own handlers).
-    for (const TabSave& t : kTabSaves) {
-        connect(built_.Get<QPushButton>(t.save), &QPushButton::clicked, this, [this, tab = t.tab] {
-            if (tab == kLimitsTab && limits_->SaveRefused()) return;
-            TakeBaseline(tab);
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        const SetupTab* tab = tabs_[i].get();
+        const int index = static_cast<int>(i);
+        connect(tab->SaveButton(), &QPushButton::clicked, this, [this, tab, index] {
+            if (tab->SaveRefused()) return;
+            TakeBaseline(index);
         });
+        if (QListWidget* list = tab->RecordList())
+            connect(list, &QListWidget::currentRowChanged, this, [this, index] { TakeBaseline(index); });
     }
-    connect(built_.Get<QListWidget>("lstSensor"), &QListWidget::currentRowChanged, this,
-            [this] { TakeBaseline(kSensorTab); });
-    connect(built_.Get<QListWidget>("lstLimitSensor"), &QListWidget::currentRowChanged, this,
-            [this] { TakeBaseline(kLimitsTab); });
     connect(built_.Get<QPushButton>("cmdClose"), &QPushButton::clicked, this,
             [this] { Step("frmSetup_cmdClose", [&] { close(); }); });
 
@@ -139,18 +127,15 @@ void FrmSetup::Form_Load() {
     });
     if (ReportOnlyMode) {
         // Only the report is at hand: no sensors, no shifts, no scanning settings.
-        Step(tag, [&] { tabSetup_->setTabEnabled(kSensorTab, false); });
-        Step(tag, [&] { tabSetup_->setTabEnabled(kShiftTab, false); });
-        Step(tag, [&] { tabSetup_->setTabEnabled(kLimitsTab, false); });
-        general_->HideForReportOnly();
+        for (size_t i = 0; i < tabs_.size(); ++i) {
+            if (!tabs_[i]->KeepForReportOnly())
+                Step(tag, [&] { tabSetup_->setTabEnabled(static_cast<int>(i), false); });
+        }
     }
-    support_->Load();
-    general_->Load();
-    sensor_->Load();
-    shift_->Load();
-    limits_->Load();
-    for (const TabSave& t : kTabSaves)
-        TakeBaseline(t.tab);
+    for (const auto& tab : tabs_)
+        tab->Load();
+    for (size_t i = 0; i < tabs_.size(); ++i)
+        TakeBaseline(static_cast<int>(i));
 }
 
 QStringList FrmSetup::TabValues(int tab) const {
@@ -179,8 +164,10 @@ bool FrmSetup::Edited(int tab) const {
 }
 
 bool FrmSetup::AnyEdited() const {
-    for (const TabSave& t : kTabSaves)
-        if (tabSetup_->isTabEnabled(t.tab) && Edited(t.tab)) return true;
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        const int tab = static_cast<int>(i);
+        if (tabSetup_->isTabEnabled(tab) && Edited(tab)) return true;
+    }
     return false;
 }
 
@@ -196,9 +183,10 @@ bool FrmSetup::SettleEdits() {
         bool& flag;
         ~Done() { flag = false; }
     } done{settling_};
-    for (const TabSave& t : kTabSaves) {
-        if (!tabSetup_->isTabEnabled(t.tab) || !Edited(t.tab)) continue;
-        const std::string name = tabSetup_->tabText(t.tab).remove(QLatin1Char('&')).toStdString();
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        const int tab = static_cast<int>(i);
+        if (!tabSetup_->isTabEnabled(tab) || !Edited(tab)) continue;
+        const std::string name = tabSetup_->tabText(tab).remove(QLatin1Char('&')).toStdString();
         MsgAnswer answer = MsgAnswer::Cancel;
         Step(tag, [&] {
             answer = Ui().MessageBox("Save the changes made on the " + name + " tab?",
@@ -206,9 +194,9 @@ bool FrmSetup::SettleEdits() {
         });
         if (answer == MsgAnswer::Cancel) return false;
         if (answer == MsgAnswer::Yes) {
-            Step(tag, [&] { built_.Get<QPushButton>(t.save)->click(); });
+            Step(tag, [&] { tabs_[i]->SaveButton()->click(); });
             // A refused value has been explained by its own box; the window stays with it.
-            if (Edited(t.tab)) return false;
+            if (Edited(tab)) return false;
         }
     }
     return true;
@@ -225,20 +213,12 @@ void FrmSetup::SelectTab(int index) {
 void FrmSetup::SetSetupTabStops() {
     constexpr const char* tag = "SstSetupTabStops";
     const int shown = tabSetup_->currentIndex();
-    Step(tag, [&] {
-        const bool general = shown == kGeneralTab;
-        SetTabStop(general_->ScanSecs(), general);
-        SetTabStop(general_->CloseWithScada(), general);
-        SetTabStop(general_->SaveButton(), general);
-    });
-    Step(tag, [&] {
-        for (QWidget* w : support_->Group())
-            SetTabStop(w, shown == kSupportTab);
-    });
-}
-
-void FrmSetup::UpdateSensors() {
-    sensor_->UpdateSensors();
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        Step(tag, [&] {
+            for (QWidget* w : tabs_[i]->OwnTabStops())
+                SetTabStop(w, shown == static_cast<int>(i));
+        });
+    }
 }
 
 void FrmSetup::ShowSensorsOnMainWindow() {

@@ -14,10 +14,11 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
-#include <array>
 #include <memory>
+#include <vector>
 
 #include "ui/layout.h"
+#include "ui/setup/setup_tab.h"
 
 class QAction;
 class QMenuBar;
@@ -27,13 +28,8 @@ class QWidget;
 namespace velmora::ui {
 
 class FrmMain;
-class GeneralTab;
-class LimitsTab;
-class SensorTab;
-class ShiftTab;
-class SupportTab;
 
-class FrmSetup final : public QDialog {
+class FrmSetup final : public QDialog, private SetupWindow {
     Q_OBJECT
   public:
     // `main` is rebuilt when the window closes and gives its icon and its help; it may be
@@ -46,20 +42,14 @@ class FrmSetup final : public QDialog {
     // The keyboard tab order follows the shown tab: the general and the support group are
     // in it only while their own tab is shown.
     void SetSetupTabStops();
-    // Called by Delete Last; there is nothing to show.
-    void VisibleInputFrame() {}
-    // The selected sensor's record in the sensor tab's boxes.
-    void UpdateSensors();
-    // The sensor records were added to, shortened or renamed: the main window lists them
-    // at once, so its selection never names a sensor that is gone.
-    void ShowSensorsOnMainWindow();
-
     const BuiltLayout& Layout() const { return built_; }
 
   protected:
     void done(int result) override;
 
   private:
+    QWidget& Window() override { return *this; }
+    void ShowSensorsOnMainWindow() override;
     void BuildMenus(QMenuBar* bar);
     void Form_Load();
     void Form_Unload();
@@ -76,14 +66,10 @@ class FrmSetup final : public QDialog {
     QPointer<FrmMain> main_;
     BuiltLayout built_;
     QTabWidget* tabSetup_ = nullptr;
-    std::unique_ptr<SupportTab> support_;
-    std::unique_ptr<GeneralTab> general_;
-    std::unique_ptr<SensorTab> sensor_;
-    std::unique_ptr<ShiftTab> shift_;
-    std::unique_ptr<LimitsTab> limits_;
+    std::vector<std::unique_ptr<SetupTab>> tabs_; // in tab order
     bool unloaded_ = false;
-    std::array<QStringList, 5> baseline_;
-    bool settling_ = false; // the question about unsaved edits is up
+    std::vector<QStringList> baseline_; // per tab
+    bool settling_ = false;             // the question about unsaved edits is up
 };
 
 // Options > Setup of the main and the report window: needs password level 2; opens the

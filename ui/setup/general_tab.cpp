@@ -34,7 +34,7 @@ void TakeIndex(const QComboBox* list, int16_t& setting) {
 
 } // namespace
 
-GeneralTab::GeneralTab(const BuiltLayout& built) : built_(built) {
+GeneralTab::GeneralTab(const BuiltLayout& built, SetupWindow&) : built_(built) {
     cboScanSecs_ = built.Get<QComboBox>("cboScanSecs");
     cboCloseWithScada_ = built.Get<QComboBox>("cboCloseWithScada");
     cboConfirmToClose_ = built.Get<QComboBox>("cboConfirmToClose");
@@ -48,12 +48,17 @@ GeneralTab::GeneralTab(const BuiltLayout& built) : built_(built) {
     connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
 }
 
-void GeneralTab::HideForReportOnly() {
+bool GeneralTab::KeepForReportOnly() {
     for (const char* name :
          {"lblScanSecs", "cboScanSecs", "lblCloseWithScada", "cboCloseWithScada", "lblConfirmToClose",
           "cboConfirmToClose", "lblAutoPrint", "cboAutoPrint", "lblDemoMode", "cboDemo"}) {
         Step(kLoad, [&] { built_.Get<QWidget>(name)->setVisible(false); });
     }
+    return true;
+}
+
+std::vector<QWidget*> GeneralTab::OwnTabStops() const {
+    return {cboScanSecs_, cboCloseWithScada_, cmdSave_};
 }
 
 void GeneralTab::Load() {

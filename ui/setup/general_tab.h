@@ -2,7 +2,7 @@
 // places, automatic printing and demo mode. A list's item index is the setting's value.
 #pragma once
 
-#include <QObject>
+#include "ui/setup/setup_tab.h"
 
 class QComboBox;
 class QLabel;
@@ -14,17 +14,17 @@ namespace velmora::ui {
 
 class BuiltLayout;
 
-class GeneralTab final : public QObject {
+class GeneralTab final : public SetupTab {
     Q_OBJECT
   public:
-    explicit GeneralTab(const BuiltLayout& built);
+    GeneralTab(const BuiltLayout& built, SetupWindow& window);
+    void Load() override;
+    void Save() override;
+    QPushButton* SaveButton() const override { return cmdSave_; }
     // Report-only mode keeps Units and Decimal Places only.
-    void HideForReportOnly();
-    void Load();
-    void Save();
-    QComboBox* ScanSecs() const { return cboScanSecs_; }
-    QComboBox* CloseWithScada() const { return cboCloseWithScada_; }
-    QPushButton* SaveButton() const { return cmdSave_; }
+    bool KeepForReportOnly() override;
+    // The scan rate, the host watch and Save.
+    std::vector<QWidget*> OwnTabStops() const override;
 
   private:
     void OnDemoChange();

@@ -11,11 +11,11 @@
 #include "engine/display.h"
 #include "engine/limits.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 #include "engine/ui_seam.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
 #include "ui/layout.h"
-#include "ui/setup/frm_setup.h"
 #include "ui/setup/sensor_tab.h"
 #include "ui/whole_text.h"
 
@@ -23,8 +23,6 @@ namespace velmora::ui {
 
 namespace {
 
-constexpr int32_t kInputKind = 0;
-constexpr int32_t kLastInputTag = 1024;
 constexpr int kMaxActionLevel = 100;
 
 // A limit as typed: empty means none (0); anything but a finite number of 0 or more is
@@ -51,7 +49,7 @@ QString Shown(float limit) {
 
 } // namespace
 
-LimitsTab::LimitsTab(const BuiltLayout& built, FrmSetup& window) : window_(window) {
+LimitsTab::LimitsTab(const BuiltLayout& built, SetupWindow& window) : window_(window) {
     lstLimitSensor_ = built.Get<QListWidget>("lstLimitSensor");
     txtAv8HrLimit_ = built.Get<QLineEdit>("txtAv8HrLimit");
     txtStelLimit_ = built.Get<QLineEdit>("txtStelLimit");
@@ -68,11 +66,12 @@ LimitsTab::LimitsTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
     find->setAccessibleDescription(txtAlarmTag_->accessibleName());
     connect(find, &QPushButton::clicked, this, [this] {
         Step("frmSetup.cmdAlarmTag", [&] {
-            PickTagNumber(txtAlarmTag_, static_cast<intptr_t>(window_.winId()), kInputKind,
+            PickTagNumber(txtAlarmTag_, static_cast<intptr_t>(window_.Window().winId()), kInputTagKind,
                           "Send Alarm State to Tag:");
         });
     });
-    connect(built.Get<QPushButton>("cmdLimitsSave"), &QPushButton::clicked, this, [this] { Save(); });
+    cmdSave_ = built.Get<QPushButton>("cmdLimitsSave");
+    connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
 }
 
 void LimitsTab::Load() {
@@ -105,7 +104,7 @@ void LimitsTab::UpdateLimits() {
         txtStelLimit_->setText(Shown(l.Stel));
         txtCeilingLimit_->setText(Shown(l.Ceiling));
         txtActionLevel_->setText(QString::number(l.ActionLevel));
-        txtAlarmTag_->setText(QString::fromStdString(FormatTagNumber(kInputKind, l.AlarmTag)));
+        txtAlarmTag_->setText(QString::fromStdString(FormatTagNumber(kInputTagKind, l.AlarmTag)));
     });
 }
 
@@ -141,7 +140,7 @@ void LimitsTab::Save() {
         }
         l.ActionLevel = *level;
         const int32_t alarmTag = CLng(LeadingNumber(txtAlarmTag_->text().toStdString()));
-        l.AlarmTag = alarmTag >= 1 && alarmTag <= kLastInputTag ? alarmTag : 0;
+        l.AlarmTag = IsInputTag(alarmTag) ? alarmTag : 0;
         staged = l;
     });
     if (staged) {

@@ -4,28 +4,33 @@
 // read-only and filled through the host's own tag dialog, like the sensor tab's.
 #pragma once
 
-#include <QObject>
+#include "ui/setup/setup_tab.h"
 
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace velmora::ui {
 
 class BuiltLayout;
-class FrmSetup;
 
-class LimitsTab final : public QObject {
+class LimitsTab final : public SetupTab {
     Q_OBJECT
   public:
-    LimitsTab(const BuiltLayout& built, FrmSetup& window);
-    void Load();
+    LimitsTab(const BuiltLayout& built, SetupWindow& window);
+    void Load() override;
     void UpdateLimits();
-    void Save();
-    // The last Save refused a value and left the sensor's limits as they were.
-    bool SaveRefused() const { return refused_; }
+    void Save() override;
+    QPushButton* SaveButton() const override { return cmdSave_; }
+    bool SaveRefused() const override { return refused_; }
+    QListWidget* RecordList() const override { return lstLimitSensor_; }
+    // Sensors added, deleted or renamed on the sensor tab show in its list.
+    bool LoadWhenShown() const override { return true; }
+    bool KeepForReportOnly() override { return false; }
 
   private:
-    FrmSetup& window_;
+    SetupWindow& window_;
+    QPushButton* cmdSave_ = nullptr;
     bool refused_ = false;
     QListWidget* lstLimitSensor_ = nullptr;
     QLineEdit* txtAv8HrLimit_ = nullptr;

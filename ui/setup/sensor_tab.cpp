@@ -10,24 +10,17 @@
 
 #include "db/config_db.h"
 #include "engine/records.h"
+#include "engine/tag_numbers.h"
 #include "engine/taglib.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
 #include "support/utils.h"
 #include "ui/layout.h"
-#include "ui/setup/frm_setup.h"
 #include "ui/whole_text.h"
 
 namespace velmora::ui {
 
 namespace {
-
-constexpr int32_t kInputKind = 0;
-constexpr int32_t kOutputKind = 1;
-constexpr int32_t kLastInputTag = 1024;
-constexpr int32_t kFirstOutputTag = 2001;
-constexpr int32_t kLastOutputTag = 4048;
-constexpr int32_t kOutputNumberBase = 2000; // output tag = number within the kind + 2000
 
 // The only part of a tag box's text that matters: its leading number.
 int32_t TagOf(const QLineEdit* box) {
@@ -71,12 +64,12 @@ struct SensorConfig {
 std::string FormatTagNumber(int32_t kind, int32_t number) {
     int32_t index = 0;
     int32_t size = 0;
-    if (kind == kInputKind && number >= 1 && number <= kLastInputTag) {
-        index = number - 1;
-        size = 20;
-    } else if (kind == kOutputKind && number >= kFirstOutputTag && number <= kLastOutputTag) {
-        index = number - kFirstOutputTag;
-        size = 30;
+    if (kind == kInputTagKind && IsInputTag(number)) {
+        index = InputTagIndex(number);
+        size = kInputTagNameMax;
+    } else if (kind == kOutputTagKind && IsOutputTag(number)) {
+        index = OutputTagIndex(number);
+        size = kOutputTagNameMax;
     } else {
         return "0: None";
     }
@@ -94,23 +87,22 @@ std::string FormatTagNumber(int32_t kind, int32_t number) {
 void PickTagNumber(QLineEdit* target, intptr_t ownerWindow, int32_t kind, const std::string& title) {
     try {
         int32_t current = CLng(LeadingNumber(target->text().left(29).toStdString()));
-        if (kind == kOutputKind) {
-            current =
-                current >= kFirstOutputTag && current <= kLastOutputTag ? current - kOutputNumberBase : 0;
+        if (kind == kOutputTagKind) {
+            current = IsOutputTag(current) ? OutputDialogNumber(current) : 0;
         } else {
-            if (kind != kInputKind) current = 0;
-            kind = kInputKind;
-            if (current < 1 || current > kLastInputTag) current = 0;
+            if (kind != kInputTagKind) current = 0;
+            kind = kInputTagKind;
+            if (!IsInputTag(current)) current = 0;
         }
         int32_t chosen = Tags().DisplayTagNumberDlg(ownerWindow, kind, current, title.c_str());
-        if (kind == kOutputKind) chosen += kOutputNumberBase;
+        if (kind == kOutputTagKind) chosen = OutputTagOfDialogNumber(chosen);
         target->setText(QString::fromStdString(FormatTagNumber(kind, chosen)));
     } catch (...) {
         // The box keeps its tag.
     }
 }
 
-SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(window) {
+SensorTab::SensorTab(const BuiltLayout& built, SetupWindow& window) : window_(window) {
     lstSensor_ = built.Get<QListWidget>("lstSensor");
     txtSensorName_ = built.Get<QLineEdit>("txtSensorName");
     chkSensorEnabled_ = built.Get<QCheckBox>("chkSensorEnabled");
@@ -128,7 +120,8 @@ SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
 
     connect(built.Get<QPushButton>("cmdAddInput"), &QPushButton::clicked, this, [this] { AddNew(); });
     connect(built.Get<QPushButton>("cmdDeleteInput"), &QPushButton::clicked, this, [this] { DeleteLast(); });
-    connect(built.Get<QPushButton>("cmdSaveInput"), &QPushButton::clicked, this, [this] { Save(); });
+    cmdSave_ = built.Get<QPushButton>("cmdSaveInput");
+    connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
 
     const auto find = [&](const char* button, QLineEdit* box, int32_t kind, std::string title,
                           const char* tag) {
@@ -138,8 +131,8 @@ SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
         connect(b, &QPushButton::clicked, this,
                 [this, box, kind, title, tag] { Find(box, kind, title, tag); });
     };
-    find("cmdRunTag", txtValue_, kInputKind, "Sensor Value from Tag:", "frmSetup.cmdRunTag");
-    find("cmdDemo", txtDemo_, kOutputKind, "Send Sensor Demo Value to Tag:", "frmSetup.cmdDemo");
+    find("cmdRunTag", txtValue_, kInputTagKind, "Sensor Value from Tag:", "frmSetup.cmdRunTag");
+    find("cmdDemo", txtDemo_, kOutputTagKind, "Send Sensor Demo Value to Tag:", "frmSetup.cmdDemo");
     for (size_t s = 1; s <= 4; ++s) {
         const std::string n = std::to_string(s);
         txtAv_[s] = built.Get<QLineEdit>(("txtAv_" + n).c_str());
@@ -148,15 +141,15 @@ SensorTab::SensorTab(const BuiltLayout& built, FrmSetup& window) : window_(windo
         txtStel_[s]->setReadOnly(true);
         ShowWholeText(txtAv_[s]);
         ShowWholeText(txtStel_[s]);
-        find(("cmdAv_" + n).c_str(), txtAv_[s], kInputKind,
+        find(("cmdAv_" + n).c_str(), txtAv_[s], kInputTagKind,
              "Shift " + n + ": Send 8 Hr Average to:", "frmSetup.cmdAv");
-        find(("cmdStel_" + n).c_str(), txtStel_[s], kInputKind,
+        find(("cmdStel_" + n).c_str(), txtStel_[s], kInputTagKind,
              "Shift " + n + ": Send STEL to:", "frmSetup.cmdStel");
     }
 }
 
 void SensorTab::Find(QLineEdit* box, int32_t kind, const std::string& title, const char* tag) {
-    Step(tag, [&] { PickTagNumber(box, static_cast<intptr_t>(window_.winId()), kind, title); });
+    Step(tag, [&] { PickTagNumber(box, static_cast<intptr_t>(window_.Window().winId()), kind, title); });
 }
 
 void SensorTab::Load() {
@@ -182,19 +175,20 @@ void SensorTab::UpdateSensors() {
     Step(tag, [&] { txtSensorName_->setText(QString::fromStdString(Sensors[n].Name)); });
     Step(tag, [&] { chkSensorEnabled_->setChecked(Sensors[n].Enabled != 0); });
     Step(tag, [&] {
-        txtValue_->setText(QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].ValueTag)));
+        txtValue_->setText(QString::fromStdString(FormatTagNumber(kInputTagKind, Sensors[n].ValueTag)));
     });
     Step(tag, [&] {
-        txtDemo_->setText(QString::fromStdString(FormatTagNumber(kOutputKind, Sensors[n].DemoTag)));
+        txtDemo_->setText(QString::fromStdString(FormatTagNumber(kOutputTagKind, Sensors[n].DemoTag)));
     });
     for (size_t s = 1; s <= 4; ++s) {
         const int shift = static_cast<int>(s);
         Step(tag, [&] {
-            txtAv_[s]->setText(QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].AvTag[shift])));
+            txtAv_[s]->setText(
+                QString::fromStdString(FormatTagNumber(kInputTagKind, Sensors[n].AvTag[shift])));
         });
         Step(tag, [&] {
             txtStel_[s]->setText(
-                QString::fromStdString(FormatTagNumber(kInputKind, Sensors[n].StelTag[shift])));
+                QString::fromStdString(FormatTagNumber(kInputTagKind, Sensors[n].StelTag[shift])));
         });
     }
 }
@@ -276,7 +270,6 @@ void SensorTab::DeleteLast() {
         if (wasSelected) lstSensor_->setCurrentRow(-1);
     });
     window_.ShowSensorsOnMainWindow();
-    Step(tag, [&] { window_.VisibleInputFrame(); });
     Step(tag, [] { SaveGenSetup(); });
     Step(tag, [] { SaveSensorSetup(); });
 }

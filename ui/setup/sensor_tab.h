@@ -3,11 +3,12 @@
 // and filled through the host's own tag dialog.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "ui/setup/setup_tab.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -18,7 +19,6 @@ class QWidget;
 namespace velmora::ui {
 
 class BuiltLayout;
-class FrmSetup;
 
 // The text of a tag box: "12: Flow" (the full tag number, outputs 2001..4048 included),
 // or "0: None" for a number outside its kind (0 input, 1 output) and for any other kind.
@@ -28,20 +28,24 @@ std::string FormatTagNumber(int32_t kind, int32_t number);
 // chosen tag's text into the box. Failures leave the box as it was, silently.
 void PickTagNumber(QLineEdit* target, intptr_t ownerWindow, int32_t kind, const std::string& title);
 
-class SensorTab final : public QObject {
+class SensorTab final : public SetupTab {
     Q_OBJECT
   public:
-    SensorTab(const BuiltLayout& built, FrmSetup& window);
-    void Load();
+    SensorTab(const BuiltLayout& built, SetupWindow& window);
+    void Load() override;
     void UpdateSensors();
-    void Save();
+    void Save() override;
+    QPushButton* SaveButton() const override { return cmdSave_; }
+    QListWidget* RecordList() const override { return lstSensor_; }
+    bool KeepForReportOnly() override { return false; }
     void AddNew();
     void DeleteLast();
 
   private:
     void Find(QLineEdit* box, int32_t kind, const std::string& title, const char* tag);
 
-    FrmSetup& window_;
+    SetupWindow& window_;
+    QPushButton* cmdSave_ = nullptr;
     QListWidget* lstSensor_ = nullptr;
     QLineEdit* txtSensorName_ = nullptr;
     QCheckBox* chkSensorEnabled_ = nullptr;

@@ -15,7 +15,8 @@
 
 namespace velmora::ui {
 
-ShiftTab::ShiftTab(const BuiltLayout& built, QWidget* window) {
+ShiftTab::ShiftTab(const BuiltLayout& built, SetupWindow& owner) {
+    QWidget* window = &owner.Window();
     for (size_t n = 1; n <= 4; ++n) {
         const std::string i = std::to_string(n);
         txtStart_[n] = built.Get<QLineEdit>(("txtStart_" + i).c_str());
@@ -34,7 +35,8 @@ ShiftTab::ShiftTab(const BuiltLayout& built, QWidget* window) {
         find("cmdStop_" + i, txtStop_[n], QStringLiteral("Select Shift %1 Stop Time").arg(n),
              "frmSetup.cmdStop");
     }
-    connect(built.Get<QPushButton>("cmdShiftSave"), &QPushButton::clicked, this, [this] { Save(); });
+    cmdSave_ = built.Get<QPushButton>("cmdShiftSave");
+    connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
 }
 
 void ShiftTab::Load() {

@@ -36,7 +36,7 @@ constexpr int kMaxSupportText = 50;
 
 } // namespace
 
-SupportTab::SupportTab(const BuiltLayout& built) {
+SupportTab::SupportTab(const BuiltLayout& built, SetupWindow&) {
     for (size_t i = 0; i < boxes_.size(); ++i) {
         boxes_[i] = built.Get<QLineEdit>(kFields[i].box);
         boxes_[i]->setMaxLength(kMaxSupportText);
@@ -45,11 +45,9 @@ SupportTab::SupportTab(const BuiltLayout& built) {
     connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
 }
 
-std::array<QWidget*, 11> SupportTab::Group() const {
-    std::array<QWidget*, 11> group{};
-    for (size_t i = 0; i < boxes_.size(); ++i)
-        group[i] = boxes_[i];
-    group[10] = cmdSave_;
+std::vector<QWidget*> SupportTab::OwnTabStops() const {
+    std::vector<QWidget*> group(boxes_.begin(), boxes_.end());
+    group.push_back(cmdSave_);
     return group;
 }
 

@@ -2,8 +2,9 @@
 // at most 50 characters each.
 #pragma once
 
-#include <QObject>
 #include <array>
+
+#include "ui/setup/setup_tab.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,14 +13,15 @@ namespace velmora::ui {
 
 class BuiltLayout;
 
-class SupportTab final : public QObject {
+class SupportTab final : public SetupTab {
     Q_OBJECT
   public:
-    explicit SupportTab(const BuiltLayout& built);
-    void Load();
-    void Save();
+    SupportTab(const BuiltLayout& built, SetupWindow& window);
+    void Load() override;
+    void Save() override;
+    QPushButton* SaveButton() const override { return cmdSave_; }
     // The boxes and the Save button: the tab's keyboard group.
-    std::array<QWidget*, 11> Group() const;
+    std::vector<QWidget*> OwnTabStops() const override;
 
   private:
     std::array<QLineEdit*, 10> boxes_{}; // in the order of SupportFields
