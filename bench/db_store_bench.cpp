@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "bench/month_file.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"

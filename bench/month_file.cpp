@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"

@@ -12,9 +12,10 @@
 
 #include "bench/month_file.h"
 #include "db/config_db.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/minute_history.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "bench/month_file.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/minute_history.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"
 #include "tests/fakes/fakes.h"

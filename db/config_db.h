@@ -3,11 +3,6 @@
 // (table Sensor). Loaded once at start-up, written whenever a window saves.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "db/dao.h"
-
 namespace velmora {
 
 inline constexpr const char* kGeneralInformationTable = "General_Information";
@@ -26,15 +21,5 @@ void OnStart3_GetSensorSetup();
 void SaveGenSetup();
 // Writes Sensors[1..MaxSensorNumber] as rows numbered 1..MaxSensorNumber.
 void SaveSensorSetup();
-
-// Field readers: Null gives "", 0 or date 0; a value that does not convert is reported
-// under the reader's name and gives the same zero value.
-std::string CheckString(const Variant& value);
-float CheckSingle(const Variant& value);
-int16_t CheckInteger(const Variant& value); // halves to the even neighbour
-int32_t CheckLong(const Variant& value);    // halves to the even neighbour
-double CheckDate(const Variant& value);
-// Text fields are never written empty: "" becomes one blank.
-std::string CheckStringToSave(const std::string& value);
 
 } // namespace velmora

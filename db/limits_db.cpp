@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include "db/config_db.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
+#include "db/dao/table_check.h"
 #include "db/record_fields.h"
-#include "db/table_check.h"
 #include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/records.h"

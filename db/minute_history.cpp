@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"

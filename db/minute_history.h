@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "engine/exposure.h"
 
 namespace velmora {

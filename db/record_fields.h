@@ -18,9 +18,9 @@
 #include <variant>
 #include <vector>
 
-#include "db/config_db.h"
-#include "db/dao.h"
-#include "db/table_check.h"
+#include "db/dao/dao.h"
+#include "db/dao/table_check.h"
+#include "db/fields.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "runtime/convert.h"

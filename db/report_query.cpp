@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "db/config_db.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/failure_watch.h"
 #include "db/minute_history.h"
-#include "db/store.h"
+#include "db/store_file.h"
+#include "db/store_record.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 
 namespace velmora {
 
 namespace {
-const char* const kStel[4] = {"Stel_1", "Stel_2", "Stel_3", "Stel_4"};
-const char* const kStelTime[4] = {"Stel_1_Time", "Stel_2_Time", "Stel_3_Time", "Stel_4_Time"};
-
 // Whether a record's occurrence can be looked up in the minute history at all.
 bool HasOccurrence(const ReportRecord& r) {
     return r.start > 0 && r.stop >= r.start;
@@ -99,6 +96,7 @@ ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double dat
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
     if (!Step(proc, [&] { db = ws.OpenDatabase(file, false, false, kStoreConnect); })) return result;
+    EnsureStoreIndex(db); // a month file made before the index gets it at its first report
     FailureWatch failures;
     const auto done = [&] {
         if (failures.damage) {
@@ -126,20 +124,7 @@ ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double dat
             bool atEnd = true;
             if (!Step(proc, [&] { atEnd = rs.Eof(); }) || atEnd) break;
             ReportRecord& r = result.records.emplace_back();
-            Step(proc, [&] { r.shift = CheckInteger(rs.Fields("Shift_No").Value()); });
-            Step(proc, [&] { r.start = CheckDate(rs.Fields("Start_Time").Value()); });
-            Step(proc, [&] { r.stop = CheckDate(rs.Fields("Stop_Time").Value()); });
-            Step(proc, [&] { r.sensorNo = CheckInteger(rs.Fields("Sensor_No").Value()); });
-            Step(proc, [&] { r.sensorName = CheckString(rs.Fields("Sensor_Name").Value()); });
-            Step(proc, [&] { r.min = CheckSingle(rs.Fields("Min").Value()); });
-            Step(proc, [&] { r.minTime = CheckDate(rs.Fields("Min_Time").Value()); });
-            Step(proc, [&] { r.max = CheckSingle(rs.Fields("Max").Value()); });
-            Step(proc, [&] { r.maxTime = CheckDate(rs.Fields("Max_Time").Value()); });
-            Step(proc, [&] { r.av8Hr = CheckSingle(rs.Fields("8_Hr_Av").Value()); });
-            for (size_t k = 0; k < 4; ++k) {
-                Step(proc, [&] { r.stel[k] = CheckSingle(rs.Fields(kStel[k]).Value()); });
-                Step(proc, [&] { r.stelTime[k] = CheckDate(rs.Fields(kStelTime[k]).Value()); });
-            }
+            ReadRecordFields(proc, rs, ReportFields(), &r);
             if (!Step(proc, [&] { rs.MoveNext(); })) break;
         }
         AddStandardFigures(db, result.records, proc);

@@ -3,37 +3,13 @@
 // window reads store files, never writes them.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "db/store_record.h"
+
 namespace velmora {
-
-// The standard figures of a record's sensor over its occurrence, from the file's minute
-// history (see minute_history.h): the 8-hour TWA and the highest 15-minute rolling mean
-// with the time its window is over.
-struct StandardFigures {
-    double twa = 0;
-    double stel = 0;
-    double stelEnd = 0; // date value
-};
-
-// One Store_Data record as the report shows it (Current_Stel is not shown).
-struct ReportRecord {
-    int16_t shift = 0;
-    double start = 0, stop = 0; // date values; 0 = none
-    int16_t sensorNo = 0;
-    std::string sensorName;
-    float min = 0, max = 0, av8Hr = 0;
-    double minTime = 0, maxTime = 0;
-    std::array<float, 4> stel{};      // Stel_1 .. Stel_4, highest first
-    std::array<double, 4> stelTime{}; // Stel_1_Time .. Stel_4_Time
-    // None when the file holds no minute of the sensor in the occurrence (a file from
-    // before the minute history, or a sensor without readings): never a made-up zero.
-    std::optional<StandardFigures> standard;
-};
 
 // "SELECT * FROM Store_Data WHERE (Year(Start_Time) = 2004 AND Month(Start_Time) = 3 AND
 // Day(Start_Time) = 5 AND Shift_No = 2);": the records of every occurrence of the shift

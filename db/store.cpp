@@ -12,12 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "db/config_db.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
+#include "db/dao/table_check.h"
 #include "db/failure_watch.h"
+#include "db/fields.h"
 #include "db/minute_history.h"
 #include "db/record_fields.h"
-#include "db/table_check.h"
+#include "db/store_file.h"
+#include "db/store_record.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
@@ -28,53 +30,8 @@ namespace velmora {
 
 namespace {
 
-// The record of sensor n in shift s's occurrence.
-struct StoreAt {
-    int16_t s;
-    int16_t n;
-};
-using StoreField = RecordField<StoreAt>;
-
-constexpr const char* kSensorNoColumn = "Sensor_No";
 // "Cannot find the input table or query".
 constexpr int32_t kErrNoSuchTable = 3078;
-
-template <int k> float& Stel(const StoreAt& a) {
-    return Sensors[a.n].Stel[a.s][k];
-}
-template <int k> double& StelTime(const StoreAt& a) {
-    return Sensors[a.n].StelTime[a.s][k];
-}
-
-// The columns of Store_Data in their order: written by the per-minute store, read back
-// (all but the keys) at a shift start.
-const std::vector<StoreField>& StoreFields() {
-    static const std::vector<StoreField> fields = {
-        {"Shift_No", dbInteger, StoreField::Key([](const StoreAt& a) { return Variant(a.s); })},
-        {"Start_Time", dbDate,
-         StoreField::Key([](const StoreAt& a) { return Variant::Date(Shifts[a.s].StartTime); })},
-        {"Stop_Time", dbDate,
-         StoreField::Key([](const StoreAt& a) { return Variant::Date(Shifts[a.s].StopTime); })},
-        {kSensorNoColumn, dbInteger, StoreField::Key([](const StoreAt& a) { return Variant(a.n); })},
-        {"Sensor_Name", dbText,
-         StoreField::Key([](const StoreAt& a) { return Variant(CheckStringToSave(Sensors[a.n].Name)); })},
-        {"Min", dbSingle, [](const StoreAt& a) -> float& { return Sensors[a.n].Min[a.s]; }},
-        {"Min_Time", dbDate, [](const StoreAt& a) -> double& { return Sensors[a.n].MinTime[a.s]; }},
-        {"Max", dbSingle, [](const StoreAt& a) -> float& { return Sensors[a.n].Max[a.s]; }},
-        {"Max_Time", dbDate, [](const StoreAt& a) -> double& { return Sensors[a.n].MaxTime[a.s]; }},
-        {"8_Hr_Av", dbSingle, [](const StoreAt& a) -> float& { return Sensors[a.n].Av8Hr[a.s]; }},
-        {"Current_Stel", dbSingle, &Stel<0>},
-        {"Stel_1", dbSingle, &Stel<1>},
-        {"Stel_1_Time", dbDate, &StelTime<1>},
-        {"Stel_2", dbSingle, &Stel<2>},
-        {"Stel_2_Time", dbDate, &StelTime<2>},
-        {"Stel_3", dbSingle, &Stel<3>},
-        {"Stel_3_Time", dbDate, &StelTime<3>},
-        {"Stel_4", dbSingle, &Stel<4>},
-        {"Stel_4_Time", dbDate, &StelTime<4>},
-    };
-    return fields;
-}
 
 // The records of the shift's occurrence. A month file without its table (made by hand,
 // or left half-made) gets the table: without it nothing could ever be stored there.
@@ -85,6 +42,7 @@ Recordset OpenOccurrence(const char* proc, Database& db, int16_t s) {
         if (e.Number() != kErrNoSuchTable) throw;
     }
     EnsureTable(proc, db, kStoreTable, FieldDefsOf(StoreFields()));
+    EnsureStoreIndex(db);
     return db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset);
 }
 
@@ -129,6 +87,7 @@ void CreateStoreFile(const std::string& file) {
     db.Close();
     db = ws.OpenDatabase(file, false, false, kStoreConnect);
     EnsureTable("CheckTableStoreData", db, kStoreTable, FieldDefsOf(StoreFields()));
+    EnsureStoreIndex(db);
     db.Close();
 }
 
@@ -154,7 +113,9 @@ Database OpenStoreFile(const std::string& file, SetAside& setAside) {
     Workspace& ws = DBEngine().Workspaces(0);
     if (!DirFinds(file)) CreateStoreFile(file);
     try {
-        return ws.OpenDatabase(file, false, false, kStoreConnect);
+        Database db = ws.OpenDatabase(file, false, false, kStoreConnect);
+        EnsureStoreIndex(db); // a file made before the index gets it here
+        return db;
     } catch (...) {
         VbError e = CurrentError();
         if (!IsDamage(e.Number())) throw e;
@@ -475,13 +436,6 @@ size_t SetHeldMinuteRowsBound(size_t rows) {
     const size_t previous = Held().bound;
     Held().bound = rows == 0 ? kMaxHeldMinuteRows : rows;
     return previous;
-}
-
-std::string GetStoreFile(double date) {
-    std::string file;
-    Step("GetStoreFile",
-         [&] { file = ProgramFolder() + "/Velmora/Vl" + FormatDate(date, "yyyy_mm") + ".mdb"; });
-    return file;
 }
 
 std::string GetRecordSetString(int16_t shift) {

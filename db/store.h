@@ -9,14 +9,6 @@
 
 namespace velmora {
 
-inline constexpr const char* kStoreTable = "Store_Data";
-inline constexpr const char* kStorePassword = "Kq4vRt8Lm2Z";
-// Locale and connect string of every store file.
-inline constexpr const char* kStoreConnect = ";LANGID=0x0409;CP=1252;COUNTRY=0;pwd=Kq4vRt8Lm2Z";
-
-// The file of the month of `date` (an occurrence's StartTime, so a night shift stays in
-// the month it started in).
-std::string GetStoreFile(double date);
 // The query selecting the records of the shift's current occurrence.
 std::string GetRecordSetString(int16_t shift);
 // Creates the month file of the shift's StartTime with its table when there is no such

@@ -4,10 +4,11 @@
 // raised an error, the figures come back bit for bit.
 #include <filesystem>
 
-#include "db/dao.h"
-#include "db/dao_testing.h"
-#include "db/kdf.h"
+#include "db/dao/dao.h"
+#include "db/dao/dao_testing.h"
+#include "db/dao/kdf.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "fuzz/harness.h"
 #include "fuzz/sqlite_writer.h"

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/minute_history.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "tests/app/app_fixture.h"
 #include "tests/db/page_damage.h"
 

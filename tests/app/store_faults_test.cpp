@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "db/dao.h"
-#include "db/dao_testing.h"
+#include "db/dao/dao.h"
+#include "db/dao/dao_testing.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "tests/app/app_fixture.h"
 #include "tests/db/db_fixture.h"
 

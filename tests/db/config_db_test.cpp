@@ -4,9 +4,11 @@
 #include <fstream>
 
 #include "db/config_db.h"
+#include "db/dao/dao.h"
+#include "db/fields.h"
 #include "db/store.h"
-#include "db/dao.h"
 #include "db/password_hash.h"
+#include "db/store_file.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"

@@ -9,9 +9,9 @@
 #include <set>
 #include <thread>
 
-#include "db/dao.h"
-#include "db/dao_testing.h"
-#include "db/sql_plan.h"
+#include "db/dao/dao.h"
+#include "db/dao/dao_testing.h"
+#include "db/dao/sql_plan.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
@@ -391,32 +391,57 @@ TEST_F(DaoTest, CalendarConditionsReturnTheSameRowsWithTheRange) {
     const Query queries[] = {{2004, 1, 31, 23, 59}, {2004, 2, 1, 0, 0},     {2004, 2, 29, 22, 0},
                              {2004, 2, 29, -1, -1}, {2004, 2, -1, -1, -1},  {2004, -1, -1, -1, -1},
                              {2005, 1, 1, 0, 0},    {2004, 12, 31, 23, 59}, {1899, 12, 30, 6, 0}};
-    for (const Query& q : queries) {
-        std::string where = "Year(Stamp) = " + std::to_string(q.y);
-        if (q.mo >= 0) where += " AND Month(Stamp) = " + std::to_string(q.mo);
-        if (q.d >= 0) where += " AND Day(Stamp) = " + std::to_string(q.d);
-        if (q.h >= 0) where += " AND Hour(Stamp) = " + std::to_string(q.h);
-        if (q.mi >= 0) where += " AND Minute(Stamp) = " + std::to_string(q.mi);
-        std::vector<int> expected;
-        for (size_t k = 0; k < values.size(); ++k) {
-            const DateParts p = SplitDate(values[k]);
-            if (p.year == q.y && (q.mo < 0 || p.month == q.mo) && (q.d < 0 || p.day == q.d) &&
-                (q.h < 0 || p.hour == q.h) && (q.mi < 0 || p.minute == q.mi))
-                expected.push_back(static_cast<int>(k));
+    const auto indexes = [&] {
+        return RawDb(Path("t.mdb"))
+            .Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'T'");
+    };
+    // The same rows whether the range is scanned or searched through an index on the date
+    // column; opening the queries makes no index, the table's owner does.
+    for (const bool indexed : {false, true}) {
+        if (indexed) {
+            db.EnsureIndex("t", "STAMP");
+            db.EnsureIndex("T", "Stamp"); // once only
+            db.EnsureIndex("T", "NoSuchColumn");
+            db.EnsureIndex("NoSuchTable", "Stamp");
         }
-        const std::string sql = "SELECT * FROM T WHERE (" + where + ");";
-        if (q.y >= 1900) {
-            EXPECT_TRUE(sqlplan::PlanSelect(sql).range.has_value()) << sql;
+        for (const Query& q : queries) {
+            std::string where = "Year(Stamp) = " + std::to_string(q.y);
+            if (q.mo >= 0) where += " AND Month(Stamp) = " + std::to_string(q.mo);
+            if (q.d >= 0) where += " AND Day(Stamp) = " + std::to_string(q.d);
+            if (q.h >= 0) where += " AND Hour(Stamp) = " + std::to_string(q.h);
+            if (q.mi >= 0) where += " AND Minute(Stamp) = " + std::to_string(q.mi);
+            std::vector<int> expected;
+            for (size_t k = 0; k < values.size(); ++k) {
+                const DateParts p = SplitDate(values[k]);
+                if (p.year == q.y && (q.mo < 0 || p.month == q.mo) && (q.d < 0 || p.day == q.d) &&
+                    (q.h < 0 || p.hour == q.h) && (q.mi < 0 || p.minute == q.mi))
+                    expected.push_back(static_cast<int>(k));
+            }
+            const std::string sql = "SELECT * FROM T WHERE (" + where + ");";
+            if (q.y >= 1900) {
+                EXPECT_TRUE(sqlplan::PlanSelect(sql).range.has_value()) << sql;
+            }
+            Recordset r = db.OpenRecordset(sql, dbOpenDynaset);
+            EXPECT_EQ(ReadI(r), expected) << sql;
+            Recordset snap = db.OpenRecordset(sql, dbOpenSnapshot);
+            EXPECT_EQ(ReadI(snap), expected) << sql;
         }
-        Recordset r = db.OpenRecordset(sql, dbOpenDynaset);
-        EXPECT_EQ(ReadI(r), expected) << sql;
-        Recordset snap = db.OpenRecordset(sql, dbOpenSnapshot);
-        EXPECT_EQ(ReadI(snap), expected) << sql;
+        db.Close();
+        EXPECT_EQ(indexes(), indexed ? "1" : "0");
+        db = DBEngine().Workspaces(0).OpenDatabase(Path("t.mdb"));
     }
-    // The range is searched through an index on the date column.
+    // A read-only open makes none and needs none.
     db.Close();
-    RawDb raw(Path("t.mdb"));
-    EXPECT_EQ(raw.Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'T'"), "1");
+    RawDb(Path("t.mdb")).Exec("DROP INDEX T_by_Stamp");
+    db = DBEngine().Workspaces(0).OpenDatabase(Path("t.mdb"), false, true);
+    db.EnsureIndex("T", "Stamp");
+    size_t in2005 = 0;
+    for (double v : values)
+        in2005 += SplitDate(v).year == 2005 ? 1 : 0;
+    Recordset readOnly = db.OpenRecordset("SELECT * FROM T WHERE (Year(Stamp) = 2005);");
+    EXPECT_EQ(ReadI(readOnly).size(), in2005);
+    db.Close();
+    EXPECT_EQ(indexes(), "0");
 }
 
 TEST(SqlPlan, RangeOnlyForPlainConjunctions) {

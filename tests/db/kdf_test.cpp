@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "db/kdf.h"
+#include "db/dao/kdf.h"
 
 namespace velmora::kdf {
 namespace {

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "db/dao_testing.h"
+#include "db/dao/dao_testing.h"
 
 namespace velmora::test {
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "db/config_db.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
+#include "db/fields.h"
 #include "db/limits_db.h"
 #include "engine/limits.h"
 #include "engine/records.h"

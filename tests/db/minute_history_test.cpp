@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <map>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/minute_history.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"

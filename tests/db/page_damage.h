@@ -10,8 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "db/kdf.h"
+#include "db/dao/kdf.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "tests/db/db_fixture.h"
 
 namespace velmora::test {

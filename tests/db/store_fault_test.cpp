@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "db/dao.h"
-#include "db/kdf.h"
+#include "db/dao/dao.h"
+#include "db/dao/kdf.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"

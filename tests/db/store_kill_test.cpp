@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <random>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/minute_history.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
 #include "runtime/oledate.h"

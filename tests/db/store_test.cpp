@@ -10,8 +10,10 @@
 #include <map>
 
 #include "db/config_db.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
+#include "db/report_query.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -381,6 +383,84 @@ TEST_F(StoreTest, NothingIsStoredWithoutSensorsOrRunningShifts) {
     Database db = OpenStore(GetStoreFile(start));
     EXPECT_EQ(Count(db.OpenRecordset(kStoreTable)), 0);
     EXPECT_TRUE(reporter.texts.empty());
+}
+
+// The Start_Time index the occurrence and report queries search by: a file made before it
+// gets it from the store's open and from a report's, and a read-only open neither makes it
+// nor needs it.
+TEST_F(StoreTest, AFileWithoutTheStartTimeIndexGetsItAndReadsWithoutIt) {
+    Sensors125();
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    Run(1, start, start + 1.0 / 3);
+    GetLastStoreData(1);
+    Sensors[1].Min[1] = 2.5f;
+    Shift_StoreData();
+    ASSERT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    const std::string file = GetStoreFile(start);
+    const std::string indexCount =
+        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'Store_Data_by_Start_Time'";
+    const auto dropIndex = [&] {
+        test::RawDb raw(file, kStorePassword);
+        ASSERT_EQ(raw.Scalar(indexCount), "1"); // a new file has it
+        ASSERT_EQ(raw.Exec("DROP INDEX Store_Data_by_Start_Time"), SQLITE_OK);
+    };
+    const auto hasIndex = [&] { return test::RawDb(file, kStorePassword).Scalar(indexCount) == "1"; };
+
+    dropIndex();
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, true, kStoreConnect);
+        Recordset rs = db.OpenRecordset(GetRecordSetString(1));
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs.Fields("Min").Value().Number(), 2.5);
+        db.Close();
+    }
+    EXPECT_FALSE(hasIndex());
+
+    Shift_StoreData();
+    EXPECT_TRUE(hasIndex());
+
+    dropIndex();
+    const ReportQuery report = ReadReportRecords(file, 1, start, "test");
+    EXPECT_EQ(report.status, ReportStatus::Records);
+    EXPECT_TRUE(hasIndex());
+
+    dropIndex();
+    Sensors[1].Min[1] = 0;
+    EXPECT_TRUE(GetLastStoreData(1));
+    EXPECT_EQ(Sensors[1].Min[1], 2.5f);
+    EXPECT_TRUE(hasIndex());
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+}
+
+// A month file written by an earlier build of the program (its key derived and its pages
+// written by that code) opens, restores its occurrence and reads in the report.
+TEST_F(StoreTest, AFileWrittenByAnEarlierBuildOpensAndRestores) {
+    MaxSensorNumber = 3;
+    RedimSensors();
+    Sensors[1].Name = "CO Pump";
+    Sensors[3].Name = "H2S Pit";
+    const double start = MakeDate(2004, 3, 5, 22, 0, 0);
+    Run(2, start, MakeDate(2004, 3, 6, 6, 0, 0));
+    std::filesystem::copy_file(std::string(VELMORA_SOURCE_DIR) + "/tests/db/data/Vl2004_03.mdb", GetStoreFile(start));
+    ASSERT_TRUE(GetLastStoreData(2));
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+    for (int n = 1; n <= 3; ++n) {
+        const SensorRec& r = Sensors[n];
+        EXPECT_EQ(r.Min[2], 0.25f * static_cast<float>(n)) << n;
+        EXPECT_EQ(r.Max[2], 10.5f + static_cast<float>(n)) << n;
+        EXPECT_EQ(r.Av8Hr[2], 1.0f / 3.0f + static_cast<float>(n)) << n;
+        EXPECT_EQ(r.MinTime[2], MakeDate(2004, 3, 5, 22, 10 + n, 0)) << n;
+        EXPECT_EQ(r.MaxTime[2], MakeDate(2004, 3, 6, 1, 20 + n, 0)) << n;
+        for (int k = 0; k <= 4; ++k) {
+            EXPECT_EQ(r.Stel[2][k], 2.0f * static_cast<float>(k) + 0.1f * static_cast<float>(n)) << n << k;
+            EXPECT_EQ(r.StelTime[2][k], k ? MakeDate(2004, 3, 5, 23, 15 * k, 0) : 0.0) << n << k;
+        }
+    }
+    const ReportQuery report = ReadReportRecords(GetStoreFile(start), 2, start, "test");
+    ASSERT_EQ(report.status, ReportStatus::Records);
+    ASSERT_EQ(report.records.size(), 3u);
+    EXPECT_EQ(report.records[2].sensorName, "H2S Pit");
+    EXPECT_EQ(report.records[2].stel[3], 2.0f * 4.0f + 0.1f * 3.0f); // Stel_4
 }
 
 } // namespace

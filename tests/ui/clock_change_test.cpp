@@ -11,6 +11,7 @@
 #include "db/minute_history.h"
 #include "db/report_query.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "runtime/clock.h"
 #include "tests/app/app_fixture.h"
 #include "tests/fakes/time_zone.h"

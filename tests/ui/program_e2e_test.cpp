@@ -24,8 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "tag_table.h"
 #include "tests/hostsim/host_site.h"
 

@@ -13,8 +13,9 @@
 #include <string>
 
 #include "app/shift_events.h"
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "db/store.h"
+#include "db/store_file.h"
 #include "engine/paths.h"
 #include "support/paths.h"
 #include "support/reporter.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "db/minute_history.h"
+#include "db/store_file.h"
 #include "tests/db/page_damage.h"
 #include "tests/fakes/time_zone.h"
 #include "tests/ui/report/report_fixture.h"

@@ -10,6 +10,7 @@
 
 #include "app/password.h"
 #include "db/report_query.h"
+#include "db/store_file.h"
 #include "engine/runcontrol.h"
 #include "support/report_date.h"
 #include "tests/ui/report/report_fixture.h"

@@ -1,6 +1,6 @@
-// SHA-1, HMAC-SHA1 and PBKDF2-HMAC-SHA1: what it takes to derive the store files' keys
-// ourselves, so that an encrypted file can be opened with its raw key and the slow
-// password derivation runs once per file and run instead of once per open.
+// SHA-1, HMAC-SHA1 and PBKDF2-HMAC-SHA1 (libcrypto's): what it takes to derive the store
+// files' keys ourselves, so that an encrypted file can be opened with its raw key and the
+// slow password derivation runs once per file and run instead of once per open.
 #pragma once
 
 #include <array>

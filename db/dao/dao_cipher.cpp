@@ -1,5 +1,5 @@
 // Encryption: the library check, derived keys, telling a wrong password from a damaged file.
-#include "db/dao.h"
+#include "db/dao/dao.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <random>
 #include <sys/stat.h>
 
-#include "db/dao_internal.h"
-#include "db/dao_testing.h"
-#include "db/kdf.h"
+#include "db/dao/dao_internal.h"
+#include "db/dao/dao_testing.h"
+#include "db/dao/kdf.h"
 
 namespace velmora {
 

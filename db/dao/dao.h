@@ -256,6 +256,11 @@ class Database {
     // Runs a statement that returns no rows (CREATE INDEX, DELETE, ...) inside the open's
     // transaction; a read-only open is error 3027.
     void Execute(const std::string& sql) const;
+    // An index on `column` of `table`, made when the file has none yet: a help for the
+    // queries that select a range of that column, never a condition of them. Nothing is
+    // done on a read-only open or without such a table or column, and a file that cannot
+    // take the index (a full disk, a lock) is left as it is and stays usable.
+    void EnsureIndex(const std::string& table, const std::string& column) const;
     // Commits what was done since the open and closes the file; recordsets become invalid.
     void Close();
 

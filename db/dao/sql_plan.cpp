@@ -1,4 +1,4 @@
-#include "db/sql_plan.h"
+#include "db/dao/sql_plan.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "db/dao.h"
+#include "db/dao/dao.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "db/dao_internal.h"
+#include "db/dao/dao_internal.h"
 #include "runtime/convert.h"
 #include "runtime/oledate.h"
 

@@ -1,15 +1,15 @@
 // The connection: one open file, one transaction from open to close; the default
 // workspace and the database object over it.
-#include "db/dao.h"
+#include "db/dao/dao.h"
 
 #include <cctype>
 #include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "db/dao_internal.h"
-#include "db/dao_testing.h"
-#include "db/sql_plan.h"
+#include "db/dao/dao_internal.h"
+#include "db/dao/dao_testing.h"
+#include "db/dao/sql_plan.h"
 #include "runtime/oledate.h"
 
 namespace velmora {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 #include "runtime/errors.h"
 
 namespace velmora {

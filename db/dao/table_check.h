@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/dao.h"
+#include "db/dao/dao.h"
 
 namespace velmora {
 

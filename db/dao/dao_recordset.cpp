@@ -1,14 +1,15 @@
 // Recordsets over a table or a SELECT text, and the fields of their current record.
-#include "db/dao.h"
+#include "db/dao/dao.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <optional>
 
-#include "db/dao_internal.h"
-#include "db/dao_testing.h"
-#include "db/sql_plan.h"
+#include "db/dao/dao_internal.h"
+#include "db/dao/dao_testing.h"
+#include "db/dao/sql_plan.h"
 
 namespace velmora {
 
@@ -230,118 +231,98 @@ RecordsetState& Recordset::S() const {
     return *s_;
 }
 
-Recordset Database::OpenRecordset(const std::string& source, RecordsetType type) const {
-    Connection& c = C();
-    auto s = std::make_shared<RecordsetState>();
-    s->conn = c_;
-    size_t b = 0;
-    while (b < source.size() && std::isspace(static_cast<unsigned char>(source[b])))
-        ++b;
-    const bool isSelect =
-        source.size() >= b + 6 && SameName(source.substr(b, 6), "select") &&
-        (source.size() == b + 6 || !std::isalnum(static_cast<unsigned char>(source[b + 6])));
+namespace {
 
-    auto columnList = [&] {
-        s->colList.clear();
-        for (size_t i = 0; i < s->cols.size(); ++i) {
-            if (i) s->colList += ", ";
-            s->colList += QuoteName(s->cols[i].name);
-        }
-    };
-
-    if (!isSelect) {
-        const std::string stored = c.StoredTableName(source);
-        if (stored.empty()) throw VbError(3078, "Cannot find the input table or query '" + source + "'.");
-        s->mode = RecordsetState::Mode::Table;
-        s->table = stored;
-        s->cols = c.Columns(stored);
-        s->updatable = type != dbOpenSnapshot && !c.readOnly;
-        columnList();
-        s->First();
-        if (s->eof) s->bof = true;
-        return Recordset(s);
+// The columns' names as a SELECT list.
+std::string ColumnList(const std::vector<Column>& cols) {
+    std::string list;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) list += ", ";
+        list += QuoteName(cols[i].name);
     }
-    if (type == dbOpenTable) throw VbError(3219, "Invalid operation.");
+    return list;
+}
 
-    sqlplan::Plan plan = sqlplan::PlanSelect(source);
-    std::string stored;
-    if (!plan.table.empty()) stored = c.StoredTableName(plan.table);
-    if (plan.range && !stored.empty() && !c.readOnly) {
-        // An index on the date column makes the range a search instead of a scan. Only a
-        // help: a file that cannot take it is read as it is.
-        const auto& cols = c.Columns(stored);
-        const auto it = std::find_if(cols.begin(), cols.end(), [&](const Column& col) {
-            return SameName(col.name, plan.range->column);
-        });
-        if (it != cols.end()) {
-            const std::string index = stored + "_by_" + it->name;
-            if (sqlite3_exec(c.db,
-                             ("CREATE INDEX IF NOT EXISTS " + QuoteName(index) + " ON " + QuoteName(stored) +
-                              " (" + QuoteName(it->name) + ")")
-                                 .c_str(),
-                             nullptr, nullptr, nullptr) != SQLITE_OK)
-                c.EnsureTransaction();
-        }
+// Positioned on the first row; an empty set starts at both ends.
+std::shared_ptr<RecordsetState> Opened(std::shared_ptr<RecordsetState> s) {
+    s->First();
+    if (s->eof) s->bof = true;
+    return s;
+}
+
+// A whole table, read a row at a time as the record set moves.
+std::shared_ptr<RecordsetState> OpenTable(Connection& c, std::shared_ptr<RecordsetState> s,
+                                          const std::string& source, RecordsetType type) {
+    const std::string stored = c.StoredTableName(source);
+    if (stored.empty()) throw VbError(3078, "Cannot find the input table or query '" + source + "'.");
+    s->mode = RecordsetState::Mode::Table;
+    s->table = stored;
+    s->cols = c.Columns(stored);
+    s->updatable = type != dbOpenSnapshot && !c.readOnly;
+    s->colList = ColumnList(s->cols);
+    return Opened(std::move(s));
+}
+
+// The table columns a plain query selects, in its order; none when it selects anything
+// that is not a column of the table (an expression, a name the table lacks).
+std::optional<std::vector<Column>> PlainColumns(Connection& c, const sqlplan::Plan& plan,
+                                                const std::string& stored) {
+    const auto& tableCols = c.Columns(stored);
+    if (plan.star) return tableCols;
+    std::vector<Column> cols;
+    for (const std::string& name : plan.columns) {
+        auto it = std::find_if(tableCols.begin(), tableCols.end(),
+                               [&](const Column& col) { return SameName(col.name, name); });
+        if (it == tableCols.end()) return std::nullopt;
+        cols.push_back(*it);
     }
+    return cols;
+}
 
-    if (plan.keyset && !stored.empty() && type != dbOpenSnapshot) {
-        const auto& tableCols = c.Columns(stored);
-        std::vector<Column> cols;
-        bool plain = true;
-        if (plan.star) {
-            cols = tableCols;
-        } else {
-            for (const std::string& name : plan.columns) {
-                auto it = std::find_if(tableCols.begin(), tableCols.end(),
-                                       [&](const Column& col) { return SameName(col.name, name); });
-                if (it == tableCols.end()) {
-                    plain = false;
-                    break;
-                }
-                cols.push_back(*it);
-            }
+// An editable query over one table: the keys of its rows, read once; the values of a row
+// read again when the record set arrives on it, so edits by others show.
+std::shared_ptr<RecordsetState> OpenKeyset(Connection& c, std::shared_ptr<RecordsetState> s,
+                                           const sqlplan::Plan& plan, const std::string& stored,
+                                           std::vector<Column> cols) {
+    s->mode = RecordsetState::Mode::Keyset;
+    s->table = stored;
+    s->cols = std::move(cols);
+    s->updatable = !c.readOnly;
+    s->colList = ColumnList(s->cols);
+    // The keys, and the values of the first rows with them (one pass over the rows).
+    constexpr size_t kPrefetchRows = 8192;
+    sqlite3_stmt* st = c.Prep("SELECT rowid, " + s->colList + " " + plan.fromSql);
+    std::vector<std::pair<int64_t, std::vector<Variant>>> found;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<Variant> values;
+        if (found.size() < kPrefetchRows) {
+            values.resize(s->cols.size());
+            for (size_t i = 0; i < s->cols.size(); ++i)
+                values[i] = ReadColumn(st, static_cast<int>(i + 1), s->cols[i]);
         }
-        if (plain) {
-            s->mode = RecordsetState::Mode::Keyset;
-            s->table = stored;
-            s->cols = std::move(cols);
-            s->updatable = !c.readOnly;
-            columnList();
-            // The keys, and the values of the first rows with them (one pass over the rows).
-            constexpr size_t kPrefetchRows = 8192;
-            sqlite3_stmt* st = c.Prep("SELECT rowid, " + s->colList + " " + plan.fromSql);
-            std::vector<std::pair<int64_t, std::vector<Variant>>> found;
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                std::vector<Variant> values;
-                if (found.size() < kPrefetchRows) {
-                    values.resize(s->cols.size());
-                    for (size_t i = 0; i < s->cols.size(); ++i)
-                        values[i] = ReadColumn(st, static_cast<int>(i + 1), s->cols[i]);
-                }
-                found.emplace_back(sqlite3_column_int64(st, 0), std::move(values));
-            }
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) c.Fail(rc);
-            // Without an ORDER BY the rows come in the order they were added.
-            if (!plan.ordered)
-                std::stable_sort(found.begin(), found.end(),
-                                 [](const auto& x, const auto& y) { return x.first < y.first; });
-            s->keys.reserve(found.size());
-            s->prefetched.reserve(found.size());
-            for (auto& [key, values] : found) {
-                s->keys.push_back(key);
-                s->prefetched.push_back(std::move(values));
-            }
-            s->seenWrites = c.writes;
-            s->gone.assign(s->keys.size(), 0);
-            s->First();
-            if (s->eof) s->bof = true;
-            return Recordset(s);
-        }
+        found.emplace_back(sqlite3_column_int64(st, 0), std::move(values));
     }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) c.Fail(rc);
+    // Without an ORDER BY the rows come in the order they were added.
+    if (!plan.ordered)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+    s->keys.reserve(found.size());
+    s->prefetched.reserve(found.size());
+    for (auto& [key, values] : found) {
+        s->keys.push_back(key);
+        s->prefetched.push_back(std::move(values));
+    }
+    s->seenWrites = c.writes;
+    s->gone.assign(s->keys.size(), 0);
+    return Opened(std::move(s));
+}
 
-    // A read-only snapshot of the query's rows.
+// A read-only snapshot of the query's rows.
+std::shared_ptr<RecordsetState> OpenSnapshot(Connection& c, std::shared_ptr<RecordsetState> s,
+                                             const sqlplan::Plan& plan) {
     s->mode = RecordsetState::Mode::Snapshot;
     sqlite3_stmt* st = c.Prep(plan.runSql);
     const int n = sqlite3_column_count(st);
@@ -358,9 +339,34 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
     }
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) c.Fail(rc);
-    s->First();
-    if (s->eof) s->bof = true;
-    return Recordset(s);
+    return Opened(std::move(s));
+}
+
+bool IsSelect(const std::string& source) {
+    size_t b = 0;
+    while (b < source.size() && std::isspace(static_cast<unsigned char>(source[b])))
+        ++b;
+    return source.size() >= b + 6 && SameName(source.substr(b, 6), "select") &&
+           (source.size() == b + 6 || !std::isalnum(static_cast<unsigned char>(source[b + 6])));
+}
+
+} // namespace
+
+Recordset Database::OpenRecordset(const std::string& source, RecordsetType type) const {
+    Connection& c = C();
+    auto s = std::make_shared<RecordsetState>();
+    s->conn = c_;
+    if (!IsSelect(source)) return Recordset(OpenTable(c, std::move(s), source, type));
+    if (type == dbOpenTable) throw VbError(3219, "Invalid operation.");
+
+    const sqlplan::Plan plan = sqlplan::PlanSelect(source);
+    std::string stored;
+    if (!plan.table.empty()) stored = c.StoredTableName(plan.table);
+    if (plan.keyset && !stored.empty() && type != dbOpenSnapshot) {
+        if (auto cols = PlainColumns(c, plan, stored))
+            return Recordset(OpenKeyset(c, std::move(s), plan, stored, std::move(*cols)));
+    }
+    return Recordset(OpenSnapshot(c, std::move(s), plan));
 }
 
 void RowValues::Check(int32_t i) const {
@@ -409,7 +415,8 @@ struct RowScan {
 
 namespace dao_internal {
 void RegisterRowScan(Connection& c) {
-    sqlite3_create_function(c.db, kRowScanFunction, -1, SQLITE_UTF8, &c, nullptr, RowScan::Step, RowScan::Final);
+    sqlite3_create_function(c.db, kRowScanFunction, -1, SQLITE_UTF8, &c, nullptr, RowScan::Step,
+                            RowScan::Final);
 }
 } // namespace dao_internal
 
@@ -448,8 +455,8 @@ void Database::ForEachRow(const std::string& sql, const std::function<void(const
     std::string names;
     for (int i = 0; i < n; ++i)
         names += (i ? ", c" : "c") + std::to_string(i);
-    sqlite3_stmt* st = c.Prep(std::string("WITH ") + kRowScanQuery + "(" + names + ") AS (" + body + "\n) SELECT " +
-                              kRowScanFunction + "(" + names + ") FROM " + kRowScanQuery);
+    sqlite3_stmt* st = c.Prep(std::string("WITH ") + kRowScanQuery + "(" + names + ") AS (" + body +
+                              "\n) SELECT " + kRowScanFunction + "(" + names + ") FROM " + kRowScanQuery);
     RowScan scan;
     scan.row = &row;
     scan.cols = cols.data();

@@ -1,4 +1,4 @@
-#include "db/table_check.h"
+#include "db/dao/table_check.h"
 
 #include <filesystem>
 

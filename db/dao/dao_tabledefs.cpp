@@ -1,8 +1,10 @@
 // Table definitions: the tables of a file, their fields, and adding either.
-#include "db/dao.h"
+#include "db/dao/dao.h"
 
-#include "db/dao_internal.h"
-#include "db/sql_plan.h"
+#include <algorithm>
+
+#include "db/dao/dao_internal.h"
+#include "db/dao/sql_plan.h"
 
 namespace velmora {
 
@@ -134,6 +136,25 @@ void Database::Execute(const std::string& sql) const {
     c.Exec(sql);
     c.ForgetSchema();
     ++c.writes;
+}
+
+void Database::EnsureIndex(const std::string& table, const std::string& column) const {
+    Connection& c = C();
+    if (c.readOnly) return;
+    const std::string stored = c.StoredTableName(table);
+    if (stored.empty()) return;
+    const auto& cols = c.Columns(stored);
+    const auto it =
+        std::find_if(cols.begin(), cols.end(), [&](const Column& col) { return SameName(col.name, column); });
+    if (it == cols.end()) return;
+    const std::string index = stored + "_by_" + it->name;
+    // A failed statement may have ended the open's transaction: the next writes need one.
+    if (sqlite3_exec(c.db,
+                     ("CREATE INDEX IF NOT EXISTS " + QuoteName(index) + " ON " + QuoteName(stored) + " (" +
+                      QuoteName(it->name) + ")")
+                         .c_str(),
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        c.EnsureTransaction();
 }
 
 TableDef Database::CreateTableDef(const std::string& name) const {
