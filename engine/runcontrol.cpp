@@ -88,6 +88,7 @@ double StopAfterStart(const ShiftRec& shift) {
 void NoteJump(int16_t s, double local) {
     Step(kName, [&] {
         const ShiftRec& shift = Shifts[s];
+        if (shift.StartTime == 0) return; // no occurrence was known to end
         NoteAudit("Clock jump ends occurrence", "Shift " + std::to_string(s),
                   FormatDate(shift.StartTime, "dd/mm/yyyy hh:mm") + " to " +
                       FormatDate(shift.StopTime, "dd/mm/yyyy hh:mm"),
