@@ -4,6 +4,7 @@
 
 #include "db/config_db.h"
 #include "db/password_hash.h"
+#include "engine/audit.h"
 #include "engine/display.h"
 #include "engine/records.h"
 #include "engine/ui_seam.h"
@@ -14,6 +15,7 @@ namespace velmora {
 
 int16_t CurrentPasswordLevel = 0;
 double LastActivityTime = 0;
+int16_t AuditedPasswordLevel = 0;
 
 namespace {
 const char* LevelSuffix(int16_t level) {
@@ -60,7 +62,18 @@ int16_t LevelOfPassword(const std::string& typed) {
 namespace {
 constexpr const char* kSetPassword = "SetPassword";
 
+// Every change of level ends here (the password window, its cancel, the time-out, the
+// password setup turning protection off), so the trail sees each one; never a password.
+void NoteLevelChange() {
+    const int16_t level = CurrentPasswordLevel;
+    if (level == AuditedPasswordLevel) return;
+    NoteAudit("Password level changed", "", "Level " + std::to_string(AuditedPasswordLevel),
+              "Level " + std::to_string(level));
+    AuditedPasswordLevel = level;
+}
+
 void ApplyPasswordLevel() {
+    Step(kSetPassword, [] { NoteLevelChange(); });
     Step(kSetPassword, [] {
         const int16_t level = CurrentPasswordLevel;
         if (level < 0 || level > 3) return;

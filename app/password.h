@@ -8,6 +8,7 @@ namespace velmora {
 
 extern int16_t CurrentPasswordLevel; // 0..3, 0 at start
 extern double LastActivityTime;      // date value the time-out counts from
+extern int16_t AuditedPasswordLevel; // the level the audit trail last noted a change to
 
 // Allowed when protection is off or the current level reaches `level`; otherwise shows
 // the level message (with the information icon when asked) and refuses.

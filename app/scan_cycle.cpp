@@ -3,10 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "app/audit.h"
 #include "app/password.h"
 #include "app/shift_events.h"
 #include "db/store.h"
 #include "engine/alarms.h"
+#include "engine/audit.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/exposure.h"
@@ -36,14 +38,44 @@ std::string WholeNumber(double value) {
     return std::to_string(static_cast<long long>(std::nearbyint(value)));
 }
 
-// Every way out of a tick re-renders what it changed and writes the folded repeats
-// of reports whose minute is over.
+// Every way out of a tick re-renders what it changed, writes the folded repeats of
+// reports whose minute is over and the audit entries noted since the last tick.
 struct RenderAtExit {
     ~RenderAtExit() {
         Step(kTick, [] { DisplayOut().Changed(); });
         Step(kTick, [] { Reporter().Flush(false); });
+        Step(kTick, [] { WriteAuditTrail(); });
     }
 };
+
+// Beyond this gap between two scans the clock is taken to have been set on (or the
+// station to have slept): either way minutes are missing, and the trail says why.
+constexpr int64_t kJumpSeconds = 10 * 60;
+
+std::string OffsetText(int minutes) {
+    const int m = minutes < 0 ? -minutes : minutes;
+    const std::string mm = std::to_string(m % 60);
+    return std::string("UTC") + (minutes < 0 ? "-" : "+") + std::to_string(m / 60) + ":" +
+           (mm.size() < 2 ? "0" : "") + mm;
+}
+
+// What the clock did between two readings: set back, set on, or a change of the local
+// zone's offset from UTC (daylight saving, or the zone itself changed).
+void NoteClockChange(int64_t before, int64_t now) {
+    if (before <= 0) return;
+    const std::string was = FormatDate(LocalDateAt(before), "dd/mm/yyyy hh:mm:ss");
+    const std::string is = FormatDate(LocalDateAt(now), "dd/mm/yyyy hh:mm:ss");
+    if (now < before) {
+        NoteAudit("Clock set back", "", was, is);
+    } else if (now - before > kJumpSeconds) {
+        NoteAudit("Clock jump", "", was, is);
+    }
+    const int offsetBefore = UtcOffsetAt(before);
+    const int offsetNow = UtcOffsetAt(now);
+    if (offsetBefore != offsetNow)
+        NoteAudit("Time zone offset changed", "", OffsetText(offsetBefore) + " (" + ZoneNameAt(before) + ")",
+                  OffsetText(offsetNow) + " (" + ZoneNameAt(now) + ")");
+}
 
 void CheckPasswordTimeOut() {
     const double now = Now();
@@ -144,6 +176,7 @@ void TmrGeneral_Tick() {
     Step(kTick, [] { Sensors_Input(); });
     LastReadTime = LastScanTime;
     LastReadUtc = scan.utc;
+    Step(kTick, [&] { NoteClockChange(previousReadUtc, scan.utc); });
     Step(kTick, [] { Alarms_Scan(); });
 
     // The minute comes from the clock, so a late or skipped tick still finds it.

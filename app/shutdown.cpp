@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/audit.h"
 #include "app/password.h"
 #include "app/startup.h"
 #include "engine/records.h"
@@ -61,6 +62,8 @@ void MnuFileExit_Click() {
 }
 
 void EndProgram() {
+    // Written now: nothing runs after this to write it later.
+    Step(kUnload, [] { NoteProgramEnd(); });
     ReleaseProgramObjects();
     // The counts of folded reports still open would end with the process.
     Step(kUnload, [] { Reporter().Flush(true); });

@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/audit.h"
 #include "app/password.h"
 #include "app/shift_events.h"
 #include "db/config_db.h"
@@ -98,6 +99,8 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     // can refuse that: the program is ending.
     if (!goOn) return;
     Quietly([&] { CheckStoreDirectory(); });
+    // Written by the first tick, with whatever else the start notes.
+    Step(kLoad, [] { NoteProgramStart(); });
 
     Step(kLoad, [] { CheckTableGeneralInformation(); });
     Step(kLoad, [] { CheckTableShiftSetup(); });

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/audit.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
@@ -381,6 +382,40 @@ void OnStart3_GetSensorSetup() {
 // ---------------------------------------------------------------------------------------
 // Saves
 
+namespace {
+
+// The setup tab a General_Information row is edited on (by its place).
+std::string TabOfSetting(size_t place) {
+    if (place < 9) return "Support Info";
+    if (place < 15) return "Password Setup";
+    if (place >= 22 && place < 30) return "Shift Setup";
+    return "General";
+}
+
+// One audit entry per value the save changed. A password is never recorded, in clear or
+// hashed: only that it changed. A password of an older file that the save merely stored
+// hashed is the same password and no change.
+void NoteSettingChanges(const std::vector<SettingRow>& rows, const std::vector<std::optional<std::string>>& before,
+                        const std::vector<std::string>& values) {
+    for (size_t i = 0; i < rows.size() && i < values.size(); ++i) {
+        const std::optional<std::string> old = i < before.size() ? before[i] : std::nullopt;
+        const std::string written = CheckStringToSave(values[i]); // as the file holds it
+        if (old && *old == written) continue;
+        // A row the file did not have yet loaded as empty or 0: saved as that, nothing changed.
+        if (!old && (written == " " || (rows[i].kind != SettingRow::Kind::Text && written == "0"))) continue;
+        const std::string subject = TabOfSetting(i) + ": " + rows[i].item;
+        if (rows[i].password) {
+            if (old && KindOfStoredPassword(*old) == StoredPasswordKind::Plain && PasswordMatches(values[i], *old))
+                continue;
+            NoteAudit("Password changed", subject);
+            continue;
+        }
+        NoteAudit("Setup changed", subject, old.value_or(""), written);
+    }
+}
+
+} // namespace
+
 void SaveGenSetup() {
     const char* const N = "SaveGenSetup";
     BusyPointer busy;
@@ -394,6 +429,14 @@ void SaveGenSetup() {
         return;
     }
     Step(N, [&] { hasRows = rs.RecordCount() != 0; });
+    // What the file holds before the save, by position as the load reads it: the audit
+    // trail's old values.
+    std::vector<std::optional<std::string>> before;
+    Step(N, [&] {
+        if (!hasRows) return;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            before.push_back(CheckString(rs.Fields("Value").Value()));
+    });
     Step(N, [&] {
         if (hasRows) rs.MoveFirst();
     });
@@ -425,7 +468,7 @@ void SaveGenSetup() {
     for (size_t i = 30; i < rows.size(); ++i)
         writeRow(rows[i].item, values[i]);
     Step(N, [&] { rs.Close(); });
-    Step(N, [&] { db.Close(); });
+    if (Step(N, [&] { db.Close(); })) Step(N, [&] { NoteSettingChanges(rows, before, values); });
     ws.Close();
 }
 
@@ -434,8 +477,9 @@ void SaveSensorSetup() {
     // The limits' rows follow the sensors: a sensor deleted and added again starts without
     // the limits of the one it replaces.
     // A gap in the numbering stays a gap: writing it would make it a sensor with records.
+    static const NumberedAudit audit{"Sensor Setup", "Setup changed", "Sensor added", "Sensor deleted"};
     if (SaveNumberedRecords("SaveSensorSetup", kSensorTable, SensorFields(), MaxSensorNumber, [](Database&) {},
-                            IsConfiguredSensor))
+                            IsConfiguredSensor, &audit))
         SaveSensorLimits();
 }
 

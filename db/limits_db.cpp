@@ -72,10 +72,12 @@ void SaveSensorLimits() {
     const char* const N = "SaveSensorLimits";
     BusyPointer busy;
     Step(N, [] { SizeLimits(); });
+    // A sensor's limits going with the sensor are told by its deletion.
+    static const NumberedAudit audit{"Limits", "Limit changed", nullptr, nullptr};
     SaveNumberedRecords(
         N, kSensorLimitsTable, LimitFields(), MaxSensorNumber,
         [&](Database& db) { EnsureTable(N, db, kSensorLimitsTable, FieldDefsOf(LimitFields())); },
-        IsConfiguredSensor);
+        IsConfiguredSensor, &audit);
 }
 
 } // namespace velmora

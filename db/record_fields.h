@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <type_traits>
@@ -21,6 +22,7 @@
 #include "db/dao/dao.h"
 #include "db/dao/table_check.h"
 #include "db/fields.h"
+#include "engine/audit.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "runtime/convert.h"
@@ -223,6 +225,91 @@ inline bool IsConfiguredSensor(int16_t n) {
     return n >= 1 && n <= Sensors.Upper() && !Sensors[n].Unconfigured;
 }
 
+// How a numbered table's save is told in the audit trail: one entry per value it changed,
+// under the setup tab it is edited on; a record new to the table, or gone from it, is one
+// entry of its own when the table has an event for that (the values of a new record that
+// are set are told too, those of a record gone are not).
+struct NumberedAudit {
+    const char* tab = "";
+    const char* changed = "Setup changed";
+    const char* added = nullptr;
+    const char* deleted = nullptr;
+};
+
+namespace record_fields {
+
+// Each row's values as text, by its number, as the table holds them before a save.
+using StoredRows = std::map<int16_t, std::vector<std::string>>;
+
+inline StoredRows ReadStoredRows(const char* proc, Recordset& rs, const std::vector<NumberedField>& fields) {
+    StoredRows rows;
+    Step(proc, [&] {
+        if (rs.RecordCount() == 0) return;
+        const NumberedField* key = nullptr;
+        for (const NumberedField& f : fields)
+            if (f.IsKey()) key = &f;
+        if (!key) return;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const Variant number = rs.Fields(key->column).Value();
+            if (!number.IsNumeric() || !(number.Number() >= 1 && number.Number() <= INT16_MAX)) continue;
+            std::vector<std::string>& values = rows[static_cast<int16_t>(number.Number())];
+            values.clear();
+            for (const NumberedField& f : fields)
+                values.push_back(f.IsKey() ? std::string() : VariantText(rs.Fields(f.column).Value()));
+        }
+    });
+    return rows;
+}
+
+inline bool UnsetText(const std::string& v) {
+    return v.empty() || v == " " || v == "0";
+}
+
+inline std::string SensorSubject(const NumberedAudit& audit, int16_t n, const std::string& name) {
+    return std::string(audit.tab) + ": sensor " + std::to_string(n) + (name.empty() ? "" : " \"" + name + "\"");
+}
+
+// The entries of one save: `before` as the table held it, the records 1..last as saved.
+template <class Keep>
+void NoteNumberedChanges(const NumberedAudit& audit, const std::vector<NumberedField>& fields,
+                         const StoredRows& before, int16_t last, Keep keep) {
+    size_t nameAt = fields.size();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (std::string(fields[i].column) == "Name") nameAt = i;
+    const auto nameOf = [&](int16_t n, const std::vector<std::string>* old) {
+        if (n <= Sensors.Upper() && !Sensors[n].Name.empty()) return Sensors[n].Name;
+        return old && nameAt < old->size() ? (*old)[nameAt] : std::string();
+    };
+    StoredRows after;
+    for (int16_t n = 1; n <= last && n > 0; ++n) {
+        if (keep(n)) {
+            std::vector<std::string>& values = after[n];
+            for (const NumberedField& f : fields)
+                values.push_back(f.IsKey() ? std::string() : VariantText(f.Stored(n)));
+        }
+        if (n == INT16_MAX) break;
+    }
+    for (const auto& [n, old] : before) {
+        if (after.count(n) != 0 || !audit.deleted) continue;
+        const std::string name = nameAt < old.size() ? old[nameAt] : std::string();
+        NoteAudit(audit.deleted, SensorSubject(audit, n, name), name, "");
+    }
+    for (const auto& [n, now] : after) {
+        const auto it = before.find(n);
+        const std::vector<std::string>* old = it == before.end() ? nullptr : &it->second;
+        const std::string name = nameOf(n, old);
+        if (!old && audit.added) NoteAudit(audit.added, SensorSubject(audit, n, name), "", name);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].IsKey()) continue;
+            const std::string was = old && i < old->size() ? (*old)[i] : std::string();
+            if (old ? was == now[i] : UnsetText(now[i])) continue;
+            NoteAudit(audit.changed, SensorSubject(audit, n, name) + ", " + fields[i].column, was, now[i]);
+        }
+    }
+}
+
+} // namespace record_fields
+
 // Rewrites `table` of the configuration file as rows 1..last (row n from record n), rows
 // past the last deleted. `prepare` runs on the open file first (a table check). Returns
 // false when the file or the table did not open (reported under `proc`).
@@ -236,7 +323,7 @@ bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<
 // its number in its key column, which the load goes by.
 template <class Prepare, class Keep>
 bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<NumberedField>& fields,
-                         int16_t last, Prepare prepare, Keep keep) {
+                         int16_t last, Prepare prepare, Keep keep, const NumberedAudit* audit = nullptr) {
     Workspace& ws = DBEngine().Workspaces(0);
     Database db;
     Recordset rs;
@@ -246,6 +333,8 @@ bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<
         Step(proc, [&] { db.Close(); });
         return false;
     }
+    record_fields::StoredRows before;
+    if (audit) before = record_fields::ReadStoredRows(proc, rs, fields);
     Step(proc, [&] {
         if (rs.RecordCount() != 0) rs.MoveFirst();
     });
@@ -259,7 +348,9 @@ bool SaveNumberedRecords(const char* proc, const char* table, const std::vector<
     }
     DeleteRemaining(proc, rs);
     Step(proc, [&] { rs.Close(); });
-    Step(proc, [&] { db.Close(); });
+    // Told once the save is committed: a save that did not reach the file changed nothing.
+    if (Step(proc, [&] { db.Close(); }) && audit)
+        Step(proc, [&] { record_fields::NoteNumberedChanges(*audit, fields, before, last, keep); });
     ws.Close();
     return true;
 }

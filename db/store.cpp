@@ -20,6 +20,7 @@
 #include "db/record_fields.h"
 #include "db/store_file.h"
 #include "db/store_record.h"
+#include "engine/audit.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
@@ -131,6 +132,8 @@ void ReportSetAside(const char* proc, const std::string& file, const SetAside& s
     Reporter().Report(ErrorText(proc, setAside.why.Number(),
                                 setAside.why.Description() + " The file " + file + " was set aside as " +
                                     setAside.as + " and a new one created; " + goesOn + "."));
+    NoteAudit("Damaged file set aside", file, std::to_string(setAside.why.Number()) + "-" + setAside.why.Description(),
+              setAside.as);
 }
 
 StoreHealth& Health() {
@@ -146,6 +149,7 @@ void NoteStoreOutcome(const char* proc, bool stored) {
         Step(proc, [&] {
             Reporter().Note(std::string(proc) + ", records stored again after: " + StoreHealthText(health));
         });
+        NoteAudit("Store recovered", "", StoreHealthText(health), "");
         health = StoreHealth{};
         return;
     }
@@ -154,6 +158,7 @@ void NoteStoreOutcome(const char* proc, bool stored) {
         health = StoreHealth{true, Now()};
         Reporter().Note(std::string(proc) + ", " + StoreHealthText(health));
     });
+    NoteAudit("Store failing", "", "", StoreHealthText(health));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/audit.h"
 #include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/records.h"
@@ -309,6 +310,8 @@ int AcknowledgeAlarmStates(int16_t passwordLevel) {
             a.latched = false;
             ++cleared;
             Log(sensor, acknowledged, ack);
+            NoteAudit("Alarm acknowledged", "Sensor " + std::to_string(n) + " \"" + Sensors[n].Name + "\"",
+                      StateName(acknowledged.level), StateName(worst.level));
             a.cause = worst;
             a.state = worst.level;
             Log(sensor, worst, StateName(worst.level));

@@ -1,5 +1,6 @@
 #include "engine/runcontrol.h"
 
+#include "engine/audit.h"
 #include "engine/display.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
@@ -80,6 +81,19 @@ double StopAfterStart(const ShiftRec& shift) {
     double stop = DateOnly(shift.StartTime) + shift.Stop;
     if (Seconds(stop) <= Seconds(shift.StartTime)) stop = stop + 1;
     return stop;
+}
+
+// The clock jumped out of the running occurrence: which one ended, and the time the clock
+// showed for the minute that did not belong to it.
+void NoteJump(int16_t s, double local) {
+    Step(kName, [&] {
+        const ShiftRec& shift = Shifts[s];
+        if (shift.StartTime == 0) return; // no occurrence was known to end
+        NoteAudit("Clock jump ends occurrence", "Shift " + std::to_string(s),
+                  FormatDate(shift.StartTime, "dd/mm/yyyy hh:mm") + " to " +
+                      FormatDate(shift.StopTime, "dd/mm/yyyy hh:mm"),
+                  FormatDate(local, "dd/mm/yyyy hh:mm"));
+    });
 }
 
 void StartOccurrence(int16_t s, double day, int64_t clock) {
@@ -165,6 +179,7 @@ void Shift_ClaimMinute() {
             shift.WasRunning = shift.Running;
         });
         if (claim == Claim::Keep) continue;
+        NoteJump(s, local);
         EndOccurrence(s);
         if (claim == Claim::Move) StartOccurrence(s, day, clock);
     }
@@ -280,6 +295,7 @@ void Shift_CheckRun() {
             EndOccurrence(s);
             break;
         case Edge::Jump:
+            NoteJump(s, SecondsToDate(minute));
             EndOccurrence(s);
             StartOccurrence(s, day, clock);
             break;

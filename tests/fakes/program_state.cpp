@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/alarms.h"
+#include "engine/audit.h"
 #include "engine/display.h"
 #include "engine/limits.h"
 #include "engine/paths.h"
@@ -28,6 +29,7 @@ void ResetProgramState() {
     ResetRecords();
     ResetLimits();
     ResetAlarms();
+    ClearAudit();
     Display = DisplayModel{};
     ValueFormat.clear();
     StartupFailed = false;

@@ -16,6 +16,7 @@
 
 #include "app/password.h"
 #include "db/config_db.h"
+#include "engine/audit.h"
 #include "engine/display.h"
 #include "engine/paths.h"
 #include "engine/records.h"
@@ -303,10 +304,23 @@ void FrmReport::UpdateReport() {
     records_ = std::move(query.records);
 }
 
+namespace {
+// The occurrence a report shows, as the audit trail names it.
+std::string ReportSubject(int16_t shift, double day) {
+    return "Shift " + std::to_string(shift) + " of " + FormatDate(DateOnly(day), "dd/mm/yyyy");
+}
+} // namespace
+
 PrintOutcome FrmReport::PrintReport(const char* tag) {
     PrintOutcome outcome;
     Step(tag,
          [&] { outcome = PrintReportLines(model_->Lines(), SelectedShift(), DateOnly(reportDate_), tag); });
+    Step(tag, [&] {
+        if (outcome.printed)
+            NoteAudit("Report printed", ReportSubject(SelectedShift(), reportDate_), "", "printer");
+        else if (!outcome.pdf.empty())
+            NoteAudit("Report printed", ReportSubject(SelectedShift(), reportDate_), "", outcome.pdf);
+    });
     return outcome;
 }
 
@@ -401,11 +415,13 @@ void FrmReport::ExportClicked() {
             return !progress.wasCanceled();
         };
         try {
+            bool whole = false;
             if (csv) {
-                ExportCsv(path.toStdString(), records, GeneralSetup.Units, step, asOf);
+                whole = ExportCsv(path.toStdString(), records, GeneralSetup.Units, step, asOf);
             } else {
-                ExportPdf(path.toStdString(), lines, step);
+                whole = ExportPdf(path.toStdString(), lines, step);
             }
+            if (whole) NoteAudit("Report exported", ReportSubject(SelectedShift(), reportDate_), "", path.toStdString());
             RememberExportFolder(path.toStdString());
         } catch (...) {
             // The user asked for this file and waits for it: say it is not there.

@@ -1,5 +1,6 @@
-// The application's part of ProgramStateReset: the password level and its time-out, and
-// the occurrences the shift checks saw open.
+// The application's part of ProgramStateReset: the password level and its time-out, the
+// occurrences the shift checks saw open and the audit trail's writer.
+#include "app/audit.h"
 #include "app/password.h"
 #include "app/scan_cycle.h"
 #include "app/shift_events.h"
@@ -10,6 +11,8 @@ namespace {
 const ProgramStatePart kApp([] {
     CurrentPasswordLevel = 0;
     LastActivityTime = 0;
+    AuditedPasswordLevel = 0;
+    ResetAuditWriter();
     LastPasswordCheck = 0;
     ForgetOpenOccurrences();
 });
