@@ -15,6 +15,7 @@
 #include "ui/main/frm_main_layout.h"
 #include "ui/report/frm_calendar_layout.h"
 #include "ui/report/frm_report_layout.h"
+#include "ui/report/frm_verify_layout.h"
 #include "ui/setup/frm_setup_layout.h"
 #include "ui/setup/frm_time_layout.h"
 #include "ui/trend/frm_trend_layout.h"
@@ -32,6 +33,7 @@ inline std::vector<NamedLayout> AllLayouts() {
         {"frmMain", kFrmMainLayout, &FrmMain::BodyFont},
         {"frmReport", kFrmReportLayout},
         {"frmCalendar", kFrmCalendarLayout},
+        {"frmVerify", kFrmVerifyLayout},
         {"frmSetup", kFrmSetupLayout},
         {"frmTime", kFrmTimeLayout},
         {"frmPassword", kFrmPasswordLayout},

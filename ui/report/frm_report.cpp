@@ -201,6 +201,7 @@ void FrmReport::BuildMenus() {
          .own = {
              {"mnuFilePrint", [this](bool) { PrintClicked("frmReport.mnuFilePrint.Click"); }},
              {"mnuFileExport", [this](bool) { ExportClicked(); }},
+             {"mnuFileVerify", [this](bool) { VerifyClicked(); }},
              {"mnuFileExit",
               [this](bool) {
                   if (close_) close_();
@@ -434,9 +435,27 @@ void FrmReport::ExportClicked() {
     });
 }
 
+void FrmReport::VerifyClicked() {
+    Handle("frmReport.mnuFileVerify.Click", [&] {
+        if (!CheckPasswordLevel(2, false)) return;
+        // One check at a time: two would only read the same files twice as slowly.
+        if (verify_ && verify_->Running()) {
+            verify_->raise();
+            verify_->activateWindow();
+            return;
+        }
+        if (verify_) verify_->close();
+        verify_ = new FrmVerify(this, lblPath_->text());
+        verify_->show();
+        verify_->Start(VerifyToolPath());
+    });
+}
+
 void FrmReport::Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    // A check of this window's folder ends with the window, shown or not.
+    if (verify_) verify_->close();
     // A dialog waiting inside one of this window's handlers returns now; the handler
     // sees the window unloaded and stops.
     for (QDialog* d : findChildren<QDialog*>()) {

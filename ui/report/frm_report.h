@@ -16,6 +16,7 @@
 
 #include "db/report_query.h"
 #include "ui/report/frm_calendar.h"
+#include "ui/report/frm_verify.h"
 #include "ui/layout.h"
 #include "ui/menu_items.h"
 #include "ui/report/report_print.h"
@@ -66,6 +67,9 @@ class FrmReport final : public QMainWindow {
     void SetDateClicked(); // cmdDate: the calendar on the shown day
     void SetPathClicked(); // cmdPath: the open-file dialog
     void ExportClicked();  // File > Export: PDF or CSV to a file the user picks
+    // File > Verify Records (level 2): the verify tool on the folder in lblPath, in its
+    // own window; while a check runs, asking again shows that one.
+    void VerifyClicked();
     // cmdPrint and File > Print: PrintReport, and a word to the user when no printer took it.
     void PrintClicked(const char* tag);
 
@@ -74,6 +78,7 @@ class FrmReport final : public QMainWindow {
     QString PathText() const;
     QString DateText() const;
     FrmCalendar* Calendar() const { return calendar_; }
+    FrmVerify* Verify() const { return verify_; }
 
     // Caption and menu state from the password level (Display).
     void RenderPassword();
@@ -120,6 +125,7 @@ class FrmReport final : public QMainWindow {
     QPushButton* cmdClose_ = nullptr;
     BuiltMenus menus_;
     QPointer<FrmCalendar> calendar_;
+    QPointer<FrmVerify> verify_;
 };
 
 } // namespace velmora::ui

@@ -36,6 +36,8 @@ inline constexpr MenuSpec kFrmReportMenus[] = {
     // Printing and exporting report their own failures.
     {"mnuFilePrint", MenuKind::Item, "mnuFile", "&Print", nullptr, MenuCommand::Own},
     {"mnuFileExport", MenuKind::Item, "mnuFile", "&Export...", nullptr, MenuCommand::Own},
+    // Level 2, asked when chosen as Setup asks; the check reports its own failures.
+    {"mnuFileVerify", MenuKind::Item, "mnuFile", "&Verify Records...", nullptr, MenuCommand::Own},
     {"mnuFileLine1", MenuKind::Separator, "mnuFile"},
     {"mnuFileExit", MenuKind::Item, "mnuFile", "E&xit", nullptr, MenuCommand::Own, "frmReport.mnuFileExit"},
     {"mnuOptions", MenuKind::Menu, nullptr, "&Options"},
