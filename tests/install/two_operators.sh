@@ -19,6 +19,11 @@ for tool in useradd userdel groupdel runuser addgroup sqlcipher; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
+# The group and the users are the machine's own: two runs at once (two checkouts, two build
+# folders) would delete the group under each other. They take turns.
+exec 9>/tmp/velmora-two-operators.lock
+flock 9
+
 scratch=$(mktemp -d /tmp/velmora-operators-XXXXXX)
 chmod 755 "$scratch"
 root=$scratch/root host=$scratch/host
