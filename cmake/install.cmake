@@ -13,6 +13,9 @@ include(GNUInstallDirs)
 set(VELMORA_INSTALL_FOLDER lib/velmoraii)
 
 install(TARGETS VelmoraII RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
+# The records' check beside the program (the report window runs it from there), and on the
+# PATH for an inspector's shell.
+install(TARGETS velmora-verify RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${VELMORA_INSTALL_FOLDER}/help)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/velmoraii_icon.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME velmoraii.svg)
@@ -44,6 +47,8 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${bin}\")
   file(REMOVE \"\${bin}/velmoraii\")
   file(CREATE_LINK ../${VELMORA_INSTALL_FOLDER}/VelmoraII \"\${bin}/velmoraii\" SYMBOLIC)
+  file(REMOVE \"\${bin}/velmora-verify\")
+  file(CREATE_LINK ../${VELMORA_INSTALL_FOLDER}/velmora-verify \"\${bin}/velmora-verify\" SYMBOLIC)
   message(STATUS \"Installing: \${bin}/velmoraii -> ../${VELMORA_INSTALL_FOLDER}/VelmoraII\")
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     set(data /var/lib/velmoraii)

@@ -18,6 +18,7 @@
 #include "db/fields.h"
 #include "db/minute_history.h"
 #include "db/record_fields.h"
+#include "db/seal.h"
 #include "db/store_file.h"
 #include "db/store_record.h"
 #include "engine/paths.h"
@@ -376,9 +377,23 @@ bool StoreFile(const char* N, const FileStore& e, const std::vector<MinuteHistor
             if (Step(N, [&] { db = OpenStoreFile(e.file, setAside); })) {
                 for (int16_t s : e.shifts)
                     StoreOccurrence(N, db, s);
-                // Through the same open: the minute's rows and records commit together.
-                rowsWritten = Step(N, [&] { WriteMinuteHistory(db, batch); });
-                closed = Step(N, [&] { db.Close(); });
+                // Through the same open: the minute's rows and records commit together,
+                // under one seal over what was written. A change that cannot be sealed is
+                // not committed: the file keeps its previous minute, the rows are held.
+                MinuteSeal seal;
+                if (Step(N, [&] { seal.Begin(db, batch); })) {
+                    rowsWritten = Step(N, [&] { WriteMinuteHistory(db, batch, seal.Number()); });
+                    if (Step(N, [&] { seal.Finish(db, e.shifts); })) {
+                        closed = Step(N, [&] { db.Close(); });
+                    } else {
+                        RollBack(db);
+                        rowsWritten = false;
+                        Step(N, [&] { db.Close(); });
+                    }
+                } else {
+                    RollBack(db);
+                    Step(N, [&] { db.Close(); });
+                }
             }
             recordsStored = failures.count == 0;
             rowsStored = rowsWritten && closed;
