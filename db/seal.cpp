@@ -4,6 +4,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "db/dao/sql_plan.h"
 #include "db/seal_sql.h"
 #include "runtime/oledate.h"
 #include "db/store_file.h"
@@ -27,16 +29,17 @@ namespace velmora {
 namespace seal_form {
 
 namespace {
+// Little-endian on every machine the program runs on; the check reads tens of millions of
+// rows, so the bytes are copied as they lie.
+static_assert(std::endian::native == std::endian::little, "the canonical form is written little-endian");
 void PutU64(std::string& out, uint64_t v) {
     char b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    std::memcpy(b, &v, 8);
     out.append(b, 8);
 }
 void PutU32(std::string& out, uint32_t v) {
     char b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    std::memcpy(b, &v, 4);
     out.append(b, 4);
 }
 void PutText(std::string& out, const void* p, size_t n) {
@@ -172,6 +175,11 @@ void Stmt::Bind(int i, int64_t v) {
     sqlite3_bind_int64(st_, i, v);
 }
 
+void Exec(sqlite3* db, const std::string& sql) {
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw ErrorOf(db, rc);
+}
+
 bool HasTable(sqlite3* db, const char* table) {
     Stmt q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     sqlite3_bind_text(q.get(), 1, table, -1, SQLITE_STATIC);
@@ -233,12 +241,19 @@ SealRef LastSeal(sqlite3* db) {
     return last;
 }
 
-std::string OccurrenceWhere(int16_t shift, double startTime) {
+std::string OccurrenceWhere(int16_t shift, double startTime, const std::string& first) {
     const DateParts d = SplitDate(startTime);
-    return " WHERE (Year(Start_Time) = " + std::to_string(d.year) + " AND Month(Start_Time) = " +
-           std::to_string(d.month) + " AND Day(Start_Time) = " + std::to_string(d.day) +
-           " AND Hour(Start_Time) = " + std::to_string(d.hour) + " AND Minute(Start_Time) = " +
-           std::to_string(d.minute) + " AND Shift_No = " + std::to_string(shift) + ")";
+    const std::string cond = "(Year(Start_Time) = " + std::to_string(d.year) + " AND Month(Start_Time) = " +
+                             std::to_string(d.month) + " AND Day(Start_Time) = " + std::to_string(d.day) +
+                             " AND Hour(Start_Time) = " + std::to_string(d.hour) + " AND Minute(Start_Time) = " +
+                             std::to_string(d.minute) + " AND Shift_No = " + std::to_string(shift) + ")";
+    // The range of Start_Time those conditions allow, in front, so that the index finds
+    // the occurrence instead of a scan of the month's records calling the date functions.
+    const sqlplan::Plan plan = sqlplan::PlanSelect(std::string("SELECT * FROM ") + kStoreTable + " WHERE " + cond);
+    const std::string more = first.empty() ? "" : "(" + first + ") AND ";
+    if (!plan.range) return " WHERE " + more + cond;
+    return " WHERE (Start_Time >= " + RealText(plan.range->lo) + " AND Start_Time < " + RealText(plan.range->hi) +
+           ") AND " + more + cond;
 }
 
 std::string RealText(double value) {
@@ -413,24 +428,45 @@ Header NewHeader(Database& db) {
 void WriteSeal(Database& db, Header& h) {
     const SealLink link = LinkOf(h);
     const auto part = [](const Part& p) { return std::to_string(p.rows) + ", " + Hex(p.digest); };
-    db.Execute(std::string("INSERT INTO ") + kSealTable + " VALUES (" + std::to_string(h.no) + ", " +
+    Exec(RawHandle(db), std::string("INSERT INTO ") + kSealTable + " VALUES (" + std::to_string(h.no) + ", " +
                std::to_string(h.utc) + ", " + Quoted(h.prevFile) + ", " + std::to_string(h.prevNo) + ", " +
                Hex(h.prevLink) + ", " + part(h.minutes) + ", " + part(h.replaced) + ", " + part(h.records) +
                ", " + part(h.audit) + ", " + std::to_string(h.unsealedMinutes) + ", " +
                std::to_string(h.unsealedRecords) + ", " + Hex(link) + ")");
 }
 
-// The records of the occurrence as stored, in the canonical form, each with its sensor.
-std::vector<std::pair<int64_t, std::string>> OccurrenceRows(sqlite3* raw, const std::string& where) {
-    std::vector<std::pair<int64_t, std::string>> rows;
+// The digest of the occurrence's records as stored. They come in sensor order (as the
+// store adds them) and are digested as they come; only records out of that order (written
+// by another program) are kept and sorted first.
+SealLink OccurrenceDigest(sqlite3* raw, const std::string& where, int64_t& count) {
     Stmt q(raw, "SELECT Sensor_No, " + RecordColumns() + " FROM " + kStoreTable + where);
     const int n = static_cast<int>(StoreFields().size());
+    std::string bytes;
+    std::vector<std::pair<int64_t, size_t>> starts; // of each record in `bytes`
+    std::vector<std::pair<int64_t, std::string>> rows;
+    bool inOrder = true;
+    count = 0;
     while (q.Next()) {
-        auto& r = rows.emplace_back(sqlite3_column_int64(q.get(), 0), std::string());
+        const int64_t sensor = sqlite3_column_int64(q.get(), 0);
+        ++count;
+        if (inOrder && (starts.empty() || sensor > starts.back().first)) {
+            starts.emplace_back(sensor, bytes.size());
+            AppendColumns(bytes, q.get(), 1, n);
+            continue;
+        }
+        if (inOrder) {
+            inOrder = false;
+            for (size_t i = 0; i < starts.size(); ++i) {
+                const size_t end = i + 1 < starts.size() ? starts[i + 1].second : bytes.size();
+                rows.emplace_back(starts[i].first, bytes.substr(starts[i].second, end - starts[i].second));
+            }
+        }
+        auto& r = rows.emplace_back(sensor, std::string());
         AppendColumns(r.second, q.get(), 1, n);
     }
+    if (inOrder) return Digest(bytes);
     std::sort(rows.begin(), rows.end());
-    return rows;
+    return RecordsDigest(rows);
 }
 
 } // namespace
@@ -467,12 +503,12 @@ void MinuteSeal::Begin(Database& db, const std::vector<MinuteHistoryRow>& rows) 
         keys.emplace(r.minute, r.sensor);
     for (const auto& [minute, sensor] : found)
         if (keys.count({minute, sensor}))
-            db.Execute(std::string("INSERT INTO ") + kMinuteReplacedTable + " SELECT " + std::to_string(no_) +
+            Exec(raw, std::string("INSERT INTO ") + kMinuteReplacedTable + " SELECT " + std::to_string(no_) +
                        ", Seal_No, " + kMinuteColumns + " FROM " + kMinuteTable +
                        " WHERE Minute_Utc = " + std::to_string(minute) + " AND Sensor_No = " + std::to_string(sensor));
 }
 
-void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts) {
+void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts, bool rewritten) {
     sqlite3* raw = RawHandle(db);
     Header h = NewHeader(db);
     if (h.no != no_) throw VbError(kErrInvalidCall, "The seal chain changed during a store.");
@@ -489,13 +525,18 @@ void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts) {
     Hasher records;
     for (int16_t s : shifts) {
         const std::string where = OccurrenceWhere(s, Shifts[s].StartTime);
-        db.Execute(std::string("UPDATE ") + kStoreTable + " SET Seal_No = " + no + where);
-        const auto rows = OccurrenceRows(raw, where);
-        const SealLink digest = RecordsDigest(rows);
-        db.Execute(std::string("INSERT INTO ") + kSealRecordsTable + " VALUES (" + no + ", " + std::to_string(s) +
-                   ", " + RealText(Shifts[s].StartTime) + ", " + std::to_string(rows.size()) + ", " +
+        // The store wrote the number with each record; one it could not rewrite this
+        // minute (a failed step) is sealed as it stands. (The number is tested first: the
+        // date functions then run for none of the records.)
+        if (!rewritten)
+            Exec(raw, std::string("UPDATE ") + kStoreTable + " SET Seal_No = " + no +
+                          OccurrenceWhere(s, Shifts[s].StartTime, "Seal_No IS NULL OR Seal_No <> " + no));
+        int64_t count = 0;
+        const SealLink digest = OccurrenceDigest(raw, where, count);
+        Exec(raw, std::string("INSERT INTO ") + kSealRecordsTable + " VALUES (" + no + ", " + std::to_string(s) +
+                   ", " + RealText(Shifts[s].StartTime) + ", " + std::to_string(count) + ", " +
                    Hex(digest) + ")");
-        h.records.rows += static_cast<int64_t>(rows.size());
+        h.records.rows += count;
     }
     if (h.no == 1 && HasTable(raw, kStoreTable))
         h.unsealedRecords = Count(raw, std::string("SELECT count(*) FROM ") + kStoreTable + " WHERE Seal_No IS NULL");
@@ -545,7 +586,7 @@ void SealAuditRows(Database& db, const std::vector<AuditRow>& rows) {
     std::string list;
     for (const AuditRow& r : rows)
         list += (list.empty() ? "" : ", ") + std::to_string(r.auditNo);
-    db.Execute(std::string("UPDATE ") + kAuditTable + " SET Seal_No = " + no + " WHERE Audit_No IN (" + list + ")");
+    Exec(raw, std::string("UPDATE ") + kAuditTable + " SET Seal_No = " + no + " WHERE Audit_No IN (" + list + ")");
     Stmt q(raw, std::string("SELECT ") + kAuditColumns + " FROM " + kAuditTable + " WHERE Seal_No = " + no +
                     " ORDER BY Audit_No");
     std::string bytes;

@@ -73,7 +73,8 @@ class MinuteSeal {
     int64_t Number() const { return no_; }
     // Marks the records of the shifts' occurrences with the seal and adds the seal over them
     // and over the minute rows it wrote (read back as stored).
-    void Finish(Database& db, const std::vector<int16_t>& shifts);
+    // `rewritten`: every record of the shifts was written this minute, with the seal's number.
+    void Finish(Database& db, const std::vector<int16_t>& shifts, bool rewritten = false);
 
   private:
     int64_t no_ = 0;

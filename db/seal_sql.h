@@ -34,6 +34,8 @@ class Stmt {
     sqlite3_stmt* st_ = nullptr;
 };
 
+// Runs statements that return no rows, inside the open's transaction.
+void Exec(sqlite3* db, const std::string& sql);
 bool HasTable(sqlite3* db, const char* table);
 bool HasColumn(sqlite3* db, const char* table, const char* column);
 int64_t Count(sqlite3* db, const std::string& sql);
@@ -43,7 +45,8 @@ SealLink LinkAt(sqlite3_stmt* st, int i);
 SealRef LastSeal(sqlite3* db);
 // " WHERE (...)": the records of shift `shift`'s occurrence starting `startTime`, selected as
 // the store selects them (the shift and the minute of the start).
-std::string OccurrenceWhere(int16_t shift, double startTime);
+// `first`: a condition tested before the date functions.
+std::string OccurrenceWhere(int16_t shift, double startTime, const std::string& first = "");
 // The exact text of a REAL.
 std::string RealText(double value);
 // Every seal of a file, in number order: SELECT kChainColumns FROM Seal_Chain.

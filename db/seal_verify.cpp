@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -258,11 +259,20 @@ void CheckRows(sqlite3* raw, FileCheck& out) {
         Stmt q(raw, std::string("SELECT ") + (sealed ? "Seal_No" : "NULL") + ", Shift_No, Start_Time, Sensor_No, " +
                         RecordColumns() + " FROM " + kStoreTable);
         const int n = static_cast<int>(StoreFields().size());
+        // An occurrence's records lie together: its key is worked out once for them.
+        Occurrence* previous = nullptr;
+        int64_t lastShift = -1;
+        double lastStart = 0;
         while (q.Next()) {
             sqlite3_stmt* st = q.get();
             const int64_t shift = sqlite3_column_int64(st, 1);
             const double start = sqlite3_column_double(st, 2);
-            Occurrence& o = occurrences[KeyOf(shift, start)];
+            if (!previous || shift != lastShift || start != lastStart) {
+                previous = &occurrences[KeyOf(shift, start)];
+                lastShift = shift;
+                lastStart = start;
+            }
+            Occurrence& o = *previous;
             o.shift = shift;
             o.start = start;
             auto& r = o.rows.emplace_back(sqlite3_column_int64(st, 3), std::string());
@@ -420,49 +430,59 @@ FileCheck CheckStoreFile(const std::string& path) {
     FileCheck out;
     out.path = path;
     out.name = std::filesystem::path(path).filename().string();
-    Database db;
+    Database db, whole;
     try {
         db = DBEngine().Workspaces(0).OpenDatabase(path, false, true, kStoreConnect);
+        whole = DBEngine().Workspaces(0).OpenDatabase(path, false, true, kStoreConnect);
     } catch (...) {
         out.problem = "does not open: " + ErrorText();
         return out;
     }
+    // SQLite's integrity check reads (and decrypts) every page of the file once more: it
+    // runs beside the row checks, on a connection and a core of its own.
+    std::string integrity;
+    {
+        std::jthread check([&] {
+            try {
+                Stmt q(RawHandle(whole), "PRAGMA integrity_check");
+                while (q.Next()) {
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+                    if (integrity.empty()) integrity = t ? t : "";
+                }
+            } catch (...) {
+                integrity = ErrorText();
+            }
+        });
+        try {
+            sqlite3* raw = RawHandle(db);
+            const bool sealed =
+                HasTable(raw, kSealTable) ||
+                (HasTable(raw, kMinuteTable) && HasColumn(raw, kMinuteTable, kSealColumn) &&
+                 Count(raw, std::string("SELECT count(*) FROM ") + kMinuteTable + " WHERE Seal_No IS NOT NULL") > 0) ||
+                (HasTable(raw, kStoreTable) && HasColumn(raw, kStoreTable, kSealColumn)) ||
+                (HasTable(raw, kAuditTable) && HasColumn(raw, kAuditTable, kSealColumn));
+            if (!sealed) {
+                out.outcome = FileCheck::Outcome::Unsealed;
+            } else if (!HasTable(raw, kSealTable)) {
+                out.problem = "its seals were removed";
+                out.firstBadSeal = 1;
+            } else {
+                CheckRows(raw, out);
+            }
+        } catch (...) {
+            out.outcome = FileCheck::Outcome::Fail;
+            out.problem = "could not be read to the end: " + ErrorText();
+        }
+    }
     try {
-        sqlite3* raw = RawHandle(db);
-        {
-            Stmt q(raw, "PRAGMA integrity_check");
-            std::string first;
-            while (q.Next()) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-                if (first.empty()) first = t ? t : "";
-            }
-            if (first != "ok") {
-                out.problem = "fails the integrity check: " + first;
-                db.Close();
-                return out;
-            }
-        }
-        const bool sealed = HasTable(raw, kSealTable) ||
-                            (HasTable(raw, kMinuteTable) && HasColumn(raw, kMinuteTable, kSealColumn) &&
-                             Count(raw, std::string("SELECT count(*) FROM ") + kMinuteTable + " WHERE Seal_No IS NOT NULL") > 0) ||
-                            (HasTable(raw, kStoreTable) && HasColumn(raw, kStoreTable, kSealColumn)) ||
-                            (HasTable(raw, kAuditTable) && HasColumn(raw, kAuditTable, kSealColumn));
-        if (!sealed) {
-            out.outcome = FileCheck::Outcome::Unsealed;
-            if (HasTable(raw, kMinuteTable)) {
-                Stmt q(raw, std::string("SELECT count(DISTINCT Minute_Utc), min(Minute_Utc), max(Minute_Utc) FROM ") + kMinuteTable);
-                if (q.Next()) out.minutes = sqlite3_column_int64(q.get(), 0);
-            }
-        } else if (!HasTable(raw, kSealTable)) {
-            out.problem = "its seals were removed";
-            out.firstBadSeal = 1;
-        } else {
-            CheckRows(raw, out);
-        }
         db.Close();
+        whole.Close();
     } catch (...) {
+    }
+    if (integrity != "ok") {
         out.outcome = FileCheck::Outcome::Fail;
-        out.problem = "could not be read to the end: " + ErrorText();
+        out.firstBadSeal = 0;
+        out.problem = "fails the integrity check: " + integrity;
     }
     return out;
 }
