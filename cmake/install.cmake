@@ -13,8 +13,7 @@ include(GNUInstallDirs)
 set(VELMORA_INSTALL_FOLDER lib/velmoraii)
 
 install(TARGETS VelmoraII RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
-# The records' check beside the program (the report window runs it from there), and on the
-# PATH for an inspector's shell.
+# The records' check beside the program, where the report window will run it from.
 install(TARGETS velmora-verify RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${VELMORA_INSTALL_FOLDER}/help)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/velmoraii_icon.svg
@@ -47,8 +46,6 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${bin}\")
   file(REMOVE \"\${bin}/velmoraii\")
   file(CREATE_LINK ../${VELMORA_INSTALL_FOLDER}/VelmoraII \"\${bin}/velmoraii\" SYMBOLIC)
-  file(REMOVE \"\${bin}/velmora-verify\")
-  file(CREATE_LINK ../${VELMORA_INSTALL_FOLDER}/velmora-verify \"\${bin}/velmora-verify\" SYMBOLIC)
   message(STATUS \"Installing: \${bin}/velmoraii -> ../${VELMORA_INSTALL_FOLDER}/VelmoraII\")
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     set(data /var/lib/velmoraii)
@@ -58,8 +55,10 @@ install(CODE "
   # The compilers' version notes are of no use in an installed program (the package's
   # debug symbols say which compiler built it).
   if(EXISTS \"${CMAKE_OBJCOPY}\")
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-      \"\${root}/${VELMORA_INSTALL_FOLDER}/VelmoraII\")
+    foreach(program VelmoraII velmora-verify)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\${root}/${VELMORA_INSTALL_FOLDER}/\${program}\")
+    endforeach()
   endif()
   file(RELATIVE_PATH relative \"\${CMAKE_INSTALL_PREFIX}/${VELMORA_INSTALL_FOLDER}\" \"\${data}\")
   file(WRITE \"\${root}/${VELMORA_INSTALL_FOLDER}/VelmoraII.datadir\" \"\${relative}\\n\")

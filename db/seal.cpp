@@ -149,6 +149,13 @@ VbError ErrorOf(sqlite3* db, int rc) {
         return VbError(3260, "Couldn't update; currently locked.");
     case SQLITE_IOERR:
         return VbError(kErrDeviceIO);
+    case SQLITE_NOMEM:
+        return VbError(kErrOutOfMemory);
+    case SQLITE_READONLY:
+        return VbError(3027, "Cannot update. Database or object is read-only.");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return VbError(kErrPermissionDenied);
     default:
         return VbError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     }

@@ -23,6 +23,7 @@
 #include "engine/records.h"
 #include "runtime/oledate.h"
 #include "tests/db/db_fixture.h"
+#include "tests/db/page_damage.h"
 #include "tests/fakes/fakes.h"
 
 namespace velmora {
@@ -414,6 +415,24 @@ TEST_F(SealTest, AMinuteStoredAgainKeepsTheSealOfTheRowItReplaced) {
     const FolderCheck after = CheckFolder(Folder(), std::nullopt);
     EXPECT_EQ(after.files[0].firstBadSeal, 4) << after.lines.front();
     EXPECT_EQ(after.lines.front(), "FAIL Vl2004_03.mdb: minute 2004-03-05 07:02 altered after seal 4");
+}
+
+// A damaged file set aside: the new file of that name goes on from the last seal that can
+// still be read in the one set aside, and the check follows the chain into it.
+TEST_F(SealTest, ANewFileAfterASetAsideFollowsTheFileSetAside) {
+    WriteMonth();
+    ASSERT_TRUE(test::DamageTable(March(), "Store_Data"));
+    StoreMinute(day + 9 * kMinute);
+    ASSERT_TRUE(reporter.Contains("was set aside as")) << ::testing::PrintToString(reporter.texts);
+    const FolderCheck check = CheckFolder(Folder(), std::nullopt);
+    ASSERT_EQ(check.files.size(), 1u);
+    EXPECT_EQ(check.files[0].prevFile.rfind("Vl2004_03.mdb.damaged-", 0), 0u) << check.files[0].prevFile;
+    EXPECT_EQ(check.files[0].prevNo, 12);
+    EXPECT_EQ(check.exitCode, 0) << check.lines.front();
+    // The file set aside taken away: the link into it can no longer be shown.
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) std::filesystem::remove(e.path());
+    EXPECT_EQ(CheckFolder(Folder(), std::nullopt).exitCode, 1);
 }
 
 TEST_F(SealTest, DamageAndAWrongPasswordFailAndNothingToCheckCannotRun) {
