@@ -593,8 +593,10 @@ FolderCheck CheckFolder(const std::string& folderOrFile, const std::optional<Pap
                 c.problem = "seal 1 does not follow seal " + Grouped(c.prevNo) + " of " + c.prevFile;
             }
         } else if (c.outcome == FileCheck::Outcome::Pass && c.links.size() > 1) {
-            // A chain that starts afresh although the month before was sealed before it began:
-            // a chain rebuilt from the start.
+            // A chain that starts afresh although the month before was sealed well before it
+            // began: a chain rebuilt from the start. (Within the same minute both files may
+            // take their first seal, the new month's first: a night shift of the month
+            // before is stored beside the new month's shifts.)
             const std::string prevName = [&] {
                 const std::string n = c.name;
                 int y = std::stoi(n.substr(2, 4)), m = std::stoi(n.substr(7, 2));
@@ -608,7 +610,7 @@ FolderCheck CheckFolder(const std::string& folderOrFile, const std::optional<Pap
             }();
             if (const auto it = byName.find(prevName); it != byName.end()) {
                 const FileCheck& prev = result.files[it->second];
-                if (prev.utc.size() > 1 && prev.utc[1] <= c.utc[1]) {
+                if (prev.utc.size() > 1 && prev.utc[1] + 120 < c.utc[1]) {
                     c.outcome = FileCheck::Outcome::Fail;
                     c.firstBadSeal = 1;
                     c.problem = "seal 1 starts a new chain although " + prevName + " was sealed before it";

@@ -11,6 +11,7 @@
 
 #include "db/dao/dao.h"
 #include "db/dao/kdf.h"
+#include "db/seal_verify.h"
 #include "db/store.h"
 #include "db/store_file.h"
 #include "engine/records.h"
@@ -225,6 +226,10 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
         for (const std::string& f : Files())
             EXPECT_EQ(last[f] = MinuteIn(f), k) << f;
     }
+
+    // Whatever failed on the way, every minute that was committed was committed sealed.
+    const FolderCheck sealed = CheckFolder(folder.path() + "/Velmora", std::nullopt);
+    EXPECT_EQ(sealed.exitCode, 0) << ::testing::PrintToString(sealed.lines);
 
     // And a restarted program restores the latest figures.
     StartShifts();
