@@ -339,8 +339,8 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
-// The seal tables, and the Seal_No column on every table of rows that has none yet: only
-// added, so a file from before keeps its rows as they are and its readers keep working.
+} // namespace
+
 void EnsureSealTables(Database& db) {
     sqlite3* raw = RawHandle(db);
     if (!HasTable(raw, kSealTable)) {
@@ -360,6 +360,8 @@ void EnsureSealTables(Database& db) {
         if (HasTable(raw, table) && !HasColumn(raw, table, kSealColumn))
             db.Execute(std::string("ALTER TABLE ") + table + " ADD COLUMN " + kSealColumn + " INTEGER");
 }
+
+namespace {
 
 // "Vl2026_03.mdb" -> "Vl2026_02.mdb"; "" for a name of another shape.
 std::string PreviousMonthName(const std::string& name) {

@@ -85,6 +85,10 @@ class MinuteSeal {
 // covering exactly those rows.
 void SealAuditRows(Database& db, const std::vector<AuditRow>& rows);
 
+// The seal tables, and the Seal_No column on every table of rows that has none yet: only
+// added, so a file from before keeps its rows as they are and its readers keep working.
+void EnsureSealTables(Database& db);
+
 // Undoes everything done through the open since it began, so that its close commits
 // nothing: for a change that could not be sealed.
 void RollBack(Database& db);

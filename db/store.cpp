@@ -44,6 +44,7 @@ Recordset OpenOccurrence(const char* proc, Database& db, int16_t s) {
     }
     EnsureTable(proc, db, kStoreTable, FieldDefsOf(StoreFields()));
     EnsureStoreIndex(db);
+    EnsureSealTables(db); // the records carry their seal
     return db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset);
 }
 
