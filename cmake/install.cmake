@@ -13,6 +13,8 @@ include(GNUInstallDirs)
 set(VELMORA_INSTALL_FOLDER lib/velmoraii)
 
 install(TARGETS VelmoraII RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
+# The records' check beside the program, where the report window will run it from.
+install(TARGETS velmora-verify RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${VELMORA_INSTALL_FOLDER}/help)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/velmoraii_icon.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME velmoraii.svg)
@@ -53,8 +55,10 @@ install(CODE "
   # The compilers' version notes are of no use in an installed program (the package's
   # debug symbols say which compiler built it).
   if(EXISTS \"${CMAKE_OBJCOPY}\")
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-      \"\${root}/${VELMORA_INSTALL_FOLDER}/VelmoraII\")
+    foreach(program VelmoraII velmora-verify)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\${root}/${VELMORA_INSTALL_FOLDER}/\${program}\")
+    endforeach()
   endif()
   file(RELATIVE_PATH relative \"\${CMAKE_INSTALL_PREFIX}/${VELMORA_INSTALL_FOLDER}\" \"\${data}\")
   file(WRITE \"\${root}/${VELMORA_INSTALL_FOLDER}/VelmoraII.datadir\" \"\${relative}\\n\")

@@ -27,9 +27,11 @@ constexpr const char* kAverageColumn = "Minute_Avg";
 // a thousand sensors reads hundreds of thousands of them, and every page costs a decrypt).
 // The local time is the real minute plus the offset, so it takes no column of its own.
 // The column types are the ones the database seam gives Integer, Long and Single fields.
+// Seal_No: the seal the row was written under (files of the first minute-history version
+// get the column added by the seal code).
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS Minute_Utc (Sensor_No SMALLINT, Minute_Utc INTEGER, Utc_Offset SMALLINT, "
-    "Minute_Avg SINGLE_BLOB, Samples SMALLINT, PRIMARY KEY (Minute_Utc, Sensor_No)) WITHOUT ROWID";
+    "Minute_Avg SINGLE_BLOB, Samples SMALLINT, Seal_No INTEGER, PRIMARY KEY (Minute_Utc, Sensor_No)) WITHOUT ROWID";
 
 // A REAL in SQL text that reads back as the same double (the shortest such text, and
 // never an integer literal, so the column keeps a REAL like every Single and Date the
@@ -191,7 +193,7 @@ std::vector<MinuteHistoryRow> MinuteHistoryRows(const char* proc) {
     return rows;
 }
 
-void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows) {
+void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows, int64_t sealNo) {
     if (rows.empty()) return;
     // The rows go with the minute's records: a file the records could not go to (it has
     // no record table) takes none either, and is left as it is; the rows wait for one that can.
@@ -203,7 +205,9 @@ void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows)
     // (the clock set back) replaces its earlier row.
     constexpr size_t kRowsPerStatement = 4096;
     const std::string head = std::string("INSERT OR REPLACE INTO ") + kMinuteTable +
-                             " (Sensor_No, Minute_Utc, Utc_Offset, Minute_Avg, Samples) VALUES ";
+                             " (Sensor_No, Minute_Utc, Utc_Offset, Minute_Avg, Samples" +
+                             (sealNo != 0 ? ", Seal_No" : "") + ") VALUES ";
+    const std::string seal = sealNo != 0 ? "," + std::to_string(sealNo) + ")" : ")";
     std::string sql;
     for (size_t i = 0; i < rows.size();) {
         const size_t end = std::min(rows.size(), i + kRowsPerStatement);
@@ -221,7 +225,7 @@ void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows)
             AppendReal(sql, static_cast<double>(r.average));
             sql += ',';
             sql += std::to_string(r.samples);
-            sql += ')';
+            sql += seal;
         }
         db.Execute(sql);
         i = end;

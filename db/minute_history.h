@@ -51,8 +51,9 @@ std::vector<MinuteHistoryRow> MinuteHistoryRows(const char* proc);
 // Adds the rows, in their order, to the open month file (creating the table in a file
 // that has none); a row of a real minute already stored replaces it, and only it. A file
 // without the record table takes none (3078): the rows go with the records. Raises on
-// failure, so the store can hold the rows for a later minute.
-void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows);
+// failure, so the store can hold the rows for a later minute. `sealNo` (not 0): the seal
+// the rows are written under (see seal.h).
+void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows, int64_t sealNo = 0);
 // Both: the minute just ended into the open month file, failures reported under `proc`.
 void StoreMinuteHistory(const char* proc, Database& db);
 

@@ -18,6 +18,7 @@
 #include "db/fields.h"
 #include "db/minute_history.h"
 #include "db/record_fields.h"
+#include "db/seal.h"
 #include "db/store_file.h"
 #include "db/store_record.h"
 #include "engine/audit.h"
@@ -44,13 +45,15 @@ Recordset OpenOccurrence(const char* proc, Database& db, int16_t s) {
     }
     EnsureTable(proc, db, kStoreTable, FieldDefsOf(StoreFields()));
     EnsureStoreIndex(db);
+    EnsureSealTables(db); // the records carry their seal
     return db.OpenRecordset(GetRecordSetString(s), dbOpenDynaset);
 }
 
 // Rewrites the records of one running occurrence: one record per configured sensor, in
 // number order; records past the last are deleted. A number no configuration row names
 // (a gap below a stray 32767) gets none.
-void StoreOccurrence(const char* N, Database& db, int16_t s) {
+// Each record carries the seal of the store that wrote it (`sealNo`).
+void StoreOccurrence(const char* N, Database& db, int16_t s, int64_t sealNo) {
     Recordset rs;
     if (!Step(N, [&] { rs = OpenOccurrence(N, db, s); })) return;
     Step(N, [&] {
@@ -61,6 +64,7 @@ void StoreOccurrence(const char* N, Database& db, int16_t s) {
         if (IsConfiguredSensor(n)) {
             EditOrAddNew(N, rs);
             WriteRecordFields(N, rs, StoreFields(), StoreAt{s, n});
+            Step(N, [&] { rs.Fields(kSealColumn) = Variant(static_cast<int32_t>(sealNo)); });
             UpdateAndMoveOn(N, rs);
         }
         if (n == INT16_MAX) break;
@@ -379,11 +383,26 @@ bool StoreFile(const char* N, const FileStore& e, const std::vector<MinuteHistor
             bool rowsWritten = false;
             bool closed = false;
             if (Step(N, [&] { db = OpenStoreFile(e.file, setAside); })) {
-                for (int16_t s : e.shifts)
-                    StoreOccurrence(N, db, s);
-                // Through the same open: the minute's rows and records commit together.
-                rowsWritten = Step(N, [&] { WriteMinuteHistory(db, batch); });
-                closed = Step(N, [&] { db.Close(); });
+                // Through the same open: the minute's rows and records commit together,
+                // under one seal over what was written. A change that cannot be sealed is
+                // not committed: the file keeps its previous minute, the rows are held.
+                MinuteSeal seal;
+                if (Step(N, [&] { seal.Begin(db, batch); })) {
+                    for (int16_t s : e.shifts)
+                        StoreOccurrence(N, db, s, seal.Number());
+                    rowsWritten = Step(N, [&] { WriteMinuteHistory(db, batch, seal.Number()); });
+                    const bool rewritten = failures.count == 0;
+                    if (Step(N, [&] { seal.Finish(db, e.shifts, rewritten); })) {
+                        closed = Step(N, [&] { db.Close(); });
+                    } else {
+                        RollBack(db);
+                        rowsWritten = false;
+                        Step(N, [&] { db.Close(); });
+                    }
+                } else {
+                    RollBack(db);
+                    Step(N, [&] { db.Close(); });
+                }
             }
             recordsStored = failures.count == 0;
             rowsStored = rowsWritten && closed;

@@ -29,6 +29,7 @@
 // The library's value type as its header declares it (the header stays out of this one).
 struct Mem;
 typedef struct Mem sqlite3_value;
+struct sqlite3;
 
 namespace velmora {
 
@@ -267,10 +268,17 @@ class Database {
   private:
     friend class Workspace;
     friend class velmora::TableDefs;
+    friend sqlite3* RawHandle(const Database& db);
     explicit Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
     Connection& C() const;
     std::shared_ptr<Connection> c_;
 };
+
+// The library's own handle of the open file, inside the open's transaction: for the few
+// readers of millions of rows (the seal check) where even ForEachRow's per-row call costs
+// too much. What is done through it is part of the open's transaction; it is valid until
+// Close. Not set: error 91.
+sqlite3* RawHandle(const Database& db);
 
 class Workspace {
   public:

@@ -343,6 +343,10 @@ const std::string& Database::Name() const {
     return C().path;
 }
 
+sqlite3* RawHandle(const Database& db) {
+    return db.C().db;
+}
+
 void Database::Close() {
     if (!c_) throw NotSet();
     auto c = std::move(c_);

@@ -144,8 +144,8 @@ TEST_F(MinuteHistoryTest, TheTableHasTheSeamsFieldTypesAndOldFilesReadAsEmpty) {
     const TableFields fields = db.TableDefs()[kMinuteTable].Fields();
     const std::map<std::string, DataType> expected = {
         {"Sensor_No", dbInteger}, {"Minute_Utc", dbLong},     {"Utc_Offset", dbInteger},
-        {"Minute_Avg", dbSingle}, {"Samples", dbInteger}};
-    ASSERT_EQ(fields.Count(), 5);
+        {"Minute_Avg", dbSingle}, {"Samples", dbInteger},     {"Seal_No", dbLong}};
+    ASSERT_EQ(fields.Count(), 6);
     for (const auto& [name, type] : expected)
         EXPECT_EQ(fields[name].Type(), type) << name;
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();

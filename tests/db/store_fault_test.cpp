@@ -11,6 +11,7 @@
 
 #include "db/dao/dao.h"
 #include "db/dao/kdf.h"
+#include "db/seal_verify.h"
 #include "db/store.h"
 #include "db/store_file.h"
 #include "engine/records.h"
@@ -180,7 +181,11 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
         return number != 0 &&
                reporter.Contains("Shift_StoreData, Line: 0, Error: " + std::to_string(number) + "-");
     };
-    for (int nth = 1; nth <= calls + 1; ++nth) {
+    // Every operation in turn until one past the last of the minute, which never comes: how
+    // many a minute makes varies a little (the seal tables grow by a page now and then).
+    bool pastTheLast = false;
+    for (int nth = 1; !pastTheLast; ++nth) {
+        ASSERT_LE(nth, 2 * calls + 8) << "the minute's operations never run out";
         SCOPED_TRACE(std::string(test::FileOpName(c.op)) + " " + std::to_string(nth) + " of " +
                      std::to_string(calls));
         files.Arm({c.op, nth, c.error, c.sticky});
@@ -201,9 +206,7 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
         } else {
             EXPECT_TRUE(reporter.texts.empty()) << "a stored minute reported " << reporter.texts.front();
         }
-        if (nth > calls) {
-            EXPECT_EQ(failed, 0);
-        }
+        pastTheLast = failed == 0;
         if (failed == 0) {
             EXPECT_TRUE(allStored);
         }
@@ -223,6 +226,10 @@ TEST_P(StoreFaultTest, EachFailingOperationLeavesAWholeMinuteAndTheNextMinuteSto
         for (const std::string& f : Files())
             EXPECT_EQ(last[f] = MinuteIn(f), k) << f;
     }
+
+    // Whatever failed on the way, every minute that was committed was committed sealed.
+    const FolderCheck sealed = CheckFolder(folder.path() + "/Velmora", std::nullopt);
+    EXPECT_EQ(sealed.exitCode, 0) << ::testing::PrintToString(sealed.lines);
 
     // And a restarted program restores the latest figures.
     StartShifts();

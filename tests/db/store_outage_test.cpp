@@ -11,6 +11,7 @@
 
 #include "db/dao/dao.h"
 #include "db/minute_history.h"
+#include "db/seal_verify.h"
 #include "db/store.h"
 #include "db/store_file.h"
 #include "engine/records.h"
@@ -38,6 +39,13 @@ class StoreOutageTest : public test::DbTest {
   protected:
     test::RecordingReporter reporter;
     test::FakeClock clock{kStart};
+
+    // Rows held through an outage and written late are sealed by the store that wrote
+    // them: whatever each test did, its files check.
+    void TearDown() override {
+        const FolderCheck check = CheckFolder(folder.path() + "/Velmora", std::nullopt);
+        EXPECT_EQ(check.exitCode, 0) << ::testing::PrintToString(check.lines);
+    }
 
     void SetUp() override {
         MaxSensorNumber = kSensors;

@@ -12,6 +12,7 @@
 
 #include "db/dao/dao.h"
 #include "db/minute_history.h"
+#include "db/seal_verify.h"
 #include "db/store.h"
 #include "db/store_file.h"
 #include "engine/records.h"
@@ -130,6 +131,10 @@ TEST_F(StoreTakeOverTest, TheNewFileGetsEveryRealMinuteOfTheDamagedOneOnce) {
             << a.utcOffset << ") = " << a.average << " (" << a.samples << "), expected sensor " << e.sensor
             << " at minute " << e.minute - first << " (offset " << e.utcOffset << ") = " << e.average;
     }
+    // The new file, with what it took over written under its own seals, checks; the file
+    // set aside is not a month file and is not checked.
+    const FolderCheck check = CheckFolder(folder.path() + "/Velmora", std::nullopt);
+    EXPECT_EQ(check.exitCode, 0) << ::testing::PrintToString(check.lines);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(usr "${ROOT}/usr")
-foreach(f lib/velmoraii/VelmoraII lib/velmoraii/help/index.html lib/velmoraii/help/figures.html
+foreach(f lib/velmoraii/VelmoraII lib/velmoraii/velmora-verify lib/velmoraii/help/index.html lib/velmoraii/help/figures.html
           lib/velmoraii/help/alarms.html
           share/icons/hicolor/scalable/apps/velmoraii.svg share/applications/velmoraii.desktop
           share/man/man1/velmoraii.1.gz share/doc/velmoraii/copyright share/doc/velmoraii/changelog.Debian.gz)
