@@ -10,6 +10,7 @@
 #include "db/dao/dao.h"
 #include "db/limits_db.h"
 #include "db/password_hash.h"
+#include "db/seal_verify.h"
 #include "db/store_file.h"
 #include "engine/audit.h"
 #include "engine/limits.h"
@@ -195,6 +196,20 @@ TEST_F(AuditSaveTest, RowsAreNumberedOnAndEarlierRowsStayAsTheyWere) {
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(std::vector(after.begin(), after.begin() + 2), before);
     EXPECT_EQ(after[2][5], "three");
+
+    // Each write is sealed as it is stored: the file checks whole, two seals, and an entry
+    // changed afterwards no longer matches its seal.
+    FileCheck check = CheckStoreFile(file);
+    EXPECT_EQ(check.outcome, FileCheck::Outcome::Pass) << check.problem;
+    EXPECT_EQ(check.links.size(), 3u);
+    {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
+        db.Execute("UPDATE Audit_Trail SET New_Value = 'c' WHERE Audit_No = 3");
+        db.Close();
+    }
+    check = CheckStoreFile(file);
+    EXPECT_EQ(check.outcome, FileCheck::Outcome::Fail);
+    EXPECT_EQ(check.firstBadSeal, 2) << check.problem;
 }
 
 } // namespace
