@@ -1,14 +1,10 @@
 #include "db/audit_trail.h"
 
-#include <charconv>
-#include <filesystem>
-#include <string_view>
 #include <system_error>
 
-#include "db/dao/table_check.h"
+#include "db/dao/sql_plan.h"
 #include "db/record_fields.h"
 #include "db/store_file.h"
-#include "db/store_record.h"
 #include "runtime/errors.h"
 
 namespace velmora {
@@ -31,15 +27,6 @@ void AppendText(std::string& sql, const std::string& text) {
     sql += '\'';
 }
 
-// A REAL that reads back as the same double, never an integer literal.
-void AppendReal(std::string& sql, double value) {
-    char text[40];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    const std::string_view written(text, ec == std::errc() ? static_cast<size_t>(end - text) : 0);
-    sql += written;
-    if (written.find_first_of(".e") == std::string_view::npos) sql += ".0";
-}
-
 int64_t LastAuditNo(const Database& db) {
     int64_t last = 0;
     db.ForEachRow("SELECT MAX(Audit_No) FROM Audit_Trail", [&](const RowValues& row) {
@@ -47,21 +34,6 @@ int64_t LastAuditNo(const Database& db) {
         if (v.IsNumeric()) last = static_cast<int64_t>(v.Number());
     });
     return last;
-}
-
-// A new month file as the store makes it, with its record table: the store finds it
-// ready, and the minute rows (which go only with the records) can go to it.
-void CreateMonthFile(const std::string& file) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    if (ec) throw VbError(kErrPathNotFound);
-    Workspace& ws = DBEngine().Workspaces(0);
-    Database db = ws.CreateDatabase(file, kStoreConnect, dbEncrypt);
-    db.Close();
-    db = ws.OpenDatabase(file, false, false, kStoreConnect);
-    EnsureTable("StoreAuditRows", db, kStoreTable, FieldDefsOf(StoreFields()));
-    EnsureStoreIndex(db);
-    db.Close();
 }
 
 } // namespace
@@ -82,7 +54,7 @@ void WriteAuditRows(Database& db, std::vector<AuditRow>& rows) {
         sql += i == 0 ? "(" : ",(";
         sql += std::to_string(next + static_cast<int64_t>(i));
         sql += ',';
-        AppendReal(sql, r.utc);
+        sqlplan::AppendRealLiteral(sql, r.utc);
         sql += ',';
         sql += std::to_string(r.utcOffset);
         sql += ',';
@@ -108,7 +80,7 @@ void WriteAuditRows(Database& db, std::vector<AuditRow>& rows) {
 void StoreAuditRows(std::vector<AuditRow>& rows) {
     if (rows.empty()) return;
     const std::string file = AuditFileOf(rows.front());
-    if (!DirFinds(file)) CreateMonthFile(file);
+    if (!DirFinds(file)) CreateStoreFile(file);
     Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
     try {
         WriteAuditRows(db, rows);

@@ -1,12 +1,11 @@
 #include "db/minute_history.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string>
-#include <string_view>
 
+#include "db/dao/sql_plan.h"
 #include "db/store_file.h"
 #include "engine/records.h"
 #include "runtime/clock.h"
@@ -33,20 +32,9 @@ const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS Minute_Utc (Sensor_No SMALLINT, Minute_Utc INTEGER, Utc_Offset SMALLINT, "
     "Minute_Avg SINGLE_BLOB, Samples SMALLINT, Seal_No INTEGER, PRIMARY KEY (Minute_Utc, Sensor_No)) WITHOUT ROWID";
 
-// A REAL in SQL text that reads back as the same double (the shortest such text, and
-// never an integer literal, so the column keeps a REAL like every Single and Date the
-// seam writes).
-void AppendReal(std::string& sql, double value) {
-    char text[40];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    const std::string_view written(text, ec == std::errc() ? static_cast<size_t>(end - text) : 0);
-    sql += written;
-    if (written.find_first_of(".e") == std::string_view::npos) sql += ".0";
-}
-
 std::string RealText(double value) {
     std::string out;
-    AppendReal(out, value);
+    sqlplan::AppendRealLiteral(out, value);
     return out;
 }
 
@@ -222,7 +210,7 @@ void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows,
             sql += ',';
             sql += std::to_string(r.utcOffset);
             sql += ',';
-            AppendReal(sql, static_cast<double>(r.average));
+            sqlplan::AppendRealLiteral(sql, static_cast<double>(r.average));
             sql += ',';
             sql += std::to_string(r.samples);
             sql += seal;

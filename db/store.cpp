@@ -82,20 +82,6 @@ struct SetAside {
     VbError why{0};
 };
 
-// A new month file with its table, creating the store folder when it is missing.
-void CreateStoreFile(const std::string& file) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    if (ec) throw VbError(kErrPathNotFound);
-    Workspace& ws = DBEngine().Workspaces(0);
-    Database db = ws.CreateDatabase(file, kStoreConnect, dbEncrypt);
-    db.Close();
-    db = ws.OpenDatabase(file, false, false, kStoreConnect);
-    EnsureTable("CheckTableStoreData", db, kStoreTable, FieldDefsOf(StoreFields()));
-    EnsureStoreIndex(db);
-    db.Close();
-}
-
 // Moves an unusable month file out of the way under a name that says what it is; an
 // existing file of that name is never replaced.
 std::string SetAsideFile(const std::string& file) {

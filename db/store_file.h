@@ -23,4 +23,9 @@ std::string GetStoreFile(double date);
 // cannot take it is read without it).
 void EnsureStoreIndex(Database& db);
 
+// A new month file with its record table and index, creating the store folder when it is
+// missing: the store and the audit trail make the same file, whichever comes first.
+// Failures raise.
+void CreateStoreFile(const std::string& file);
+
 } // namespace velmora

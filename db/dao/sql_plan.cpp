@@ -1,10 +1,13 @@
 #include "db/dao/sql_plan.h"
 
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <system_error>
 
 #include "runtime/oledate.h"
 
@@ -388,6 +391,14 @@ Plan PlanSelect(const std::string& sql) {
     }
     plan.fromSql = text.substr(rt[rfrom].begin);
     return plan;
+}
+
+void AppendRealLiteral(std::string& sql, double value) {
+    char text[40];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    const std::string_view written(text, ec == std::errc() ? static_cast<size_t>(end - text) : 0);
+    sql += written;
+    if (written.find_first_of(".e") == std::string_view::npos) sql += ".0";
 }
 
 } // namespace velmora::sqlplan

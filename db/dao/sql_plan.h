@@ -37,4 +37,9 @@ Plan PlanSelect(const std::string& sql);
 // Quotes a name for SQL: "name", with inner quotes doubled.
 std::string QuoteName(const std::string& name);
 
+// Appends a REAL literal that reads back as the same double: the shortest such text, and
+// never an integer literal, so the column keeps a REAL like every Single and Date the seam
+// writes.
+void AppendRealLiteral(std::string& sql, double value);
+
 } // namespace velmora::sqlplan

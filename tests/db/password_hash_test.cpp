@@ -11,7 +11,7 @@ using Kind = StoredPasswordKind;
 
 // A record of "beta" with one part replaced.
 std::string Altered(const std::string& record, int part, const std::string& with) {
-    // "$pbkdf2-sha256$<iterations>$<salt>$<hash>": parts 0..2 after the marker.
+    // "$pbkdf2-sha256$<iterations>$<salt>$<hash>": the fields after the marker, 0..2.
     size_t start = std::string("$pbkdf2-sha256$").size();
     for (int i = 0; i < part; ++i)
         start = record.find('$', start) + 1;
