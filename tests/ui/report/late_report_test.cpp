@@ -1,11 +1,13 @@
 // Every ended shift gets its automatic report, once: a run killed while writing it, or
 // stopped across the shift's end, leaves it owed, and the next start makes it late; a
 // start after that makes nothing.
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "app/shift_events.h"
@@ -130,7 +132,9 @@ TEST_F(LateReportTest, OnlyAReportThatWasNotMadeIsOwed) {
 }
 
 // The process is killed while the report's PDF is being written: a thread of its own
-// watches the Reports folder and kills it the moment a file other than the ledger appears.
+// waits on the Reports folder and kills it the moment a file other than the ledger is
+// created. Woken by the kernel at the creation, not polling: on a busy machine a polling
+// thread could miss the whole write and find only the finished report.
 TEST_F(LateReportTest, AKillWhileWritingThePdfLeavesNoReportUnderItsNameAndTheRestartMakesItWhole) {
     // Many pages, so the file is being written for a while.
     MaxSensorNumber = 120;
@@ -142,12 +146,17 @@ TEST_F(LateReportTest, AKillWhileWritingThePdfLeavesNoReportUnderItsNameAndTheRe
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::thread([reports] {
+        const int watch = ::inotify_init1(0);
+        if (watch < 0 || ::inotify_add_watch(watch, reports.c_str(), IN_CREATE) < 0) ::_exit(3);
+        std::thread([watch] {
+            alignas(inotify_event) char events[4096];
             for (;;) {
-                std::error_code ec;
-                for (const auto& e : fs::directory_iterator(reports, ec))
-                    if (e.path().filename() != "ShiftReports.txt") ::kill(::getpid(), SIGKILL);
-                ::usleep(20);
+                const ssize_t n = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                    if (e->len > 0 && std::strcmp(e->name, "ShiftReports.txt") != 0) ::kill(::getpid(), SIGKILL);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
             }
         }).detach();
         clock.Set(2004, 3, 6, 6, 1);
