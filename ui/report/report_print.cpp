@@ -9,6 +9,8 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "support/logs.h"
 #include "support/report_ledger.h"
 #include "ui/report/report_pages.h"
+#include "ui/report/report_print_testing.h"
 
 namespace velmora {
 
@@ -41,6 +44,16 @@ template <> ui::PrinterSource& Seam<ui::PrinterSource>::Default() {
 } // namespace velmora
 
 namespace velmora::ui {
+
+namespace {
+std::function<void()> g_beforePdfTakesName;
+} // namespace
+
+namespace report_print_testing {
+void SetBeforePdfTakesNameHook(std::function<void()> hook) {
+    g_beforePdfTakesName = std::move(hook);
+}
+} // namespace report_print_testing
 
 std::string ReportPdfFolder() {
     return ReportsFolder();
@@ -122,6 +135,7 @@ std::string WriteNewPdf(const PrintJob& job, const std::string& folder) {
     part.close();
     if (!painted || part.error() != QFileDevice::NoError || !SyncFile(part.fileName()))
         throw VbError(kErrDeviceIO);
+    if (g_beforePdfTakesName) g_beforePdfTakesName();
     // An earlier copy of the same print is a record too: the first free name wins, and the
     // exclusive rename makes taking the name and placing the file one step.
     for (int copy = 1; copy <= 9999; ++copy) {

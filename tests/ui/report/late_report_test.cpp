@@ -1,19 +1,17 @@
 // Every ended shift gets its automatic report, once: a run killed while writing it, or
 // stopped across the shift's end, leaves it owed, and the next start makes it late; a
 // start after that makes nothing.
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
-#include <thread>
 
 #include "app/shift_events.h"
 #include "support/logs.h"
 #include "support/report_ledger.h"
 #include "tests/ui/report/report_fixture.h"
+#include "ui/report/report_print_testing.h"
 
 namespace velmora::test {
 namespace {
@@ -131,34 +129,18 @@ TEST_F(LateReportTest, OnlyAReportThatWasNotMadeIsOwed) {
     EXPECT_EQ(Pdfs(), std::vector<std::string>{"2004-03-05 Shift 3.pdf"});
 }
 
-// The process is killed while the report's PDF is being written: a thread of its own
-// waits on the Reports folder and kills it the moment a file other than the ledger is
-// created. Woken by the kernel at the creation, not polling: on a busy machine a polling
-// thread could miss the whole write and find only the finished report.
+// The process is killed while the report's PDF is being written: its pages are complete
+// under the temporary name and it has not yet taken the report's name.
 TEST_F(LateReportTest, AKillWhileWritingThePdfLeavesNoReportUnderItsNameAndTheRestartMakesItWhole) {
-    // Many pages, so the file is being written for a while.
     MaxSensorNumber = 120;
     RedimSensors();
     StoreOccurrence(3, MakeDate(2004, 3, 5, 22, 0, 0), MakeDate(2004, 3, 6, 6, 0, 0));
     clock.Set(2004, 3, 5, 23, 0);
     StartProgram();
-    const std::string reports = Reports();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const int watch = ::inotify_init1(0);
-        if (watch < 0 || ::inotify_add_watch(watch, reports.c_str(), IN_CREATE) < 0) ::_exit(3);
-        std::thread([watch] {
-            alignas(inotify_event) char events[4096];
-            for (;;) {
-                const ssize_t n = ::read(watch, events, sizeof events);
-                for (ssize_t at = 0; at < n;) {
-                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-                    if (e->len > 0 && std::strcmp(e->name, "ShiftReports.txt") != 0) ::kill(::getpid(), SIGKILL);
-                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                }
-            }
-        }).detach();
+        ui::report_print_testing::SetBeforePdfTakesNameHook([] { ::kill(::getpid(), SIGKILL); });
         clock.Set(2004, 3, 6, 6, 1);
         CheckShiftRun();
         ::_exit(0);
