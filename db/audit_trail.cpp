@@ -15,18 +15,6 @@ const char* const kCreateAuditTable =
     "CREATE TABLE IF NOT EXISTS Audit_Trail (Audit_No INTEGER PRIMARY KEY, Utc REAL, Utc_Offset SMALLINT, "
     "Os_User TEXT, Level SMALLINT, Event TEXT, Subject TEXT, Old_Value TEXT, New_Value TEXT)";
 
-// A text as an SQL literal. A NUL would end the text inside the library; it is not
-// something an entry can mean, so it is left out.
-void AppendText(std::string& sql, const std::string& text) {
-    sql += '\'';
-    for (char c : text) {
-        if (c == '\0') continue;
-        if (c == '\'') sql += '\'';
-        sql += c;
-    }
-    sql += '\'';
-}
-
 int64_t LastAuditNo(const Database& db) {
     int64_t last = 0;
     db.ForEachRow("SELECT MAX(Audit_No) FROM Audit_Trail", [&](const RowValues& row) {
@@ -58,17 +46,17 @@ void WriteAuditRows(Database& db, std::vector<AuditRow>& rows) {
         sql += ',';
         sql += std::to_string(r.utcOffset);
         sql += ',';
-        AppendText(sql, r.osUser);
+        sqlplan::AppendTextLiteral(sql, r.osUser);
         sql += ',';
         sql += std::to_string(r.level);
         sql += ',';
-        AppendText(sql, r.event);
+        sqlplan::AppendTextLiteral(sql, r.event);
         sql += ',';
-        AppendText(sql, r.subject);
+        sqlplan::AppendTextLiteral(sql, r.subject);
         sql += ',';
-        AppendText(sql, r.oldValue);
+        sqlplan::AppendTextLiteral(sql, r.oldValue);
         sql += ',';
-        AppendText(sql, r.newValue);
+        sqlplan::AppendTextLiteral(sql, r.newValue);
         sql += ')';
     }
     db.Execute(sql);

@@ -323,20 +323,13 @@ bool SealLinkMatches(const std::string& typed, const SealLink& link) {
 namespace {
 
 std::string Hex(const SealLink& link) {
-    std::string out = "X'";
-    char b[3];
-    for (uint8_t v : link) {
-        std::snprintf(b, sizeof b, "%02x", v);
-        out += b;
-    }
-    return out + "'";
+    return sqlplan::BlobLiteral(link.data(), link.size());
 }
 
 std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
+    std::string out;
+    sqlplan::AppendTextLiteral(out, text);
+    return out;
 }
 
 } // namespace

@@ -401,4 +401,24 @@ void AppendRealLiteral(std::string& sql, double value) {
     if (written.find_first_of(".e") == std::string_view::npos) sql += ".0";
 }
 
+void AppendTextLiteral(std::string& sql, const std::string& text) {
+    sql += '\'';
+    for (char c : text) {
+        if (c == '\0') continue;
+        if (c == '\'') sql += '\'';
+        sql += c;
+    }
+    sql += '\'';
+}
+
+std::string BlobLiteral(const unsigned char* bytes, size_t size) {
+    std::string out = "X'";
+    char b[3];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(b, sizeof b, "%02x", bytes[i]);
+        out += b;
+    }
+    return out + "'";
+}
+
 } // namespace velmora::sqlplan

@@ -6,6 +6,7 @@
 // pre-selects, the rows returned are the same.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,5 +42,10 @@ std::string QuoteName(const std::string& name);
 // never an integer literal, so the column keeps a REAL like every Single and Date the seam
 // writes.
 void AppendRealLiteral(std::string& sql, double value);
+// Appends a text literal, quotes doubled. A NUL would end the text inside the library and
+// is nothing a stored text can mean, so it is left out.
+void AppendTextLiteral(std::string& sql, const std::string& text);
+// A blob literal of the bytes: X'0a1b...'.
+std::string BlobLiteral(const unsigned char* bytes, size_t size);
 
 } // namespace velmora::sqlplan

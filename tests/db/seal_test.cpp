@@ -13,6 +13,7 @@
 
 #include "db/audit_row.h"
 #include "db/dao/dao.h"
+#include "db/dao/sql_plan.h"
 #include "db/minute_history.h"
 #include "db/seal.h"
 #include "db/seal_sql.h"
@@ -156,15 +157,7 @@ class SealTest : public test::DbTest {
             }
             std::sort(rows.begin(), rows.end());
         }
-        const auto hex = [](const SealLink& l) {
-            std::string out = "X'";
-            char b[3];
-            for (uint8_t v : l) {
-                std::snprintf(b, sizeof b, "%02x", v);
-                out += b;
-            }
-            return out + "'";
-        };
+        const auto hex = [](const SealLink& l) { return sqlplan::BlobLiteral(l.data(), l.size()); };
         db.Execute("UPDATE Seal_Records SET Digest = " + hex(RecordsDigest(rows)) + " WHERE Seal_No = " +
                    std::to_string(no) + " AND Shift_No = " + std::to_string(shift));
         std::string entries;
