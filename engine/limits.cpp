@@ -12,6 +12,15 @@ void SizeLimits() {
 
 void ResetLimits() {
     SensorLimits = CheckedVector<SensorLimitsRec>{};
+    MaxShelveHoursSetting = kDefaultMaxShelveHours;
+}
+
+int32_t MaxShelveHoursSetting = kDefaultMaxShelveHours;
+
+int MaxShelveHours() {
+    if (MaxShelveHoursSetting < 1) return 1;
+    if (MaxShelveHoursSetting > kMaxShelveHoursBound) return kMaxShelveHoursBound;
+    return static_cast<int>(MaxShelveHoursSetting);
 }
 
 } // namespace velmora

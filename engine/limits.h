@@ -17,6 +17,15 @@ struct SensorLimitsRec {
     float Ceiling = 0; // the instantaneous reading
     int16_t ActionLevel = kDefaultActionLevel; // percent
     int32_t AlarmTag = 0; // input tag 1..1024 receiving 0/1/2, anything else = none
+    // Oxygen and the like are dangerous when too low: an alarm while the reading is at or
+    // below LowLimit, an early warning at or below LowActionLevel (a reading, above the low
+    // limit). 0 or less: none. Operators read both off the same gauge as the reading, so
+    // they are readings rather than a percentage.
+    float LowLimit = 0;
+    float LowActionLevel = 0;
+    // A second tag that carries 1 while an alarm of the sensor is unacknowledged (a horn
+    // until someone acknowledges); anything outside the input tags = none.
+    int32_t UnackTag = 0;
 };
 
 // 0..MaxSensorNumber, element 0 unused; follows the sensor count (see SizeLimits).
@@ -28,5 +37,13 @@ void SizeLimits();
 
 // No limits for any sensor (program start).
 void ResetLimits();
+
+// The longest an alarm may be shelved, in hours (a site setting, default 8). The stored
+// setting is kept as read; MaxShelveHours() gives it bounded to 1..kMaxShelveHoursBound so a
+// damaged value can neither forbid shelving nor hold an alarm for months.
+inline constexpr int kDefaultMaxShelveHours = 8;
+inline constexpr int kMaxShelveHoursBound = 24 * 7;
+extern int32_t MaxShelveHoursSetting;
+int MaxShelveHours();
 
 } // namespace velmora
