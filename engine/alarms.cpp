@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/alarm_log.h"
 #include "engine/audit.h"
 #include "engine/limits.h"
 #include "engine/paths.h"
@@ -64,28 +65,28 @@ const FigureCheck& WorstOf(const SensorAlarmRec& a) {
     return Worse(a.shifts, a.ceiling) ? a.shifts : a.ceiling;
 }
 
-const char* FigureName(AlarmFigure f) {
+std::string FigureName(AlarmFigure f) {
     switch (f) {
     case AlarmFigure::Ceiling:
-        return "Ceiling";
+        return std::string(alarm_log::kFigureCeiling);
     case AlarmFigure::Av8Hr:
-        return "8-Hour Average";
+        return std::string(alarm_log::kFigureAv8Hr);
     case AlarmFigure::Stel:
-        return "STEL";
+        return std::string(alarm_log::kFigureStel);
     case AlarmFigure::None:
         break;
     }
-    return "-";
+    return std::string(alarm_log::kNone);
 }
 
-const char* StateName(AlarmLevel level) {
+std::string StateName(AlarmLevel level) {
     switch (level) {
     case AlarmLevel::Normal:
-        return "NORMAL";
+        return std::string(alarm_log::kStateNormal);
     case AlarmLevel::Warning:
-        return "WARNING";
+        return std::string(alarm_log::kStateWarning);
     case AlarmLevel::Alarm:
-        return "ALARM";
+        return std::string(alarm_log::kStateAlarm);
     }
     return "";
 }
@@ -378,7 +379,7 @@ std::string AlarmLogLine(double when, int16_t sensor, const FigureCheck& figure,
     const std::string stamp = IsoStampWithOffset(when, utcOffsetSeconds);
     const bool none = figure.figure == AlarmFigure::None;
     std::string name;
-    Step(kLog, [&] { name = Sensors[sensor].Name; });
+    Step(kLog, [&] { name = alarm_log::CleanField(Sensors[sensor].Name); });
     return stamp + '\t' + std::to_string(sensor) + '\t' + name + '\t' +
            (figure.shift > 0 ? "Shift " + std::to_string(figure.shift) : std::string("-")) + '\t' +
            FigureName(figure.figure) + '\t' + (none ? "-" : FormatValue(figure.value)) + '\t' +
