@@ -10,6 +10,10 @@
 #include <map>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -81,7 +85,7 @@ bool ParseStamp(std::string_view s, int64_t& utc, int32_t& offset) {
 bool ParseSensor(std::string_view s, int32_t& sensor) {
     if (s.empty() || s.size() > 6) return false;
     int v = 0;
-    if (!Digits(s, 0, s.size(), v) || v < 1) return false;
+    if (!Digits(s, 0, s.size(), v) || v < 1 || v > UINT16_MAX) return false;
     sensor = v;
     return true;
 }
@@ -130,9 +134,9 @@ bool Active(AlarmLogState s) {
 }
 
 // The alarm a line belongs to: sensor + figure + shift; an older line's is its sensor's.
-uint64_t AlarmKey(const AlarmHistoryEntry& e, int figure) {
+uint64_t AlarmKey(const AlarmHistoryEntry& e) {
     if (e.older) return static_cast<uint64_t>(e.sensor) << 16 | 0xffffu;
-    return static_cast<uint64_t>(e.sensor) << 16 | static_cast<uint64_t>(figure) << 8 |
+    return static_cast<uint64_t>(e.sensor) << 16 | static_cast<uint64_t>(e.figure) << 8 |
            static_cast<uint64_t>(static_cast<uint8_t>(e.shift));
 }
 
@@ -179,43 +183,130 @@ AlarmRange RangeOfLocalDays(double firstDay, double lastDay) {
     return {UtcOfLocal(std::floor(firstDay)), UtcOfLocal(std::floor(lastDay) + 1)};
 }
 
+class AlarmHistory::Source {
+  public:
+    virtual ~Source() = default;
+    virtual uint64_t Size() const = 0;
+    // Exactly `size` bytes from `from` into `out`; false when they are not all there.
+    virtual bool ReadAt(uint64_t from, size_t size, char* out) const = 0;
+};
+
+namespace {
+
+class TextSource final : public AlarmHistory::Source {
+  public:
+    explicit TextSource(std::string text) : text_(std::move(text)) {}
+    uint64_t Size() const override { return text_.size(); }
+    bool ReadAt(uint64_t from, size_t size, char* out) const override {
+        if (from > text_.size() || size > text_.size() - from) return false;
+        std::memcpy(out, text_.data() + from, size);
+        return true;
+    }
+
+  private:
+    std::string text_;
+};
+
+class FileSource final : public AlarmHistory::Source {
+  public:
+    FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~FileSource() override { ::close(fd_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    uint64_t Size() const override { return size_; }
+    bool ReadAt(uint64_t from, size_t size, char* out) const override {
+        for (size_t done = 0; done < size;) {
+            const ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(from + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+    uint64_t size_;
+};
+
+constexpr size_t kBlock = 1 << 20;        // bytes read at a time
+constexpr size_t kLongestLine = 0xffff;   // a longer line is damaged
+constexpr size_t kLinesPerBlock = 4096;   // lines read back at a time
+constexpr uint64_t kWidestRead = 8 << 20; // lines further apart are read one by one
+
+// Splits a line into its fields: where each starts, and the count (more than 13: 14).
+size_t SplitFields(std::string_view line, std::array<uint32_t, kAlarmLogFieldCount + 1>& at) {
+    size_t fields = 1;
+    at[0] = 0;
+    const char* const start = line.data();
+    const char* const end = start + line.size();
+    for (const char* p = start; (p = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p))));
+         ++p) {
+        if (fields == kAlarmLogFieldCount) return fields + 1;
+        at[fields++] = static_cast<uint32_t>(p - start + 1);
+    }
+    for (size_t k = fields; k <= kAlarmLogFieldCount; ++k) at[k] = static_cast<uint32_t>(line.size() + 1);
+    return fields;
+}
+
+std::string_view FieldOf(std::string_view line, const std::array<uint32_t, kAlarmLogFieldCount + 1>& at, size_t k) {
+    if (at[k] >= line.size() + 1) return {};
+    return line.substr(at[k], at[k + 1] - 1 - at[k]);
+}
+
+// "2026-10-25 02:10:00 +02:00" of a real instant seen at UTC offset `offsetSeconds`.
+std::string LocalText(int64_t utc, int offsetSeconds) {
+    const int64_t local = utc + offsetSeconds;
+    const int64_t days = (local >= 0 ? local : local - 86399) / 86400;
+    const int64_t secs = local - days * 86400;
+    const double date = 25569.0 + static_cast<double>(days) + static_cast<double>(secs) / 86400.0;
+    return FormatDate(date, "yyyy-mm-dd hh:nn:ss") + " " + OffsetText(offsetSeconds, true);
+}
+
+} // namespace
+
+std::string_view AlarmLogText::Field(AlarmLogField field) const {
+    std::array<uint32_t, kAlarmLogFieldCount + 1> at{};
+    if (line_.empty() || SplitFields(line_, at) > kAlarmLogFieldCount) return {};
+    return FieldOf(line_, at, field);
+}
+
 AlarmHistory AlarmHistory::Load(const std::string& path) {
-    std::string text;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT) return AlarmHistory{};
         throw VbError(kErrPathFileAccess, path);
     }
-    // One read of the whole file: the log is read far more often than the lines it
-    // gains between two reads, and one pass over one buffer is what makes a year quick.
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0) text.reserve(static_cast<size_t>(size) + 1);
-        std::fseek(f, 0, SEEK_SET);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        throw VbError(kErrDeviceIO, path);
     }
-    char chunk[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw VbError(kErrDeviceIO, path);
-    return Parse(std::move(text));
-}
-
-AlarmHistory AlarmHistory::Parse(std::string text) {
     AlarmHistory h;
-    *h.text_ = std::move(text);
+    h.source_ = std::make_shared<FileSource>(fd, static_cast<uint64_t>(st.st_size));
     h.Index();
     return h;
 }
 
+AlarmHistory AlarmHistory::Parse(std::string text) {
+    AlarmHistory h;
+    h.source_ = std::make_shared<TextSource>(std::move(text));
+    h.Index();
+    return h;
+}
+
+bool AlarmHistory::ReadAt(uint64_t from, size_t size, std::string& out) const {
+    out.resize(size);
+    if (!source_ || !source_->ReadAt(from, size, out.data())) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 void AlarmHistory::Index() {
-    const std::string& t = *text_;
-    const char* data = t.data();
-    const size_t size = t.size();
-    entries_.reserve(size / 100 + 1);
-    std::vector<int8_t> figures;
-    figures.reserve(size / 100 + 1);
+    const uint64_t size = source_->Size();
+    entries_.reserve(static_cast<size_t>(size / 100 + 1));
     uint32_t lineNo = 0;
     const auto damaged = [&](const std::string& why) {
         if (damage_.lines++ == 0) {
@@ -223,44 +314,31 @@ void AlarmHistory::Index() {
             damage_.firstWhy = why;
         }
     };
-    for (size_t pos = 0; pos < size;) {
-        const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
-        const size_t end = nl ? static_cast<size_t>(nl - data) : size;
-        size_t stop = end;
-        if (stop > pos && data[stop - 1] == '\r') --stop;
+    const auto parse = [&](std::string_view line, uint64_t begin) {
         ++lineNo;
-        const size_t begin = pos;
-        pos = end + 1;
-        if (stop == begin) continue; // an empty line holds nothing
-        const std::string_view line(data + begin, stop - begin);
-        if (line.size() >= 0xffff) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) return; // an empty line holds nothing
+        if (line.size() >= kLongestLine) {
             damaged("a line too long");
-            continue;
+            return;
+        }
+        std::array<uint32_t, kAlarmLogFieldCount + 1> at{};
+        const size_t fields = SplitFields(line, at);
+        if (fields != 8 && fields != kAlarmLogFieldCount) {
+            damaged(fields > kAlarmLogFieldCount ? "more than 13 fields" : std::to_string(fields) + " fields");
+            return;
         }
         AlarmHistoryEntry e;
         e.begin = begin;
         e.lineNo = lineNo;
-        size_t fields = 1;
-        for (size_t k = 0; k < line.size(); ++k) {
-            if (line[k] != '\t') continue;
-            if (fields == kAlarmLogFieldCount) {
-                ++fields;
-                break;
-            }
-            e.at[fields++] = static_cast<uint16_t>(k + 1);
-        }
-        if (fields != 8 && fields != kAlarmLogFieldCount) {
-            damaged(fields > kAlarmLogFieldCount ? "more than 13 fields" : std::to_string(fields) + " fields");
-            continue;
-        }
+        e.length = static_cast<uint16_t>(line.size());
         e.older = fields == 8;
-        // The missing fields of an older line are empty, at its end.
-        for (size_t k = fields; k <= kAlarmLogFieldCount; ++k) e.at[k] = static_cast<uint16_t>(line.size() + 1);
-        const auto field = [&](size_t k) { return line.substr(e.at[k], e.at[k + 1] - 1 - e.at[k]); };
+        const auto field = [&](size_t k) { return FieldOf(line, at, k); };
+        int32_t offset = 0, sensor = 0;
         int figure = 0;
-        if (!ParseStamp(field(kFieldTime), e.utc, e.offset)) {
+        if (!ParseStamp(field(kFieldTime), e.utc, offset)) {
             damaged("its time");
-        } else if (!ParseSensor(field(kFieldSensor), e.sensor)) {
+        } else if (!ParseSensor(field(kFieldSensor), sensor)) {
             damaged("its sensor number");
         } else if (!ParseShift(field(kFieldShift), e.shift)) {
             damaged("its shift");
@@ -279,37 +357,79 @@ void AlarmHistory::Index() {
             if (!e.older && field(kFieldShelvedUntil) != "-" &&
                 !ParseStamp(field(kFieldShelvedUntil), until, untilOffset)) {
                 damaged("its end of shelving");
-                continue;
+                return;
             }
             if (!e.older && field(kFieldLevel) != "-") e.level = static_cast<int8_t>(field(kFieldLevel)[0] - '0');
+            e.offset = static_cast<int16_t>(offset / 60);
+            e.sensor = static_cast<uint16_t>(sensor);
+            e.figure = static_cast<uint8_t>(figure);
             entries_.push_back(e);
-            figures.push_back(static_cast<int8_t>(figure));
+            const std::string_view name = field(kFieldName);
+            if (names_.size() <= e.sensor) names_.resize(e.sensor + 1u);
+            if (names_[e.sensor] != name) names_[e.sensor].assign(name);
+            if (seen_.size() <= e.sensor) seen_.resize(e.sensor + 1u, 0);
+            seen_[e.sensor] = 1;
+        }
+    };
+    // Through one buffer: the lines of each block, the part line at its end carried over.
+    std::string buf;
+    buf.reserve(kBlock + kLongestLine + 1);
+    uint64_t bufAt = 0; // the file offset of buf[0]
+    uint64_t next = 0;  // the next byte to read
+    bool skipping = false; // inside a line too long to hold
+    while (next < size || !buf.empty()) {
+        if (next < size) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, size - next));
+            const size_t had = buf.size();
+            buf.resize(had + n);
+            if (!source_->ReadAt(next, n, buf.data() + had)) {
+                buf.resize(had);
+                throw VbError(kErrDeviceIO, "the alarm log could not be read to its end");
+            }
+            next += n;
+        }
+        size_t pos = 0;
+        for (;;) {
+            const char* nl = static_cast<const char*>(std::memchr(buf.data() + pos, '\n', buf.size() - pos));
+            if (!nl) break;
+            const size_t end = static_cast<size_t>(nl - buf.data());
+            if (skipping) {
+                skipping = false;
+            } else {
+                parse(std::string_view(buf.data() + pos, end - pos), bufAt + pos);
+            }
+            pos = end + 1;
+        }
+        if (next >= size) {
+            // The last line without its line break: half a line, or a whole one.
+            if (pos < buf.size() && !skipping) parse(std::string_view(buf.data() + pos, buf.size() - pos), bufAt + pos);
+            break;
+        }
+        buf.erase(0, pos);
+        bufAt += pos;
+        if (buf.size() > kLongestLine) {
+            // No line break in sight: the line is damaged; read on to its end.
+            if (!skipping) {
+                ++lineNo; // counted here: the line break that ends it only ends the skipping
+                damaged("a line too long");
+                skipping = true;
+            }
+            bufAt += buf.size();
+            buf.clear();
         }
     }
     // The log is written in order; a clock set back, or lines of the repeated hour, are
     // put where their instants go, lines of one instant kept in file order.
-    if (!std::is_sorted(entries_.begin(), entries_.end(),
-                        [](const AlarmHistoryEntry& a, const AlarmHistoryEntry& b) { return a.utc < b.utc; })) {
-        std::vector<uint32_t> order(entries_.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return entries_[a].utc < entries_[b].utc; });
-        std::vector<AlarmHistoryEntry> sorted(entries_.size());
-        std::vector<int8_t> sortedFigures(entries_.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            sorted[i] = entries_[order[i]];
-            sortedFigures[i] = figures[order[i]];
-        }
-        entries_.swap(sorted);
-        figures.swap(sortedFigures);
-    }
+    const auto earlier = [](const AlarmHistoryEntry& x, const AlarmHistoryEntry& y) { return x.utc < y.utc; };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), earlier))
+        std::stable_sort(entries_.begin(), entries_.end(), earlier);
     // Which lines start an alarm, and where each alarm ends.
-    std::unordered_map<uint64_t, uint32_t> standing; // alarm -> the entry it started at (kNoEntry: not active)
+    std::unordered_map<uint64_t, uint32_t> standing; // alarm -> the entry it stands from (kNoEntry: not active)
     standing.reserve(4096);
     ends_.assign(entries_.size(), kNoEntry);
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         AlarmHistoryEntry& e = entries_[i];
-        auto [it, fresh] = standing.try_emplace(AlarmKey(e, figures[i]), kNoEntry);
+        auto [it, fresh] = standing.try_emplace(AlarmKey(e), kNoEntry);
         const bool wasActive = it->second != kNoEntry;
         if (Active(e.state)) {
             if (!wasActive) {
@@ -325,17 +445,43 @@ void AlarmHistory::Index() {
     }
 }
 
-std::string_view AlarmHistory::Field(size_t i, AlarmLogField field) const {
+AlarmLogText AlarmHistory::Text(size_t i) const {
     const AlarmHistoryEntry& e = entries_[i];
-    const std::string_view line = Line(i);
-    const size_t from = std::min<size_t>(e.at[field], line.size());
-    const size_t to = std::min<size_t>(e.at[field + 1] - 1u, line.size());
-    return to > from ? line.substr(from, to - from) : std::string_view();
+    std::string line;
+    ReadAt(e.begin, e.length, line);
+    return AlarmLogText(std::move(line));
 }
 
-std::string_view AlarmHistory::Line(size_t i) const {
-    const AlarmHistoryEntry& e = entries_[i];
-    return std::string_view(text_->data() + e.begin, e.at[kAlarmLogFieldCount] - 1u);
+void AlarmHistory::ForEachLine(const std::vector<uint32_t>& list,
+                               const std::function<bool(uint32_t, std::string_view)>& each) const {
+    std::string block, one;
+    for (size_t first = 0; first < list.size(); first += kLinesPerBlock) {
+        const size_t last = std::min(list.size(), first + kLinesPerBlock);
+        uint64_t lo = UINT64_MAX, hi = 0;
+        for (size_t k = first; k < last; ++k) {
+            const AlarmHistoryEntry& e = entries_[list[k]];
+            lo = std::min(lo, e.begin);
+            hi = std::max(hi, e.begin + e.length);
+        }
+        // Lines near each other (the usual case: a filter keeps an order the file has) in
+        // one read; a scattered few one by one.
+        const bool together = hi - lo <= kWidestRead && ReadAt(lo, static_cast<size_t>(hi - lo), block);
+        for (size_t k = first; k < last; ++k) {
+            const AlarmHistoryEntry& e = entries_[list[k]];
+            std::string_view line;
+            if (together) {
+                line = std::string_view(block).substr(static_cast<size_t>(e.begin - lo), e.length);
+            } else if (ReadAt(e.begin, e.length, one)) {
+                line = one;
+            }
+            if (!each(list[k], line)) return;
+        }
+    }
+}
+
+const std::string& AlarmHistory::SensorNameOf(int32_t sensor) const {
+    static const std::string none;
+    return sensor >= 0 && static_cast<size_t>(sensor) < names_.size() ? names_[static_cast<size_t>(sensor)] : none;
 }
 
 size_t AlarmHistory::LowerBound(int64_t utc) const {
@@ -351,42 +497,35 @@ std::vector<uint32_t> AlarmHistory::Select(const AlarmFilter& filter) const {
     const size_t hi = whole ? entries_.size() : LowerBound(filter.range.to);
     std::vector<uint32_t> shown;
     if (hi <= lo) return shown;
-    std::string needle;
-    for (char c : filter.text)
-        if (c != '\t' && c != '\r' && c != '\n') needle += c;
-    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end(), FoldHash{}, FoldEqual{});
+    shown.reserve(hi - lo);
     for (size_t i = hi; i-- > lo;) {
         const AlarmHistoryEntry& e = entries_[i];
         if (filter.sensor != 0 && e.sensor != filter.sensor) continue;
         if (filter.state && e.state != *filter.state) continue;
-        if (!needle.empty()) {
-            const std::string_view line = Line(i);
-            if (std::search(line.begin(), line.end(), searcher) == line.end()) continue;
-        }
         shown.push_back(static_cast<uint32_t>(i));
     }
-    return shown;
+    std::string needle;
+    for (char c : filter.text)
+        if (c != '\t' && c != '\r' && c != '\n') needle += c;
+    if (needle.empty()) return shown;
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end(), FoldHash{}, FoldEqual{});
+    std::vector<uint32_t> found;
+    ForEachLine(shown, [&](uint32_t i, std::string_view line) {
+        if (std::search(line.begin(), line.end(), searcher) != line.end()) found.push_back(i);
+        return true;
+    });
+    return found;
 }
 
 std::vector<AlarmHistory::SensorName> AlarmHistory::Sensors() const {
-    std::map<int32_t, std::string_view> names;
-    for (size_t i = 0; i < entries_.size(); ++i) names[entries_[i].sensor] = Field(i, kFieldName);
     std::vector<SensorName> list;
-    list.reserve(names.size());
-    for (const auto& [sensor, name] : names) list.push_back({sensor, name});
+    for (size_t n = 0; n < seen_.size(); ++n)
+        if (seen_[n]) list.push_back({static_cast<int32_t>(n), names_[n]});
     return list;
 }
 
 std::string AlarmHistory::TimeText(size_t i) const {
-    std::string text(Field(i, kFieldTime));
-    if (text.size() == 25) {
-        text[10] = ' ';
-        text.insert(19, 1, ' ');
-    } else if (text.size() == 20) {
-        text[10] = ' ';
-        text.replace(19, 1, " +00:00");
-    }
-    return text;
+    return LocalText(entries_[i].utc, entries_[i].offset * 60);
 }
 
 std::vector<AlarmFlood> FindFloods(const std::vector<int64_t>& starts) {
@@ -455,17 +594,17 @@ AlarmFigures ComputeAlarmFigures(const AlarmHistory& history, const AlarmFilter&
     const size_t lo = history.LowerBound(r.from);
     const size_t hi = history.LowerBound(r.to);
     std::map<int64_t, size_t> perHour;         // real start of the local hour -> starts
-    std::map<std::string_view, size_t> perDay; // local date -> starts
+    std::map<int64_t, size_t> perDay; // local day (days since 1970-01-01) -> starts
     std::map<uint64_t, std::vector<uint32_t>> byAlarm;
     for (size_t i = lo; i < hi; ++i) {
         const AlarmHistoryEntry& e = entries[i];
         if (!e.starts || !chosen(e)) continue;
         ++f.starts;
-        const int64_t local = e.utc + e.offset;
+        const int64_t local = e.utc + e.offset * 60;
         ++perHour[e.utc - (((local % 3600) + 3600) % 3600)];
-        ++perDay[history.Field(i, kFieldTime).substr(0, 10)];
-        const std::string_view figure = history.Field(i, kFieldFigure);
-        byAlarm[AlarmKey(e, FigureIndex(figure))].push_back(static_cast<uint32_t>(i));
+        const int64_t localSeconds = e.utc + e.offset * 60;
+        ++perDay[(localSeconds >= 0 ? localSeconds : localSeconds - 86399) / 86400];
+        byAlarm[AlarmKey(e)].push_back(static_cast<uint32_t>(i));
     }
     f.perHour = static_cast<double>(f.starts) / (seconds / 3600);
     f.perDay = static_cast<double>(f.starts) / (seconds / 86400);
@@ -478,7 +617,7 @@ AlarmFigures ComputeAlarmFigures(const AlarmHistory& history, const AlarmFilter&
     for (const auto& [day, n] : perDay) {
         if (n > f.busiestDayStarts) {
             f.busiestDayStarts = n;
-            f.busiestDay = std::string(day);
+            f.busiestDay = LocalText(day * 86400, 0).substr(0, 10);
         }
     }
 
@@ -512,10 +651,10 @@ std::vector<std::string> AlarmFigureLines(const AlarmHistory& history, const Ala
     std::vector<std::string> lines;
     const auto alarmName = [&](uint32_t i) {
         const AlarmHistoryEntry& e = history.Entry(i);
-        std::string name = std::to_string(e.sensor) + "/ " + std::string(history.Field(i, kFieldName));
+        std::string name = std::to_string(e.sensor) + "/ " + history.SensorNameOf(e.sensor);
         // An older line's alarm is its sensor's: the figure it names is only the first cause.
-        if (e.older) return name;
-        name += " " + std::string(history.Field(i, kFieldFigure));
+        if (e.older || e.figure == 0) return name;
+        name += std::string(" ") + kFigureTexts[e.figure - 1u];
         if (e.shift > 0) name += " Shift " + std::to_string(e.shift);
         return name;
     };

@@ -12,13 +12,17 @@
 // the clocks go back sorts in the order it happened and a filter by day takes local days
 // from local midnight to local midnight as the operator means them.
 //
-// The lines stay in the one buffer they were read into; entries point into it and a
-// filter is a list of entry numbers, so a year of a large site filters without copying a
-// string (velmora_bench: BM_AlarmHistory*).
+// The log is read once, in blocks through one small buffer, into compact entries that say
+// where each line is; the texts stay in the file (held open, so a log replaced meanwhile
+// does not change what was read) and are read back only for the lines shown or exported.
+// A filter is a list of entry numbers, so a year of a large site opens and filters
+// without copying a string or holding the file in memory (velmora_bench:
+// BM_AlarmHistory*).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,22 +65,35 @@ enum AlarmLogField : uint8_t {
     kAlarmLogFieldCount
 };
 
-// One line of the log. The texts live in the history's buffer.
+// One line of the log, as the filters and figures need it; its texts stay in the file.
 struct AlarmHistoryEntry {
-    int64_t utc = 0;      // the instant, seconds since 1970-01-01 UTC
-    int32_t offset = 0;   // the stamp's UTC offset, seconds east
-    uint32_t lineNo = 0;  // 1-based line number in the file
-    int32_t sensor = 0;
-    int8_t shift = 0;     // 1..4; 0 for "-"
-    int8_t level = -1;    // password level 0..3 of who acted; -1 none
+    int64_t utc = 0;       // the instant, seconds since 1970-01-01 UTC
+    uint64_t begin = 0;    // the line's first byte in the log
+    uint32_t lineNo = 0;   // 1-based line number in the file
+    uint16_t length = 0;   // the line's bytes without its line break
+    int16_t offset = 0;    // the stamp's UTC offset, minutes east
+    uint16_t sensor = 0;
+    int8_t shift = 0;      // 1..9; 0 for "-"
+    int8_t level = -1;     // password level 0..3 of who acted; -1 none
     AlarmLogState state = AlarmLogState::Normal;
-    bool older = false;   // an 8-field line
-    bool starts = false;  // an alarm starting (see AlarmFigures)
-    bool opens = false;   // the first line of an alarm standing (it starts, or is first seen active)
-    uint64_t begin = 0;   // the line's first byte in the buffer
-    // Where each field starts, relative to `begin`; field i ends one byte before field i+1
-    // starts (the last at ends[kAlarmLogFieldCount]).
-    uint16_t at[kAlarmLogFieldCount + 1] = {};
+    uint8_t figure = 0;    // 0 "-", 1 Ceiling, 2 8-Hour Average, 3 STEL, 4 Low
+    // Bits, so that a year of a large site's lines takes 32 bytes each.
+    bool older : 1 = false;  // an 8-field line
+    bool starts : 1 = false; // an alarm starting (see AlarmFigures)
+    bool opens : 1 = false;  // the first line of an alarm standing (it starts, or is first seen active)
+};
+
+// A line read back from the log, split into its fields.
+class AlarmLogText {
+  public:
+    AlarmLogText() = default;
+    explicit AlarmLogText(std::string line) : line_(std::move(line)) {}
+    const std::string& Line() const { return line_; }
+    // Field `field` as written ("" for a later field of an older line).
+    std::string_view Field(AlarmLogField field) const;
+
+  private:
+    std::string line_;
 };
 
 struct AlarmHistoryDamage {
@@ -119,17 +136,22 @@ class AlarmHistory {
     // Entries in the order of their instants (lines of one instant in file order).
     const std::vector<AlarmHistoryEntry>& Entries() const { return entries_; }
 
-    // Field `field` of entry `i`, as written ("" for a later field on an older line).
-    std::string_view Field(size_t i, AlarmLogField field) const;
-    // The whole line of entry `i`, without its line break.
-    std::string_view Line(size_t i) const;
+    // The line of entry `i`, read back from the log (a line that is no longer there, the
+    // file cut short since, reads as empty).
+    AlarmLogText Text(size_t i) const;
+    // The lines of `entries` in the order given, read in blocks: `each(entry, line)`; false
+    // from it stops.
+    void ForEachLine(const std::vector<uint32_t>& entries,
+                     const std::function<bool(uint32_t entry, std::string_view line)>& each) const;
+    // The latest name sensor `sensor` was logged under.
+    const std::string& SensorNameOf(int32_t sensor) const;
 
     // The entries of `filter`, newest first, as entry numbers.
     std::vector<uint32_t> Select(const AlarmFilter& filter) const;
     // The sensors named in the log: number and the latest name it was logged under.
     struct SensorName {
         int32_t sensor;
-        std::string_view name;
+        std::string name;
     };
     std::vector<SensorName> Sensors() const;
     // The first entry at or after `utc` (Size() when none).
@@ -140,10 +162,16 @@ class AlarmHistory {
     // "2026-10-25 02:10:00 +02:00": the local time of entry `i` as logged, with its offset.
     std::string TimeText(size_t i) const;
 
+    class Source; // where the lines are read back from: the open file, or a text
+
   private:
     void Index();
+    // Reads [from, from + size) of the log into `out`; false when it is not all there.
+    bool ReadAt(uint64_t from, size_t size, std::string& out) const;
 
-    std::unique_ptr<std::string> text_ = std::make_unique<std::string>(); // stable while entries point into it
+    std::shared_ptr<const Source> source_;
+    std::vector<std::string> names_; // by sensor number
+    std::vector<uint8_t> seen_;
     std::vector<AlarmHistoryEntry> entries_;
     std::vector<uint32_t> ends_;
     AlarmHistoryDamage damage_;

@@ -4,6 +4,7 @@
 // worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,9 @@ TEST(AlarmHistoryRead, BothFormatsAreReadAndEveryDamagedLineIsCountedNotGuessed)
 
     EXPECT_TRUE(h.Entry(0).older);
     EXPECT_EQ(h.Entry(0).state, AlarmLogState::Alarm);
-    EXPECT_EQ(h.Field(0, kFieldFigure), "STEL");
-    EXPECT_EQ(h.Field(0, kFieldEvent), "");
-    EXPECT_EQ(h.Field(0, kFieldShelvedUntil), "");
+    EXPECT_EQ(h.Text(0).Field(kFieldFigure), "STEL");
+    EXPECT_EQ(h.Text(0).Field(kFieldEvent), "");
+    EXPECT_EQ(h.Text(0).Field(kFieldShelvedUntil), "");
     // The older acknowledgement says who in its state: the password level.
     EXPECT_EQ(h.Entry(1).state, AlarmLogState::AcknowledgedOlder);
     EXPECT_EQ(h.Entry(1).level, 2);
@@ -93,12 +94,50 @@ TEST(AlarmHistoryRead, BothFormatsAreReadAndEveryDamagedLineIsCountedNotGuessed)
     EXPECT_FALSE(h.Entry(2).older);
     EXPECT_EQ(h.Entry(2).state, AlarmLogState::Shelved);
     EXPECT_EQ(h.Entry(2).level, 2);
-    EXPECT_EQ(h.Field(2, kFieldUser), "kpatel");
-    EXPECT_EQ(h.Field(2, kFieldReason), "sensor being recalibrated");
-    EXPECT_EQ(h.Field(2, kFieldShelvedUntil), "2026-03-02T01:03:00+00:00");
+    EXPECT_EQ(h.Text(2).Field(kFieldUser), "kpatel");
+    EXPECT_EQ(h.Text(2).Field(kFieldReason), "sensor being recalibrated");
+    EXPECT_EQ(h.Text(2).Field(kFieldShelvedUntil), "2026-03-02T01:03:00+00:00");
     EXPECT_EQ(h.TimeText(2), "2026-03-02 00:03:00 +00:00");
     EXPECT_EQ(h.Entry(3).lineNo, 16u);
-    EXPECT_EQ(std::string(h.Line(3)) + "\n", Normal(kDay0 + 600, 2, "Low"));
+    EXPECT_EQ(h.Text(3).Line() + "\n", Normal(kDay0 + 600, 2, "Low"));
+}
+
+TEST(AlarmHistoryRead, AFileOfManyBlocksReadsEveryLineWholeAcrossTheBlockEdges) {
+    ProgramStateReset state;
+    // Some 2.6 MB: lines cross the edges of the reading blocks, and a line far longer than
+    // any the program writes (a file damaged by a copy) sits in the middle.
+    std::string text;
+    std::vector<std::string> written;
+    for (int k = 0; k < 24000; ++k) {
+        if (k == 12000) text += std::string(200000, 'x') + "\n";
+        written.push_back(Line(kDay0 + k, 1 + k % 1024, "Ceiling", "-", k % 2 ? "NORMAL" : "ALARM",
+                               k % 2 ? "Below limit" : "Limit reached"));
+        text += written.back();
+    }
+    const std::string path = ::testing::TempDir() + "alarm_history_blocks.alarms";
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    const AlarmHistory h = AlarmHistory::Load(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(h.Damage().lines, 1u);
+    EXPECT_EQ(h.Damage().firstLine, 12001u);
+    EXPECT_EQ(h.Damage().firstWhy, "a line too long");
+    ASSERT_EQ(h.Size(), written.size());
+    std::vector<uint32_t> all;
+    for (uint32_t i = 0; i < h.Size(); ++i) all.push_back(i);
+    size_t wrong = 0;
+    // Read back after the file is gone: the history holds it open.
+    h.ForEachLine(all, [&](uint32_t i, std::string_view line) {
+        wrong += std::string(line) + "\n" != written[i];
+        return true;
+    });
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(h.Entry(12000).lineNo, 12002u);
+    EXPECT_EQ(h.Sensors().size(), 1024u);
 }
 
 TEST(AlarmHistoryRead, AMissingLogIsAnEmptyHistory) {
