@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 
 #include "central/month_reader.h"
 #include "central/schema.h"
@@ -135,9 +136,26 @@ void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::a
         if (!m.null(0, 0)) minuteFrom = std::stoll(m.at(0, 0));
     }
     const std::string key = Num(stationId_) + '\t' + Num(fileId) + '\t';
+    // The next batch is read from the file while the server takes the one in hand (the
+    // read and the insert each take about half of the time). A read ahead of a batch that
+    // then fails is dropped: the next round reads again from the mark.
+    std::future<SealBatch> ahead;
+    const auto readAhead = [&](int64_t after, int64_t from) {
+        const std::string path = file.path;
+        const int64_t rows = s_.batchRows;
+        return std::async(std::launch::async, [path, after, rows, from] { return ReadSealBatch(path, after, rows, from); });
+    };
+    struct Drain { // never leave the reader running past this function
+        std::future<SealBatch>& f;
+        ~Drain() {
+            if (f.valid()) f.wait();
+        }
+    } drain{ahead};
     while (shipped < state.lastSeal && !(stop && stop->load())) {
-        SealBatch b = ReadSealBatch(file.path, shipped, s_.batchRows, minuteFrom);
+        SealBatch b = ahead.valid() ? ahead.get() : ReadSealBatch(file.path, shipped, s_.batchRows, minuteFrom);
+        if (b.after != shipped) b = ReadSealBatch(file.path, shipped, s_.batchRows, minuteFrom);
         if (b.seals.empty()) break;
+        if (b.last < state.lastSeal) ahead = readAhead(b.last, std::max(minuteFrom, b.highestMinute));
         if (behindSince_ == 0 || b.seals.front().utc < behindSince_) behindSince_ = b.seals.front().utc;
 
         db_->Exec("BEGIN");
@@ -147,6 +165,8 @@ void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::a
             if (now != shipped) {
                 // Another sync of the same station moved the mark: take it from there.
                 Rollback(*db_);
+                if (ahead.valid()) ahead.wait();
+                ahead = {};
                 shipped = now;
                 continue;
             }
@@ -238,7 +258,8 @@ void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::a
         }
         shipped = b.last;
         if (b.highestMinute > 0) minuteFrom = std::max(minuteFrom, b.highestMinute);
-        shippedThrough_ = std::max<std::time_t>(shippedThrough_, b.seals.back().utc);
+        for (const auto& h : b.seals) // a clock set back seals later rows with earlier instants
+            shippedThrough_ = std::max<std::time_t>(shippedThrough_, h.utc);
         out.seals += static_cast<int64_t>(b.seals.size());
         out.minuteRows += static_cast<int64_t>(b.minutes.size());
         out.records += b.recordRows;

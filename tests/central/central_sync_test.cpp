@@ -258,6 +258,8 @@ class CentralSync : public ::testing::Test {
                           "stel_1, seal_no", "record"));
         EXPECT_EQ(StationRows(station, "SELECT Audit_No, Utc, Os_User, Event, Seal_No FROM Audit_Trail"),
                   central("audit_no, utc, os_user, event, seal_no", "audit_entry"));
+        EXPECT_EQ(StationRows(station, "SELECT Seal_No, Old_Seal_No, Minute_Utc, Sensor_No, Minute_Avg FROM Minute_Replaced"),
+                  central("seal_no, old_seal_no, minute_utc, sensor_no, minute_avg", "minute_replaced"));
         EXPECT_EQ(StationRows(station, "SELECT Seal_No, Utc, Prev_File, Prev_Seal_No, Link FROM Seal_Chain"),
                   central("seal_no, utc, prev_file, prev_seal_no, link", "seal"));
     }
@@ -289,12 +291,17 @@ TEST_F(CentralSync, TwoStationsShipIntoOneServerAndAResendChangesNothing) {
     ExpectCentralEqualsStation(b, "South");
     EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_row", db_), "102\n"); // 21 + 13 minutes of 3 sensors
 
-    // The station writes on; the next run ships only what is new.
+    // The station writes on, and the clock set back stores 07:03 again with other figures
+    // (a later seal replacing rows already shipped, before the newest minute shipped): the
+    // next run ships only what is new, and the replaced rows beside the new ones.
     UseStation(a);
     Run(1, day_);
     StoreMinutes(21, 25);
+    StoreMinutes(3, 3, 500);
+    ASSERT_TRUE(reporter_.texts.empty()) << reporter_.texts.front();
     EXPECT_EQ(Sync(a, "North"), 0);
     ExpectCentralEqualsStation(a, "North");
+    EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_replaced", db_), "3\n");
     const CentralStatus s = Status(a);
     EXPECT_EQ(s.BehindSinceUtc, "");
     EXPECT_EQ(s.LastError, "");
