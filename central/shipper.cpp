@@ -6,6 +6,7 @@
 
 #include "central/month_reader.h"
 #include "central/schema.h"
+#include "central/station_config.h"
 #include "runtime/errors.h"
 
 namespace velmora::central {
@@ -274,6 +275,11 @@ ShipOutcome Shipper::Round(const std::atomic<bool>* stop) {
     try {
         const std::vector<MonthFileName> files = ListMonthFiles(s_.storeFolder);
         Connect();
+        if (!s_.configFile.empty())
+            if (const auto c = ReadStationConfig(s_.configFile))
+                db_->Query("UPDATE station SET client_name = $1, units = $2, decimal_places = $3 WHERE station_id = $4 "
+                           "AND (client_name, units, decimal_places) IS DISTINCT FROM ($1, $2, $3::smallint)",
+                           {c->clientName, c->units, Num(c->decimalPlaces), Num(stationId_)});
         for (const MonthFileName& f : files) {
             if (stop && stop->load()) return out;
             ShipFile(f, out, stop);

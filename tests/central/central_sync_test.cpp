@@ -20,6 +20,7 @@
 #include "central/schema.h"
 #include "db/audit_row.h"
 #include "db/audit_trail.h"
+#include "db/config_db.h"
 #include "db/dao/dao.h"
 #include "db/report_query.h"
 #include "db/seal.h"
@@ -459,27 +460,36 @@ TEST_F(CentralSync, ADatabaseOfThePreviousSchemaIsUpgradedKeepingItsRows) {
 
 TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     const std::string a = NewStation();
+    GeneralSetup.ClientName = "Acme Works";
     GeneralSetup.Units = "ppm";
-    GeneralSetup.DecimalPlaces = 2;
+    GeneralSetup.DecimalPlaces = 3;
     SetPlaces();
+    CheckTableGeneralInformation();
+    SaveGenSetup();
     Run(2, day_);
     StoreMinutes(0, 40);
+    ASSERT_TRUE(reporter_.texts.empty()) << reporter_.texts.front();
     ASSERT_EQ(Sync(a, "North"), 0);
     const ReportQuery station = ReadReportRecords(GetStoreFile(day_), 2, day_, "Report");
     ASSERT_EQ(station.status, ReportStatus::Records);
-    central::PgConnection db(conninfo_);
-    const ReportQuery copy = central::ReadCentralReport(db, "North", 2, day_);
-    const auto text = [](const std::vector<ReportLine>& lines) {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            out.push_back(l.text);
-        return out;
-    };
-    const auto lines = text(ReportLines("Client", station));
-    ASSERT_EQ(lines.size(), 4u + 3 * kRecordLines);
-    EXPECT_NE(lines[4 + 9].find("8-hour TWA = "), std::string::npos) << lines[4 + 9];
-    EXPECT_EQ(text(ReportLines("Client", copy)), lines);
+    std::string lines;
+    for (const auto& l : ReportLines(GeneralSetup.ClientName, station))
+        lines += l.text + "\n";
+    ASSERT_EQ(ReportLines(GeneralSetup.ClientName, station).size(), 4u + 3 * kRecordLines);
+    EXPECT_NE(lines.find("8-hour TWA = "), std::string::npos) << lines;
+
+    // The tool, with the station's settings as shipped: the same lines.
+    const std::string out = a + "/central.txt";
+    const std::string cmd = VELMORA_BUILD_DIR "/velmora-central report --conninfo " + Quote(conninfo_) +
+                            " --station North --shift 2 --date 2004-03-05 >" + Quote(out);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream printed;
+    printed << in.rdbuf();
+    EXPECT_EQ(printed.str(), lines);
+
     // Another shift of that day, and a day with nothing, read as empty.
+    central::PgConnection db(conninfo_);
     EXPECT_EQ(central::ReadCentralReport(db, "North", 3, day_).status, ReportStatus::NoRecords);
     EXPECT_EQ(central::ReadCentralReport(db, "North", 2, day_ + 40).status, ReportStatus::NoRecords);
 }
