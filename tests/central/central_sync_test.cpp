@@ -488,6 +488,31 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     printed << in.rdbuf();
     EXPECT_EQ(printed.str(), lines);
 
+    // As the report window exports it: PDF pages holding the lines, CSV a row per record.
+    const std::string pdf = a + "/central.pdf", csv = a + "/central.csv";
+    for (const std::string& form : {"--pdf " + Quote(pdf), "--csv " + Quote(csv)}) {
+        const std::string exportCmd = VELMORA_BUILD_DIR "/velmora-central report --conninfo " + Quote(conninfo_) +
+                                      " --station North --shift 2 --date 2004-03-05 " + form;
+        EXPECT_EQ(std::system(exportCmd.c_str()), 0) << form;
+    }
+    ASSERT_EQ(std::system(("pdftotext -layout " + Quote(pdf) + " " + Quote(a + "/pdf.txt")).c_str()), 0);
+    std::ifstream pdfText(a + "/pdf.txt");
+    std::stringstream pages;
+    pages << pdfText.rdbuf();
+    for (const auto& l : ReportLines(GeneralSetup.ClientName, station)) {
+        // The text without the spaces around it, which the PDF's text does not keep.
+        const size_t first = l.text.find_first_not_of(' '), last = l.text.find_last_not_of(' ');
+        if (first != std::string::npos) {
+            EXPECT_NE(pages.str().find(l.text.substr(first, last - first + 1)), std::string::npos) << l.text;
+        }
+    }
+    std::ifstream csvIn(csv);
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(csvIn, row);)
+        rows.push_back(row);
+    ASSERT_EQ(rows.size(), 4u); // the header and three records
+    EXPECT_NE(rows[1].find("S1"), std::string::npos) << rows[1];
+
     // Another shift of that day, and a day with nothing, read as empty.
     central::PgConnection db(conninfo_);
     EXPECT_EQ(central::ReadCentralReport(db, "North", 3, day_).status, ReportStatus::NoRecords);
