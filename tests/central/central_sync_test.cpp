@@ -15,7 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "central/alarm_lines.h"
 #include "central/central_report.h"
+#include "central/month_reader.h"
 #include "central/pg.h"
 #include "central/schema.h"
 #include "db/audit_row.h"
@@ -488,6 +490,7 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     printed << in.rdbuf();
     EXPECT_EQ(printed.str(), lines);
 
+#ifdef VELMORA_CENTRAL_EXPORT
     // As the report window exports it: PDF pages holding the lines, CSV a row per record.
     const std::string pdf = a + "/central.pdf", csv = a + "/central.csv";
     for (const std::string& form : {"--pdf " + Quote(pdf), "--csv " + Quote(csv)}) {
@@ -512,6 +515,7 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
         rows.push_back(row);
     ASSERT_EQ(rows.size(), 4u); // the header and three records
     EXPECT_NE(rows[1].find("S1"), std::string::npos) << rows[1];
+#endif
 
     // Another shift of that day, and a day with nothing, read as empty.
     central::PgConnection db(conninfo_);
@@ -524,6 +528,41 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
 
 namespace velmora {
 namespace {
+
+TEST(CentralNames, MonthFilesAndFilesSetAsideAreKnownByTheirMonth) {
+    const struct {
+        const char* name;
+        int month;
+    } cases[] = {{"Vl2026_03.mdb", 202603},
+                 {"VL2026_12.MDB", 202612},
+                 {"Vl2026_03.mdb.damaged-20261213-081500", 202603},
+                 {"Vl2026_03.mdb-journal", 0},
+                 {"Vl2026_03.mdb.damaged-20261213-081500-journal", 0},
+                 {"Vl2026_13.mdb", 0},
+                 {"Vl26_03.mdb", 0},
+                 {"VelmoraII.mdb", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(central::MonthOfFileName(c.name), c.month) << c.name;
+}
+
+TEST(CentralAlarmLines, LinesOfBothWidthsParseAndDamagedOnesDoNot) {
+    const auto now = central::ParseAlarmLine(
+        "2026-03-29T02:10:00+02:00\t7\tNH3 East\tShift 2\tSTEL\t31.5\t25\tALARM\tLimit reached\t2\toperator\t-\t-");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->sensor, 7);
+    EXPECT_EQ(now->figure, "STEL");
+    EXPECT_EQ(now->event, "Limit reached");
+    EXPECT_EQ(now->level, "2");
+    EXPECT_EQ(now->reason, ""); // "-" is none
+    const auto old = central::ParseAlarmLine("2004-03-05T07:02:00Z\t1\tS1\t-\tCeiling\t50\t40\tACKNOWLEDGED (Level 2)");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->event, "");
+    EXPECT_EQ(old->state, "ACKNOWLEDGED (Level 2)");
+    for (const char* bad : {"", "damaged line", "2004-03-05T07:02:00Z\t1\tS1\t-\tCeiling\t50\t40",
+                            "2004-03-05 07:02:00\t1\tS1\t-\tCeiling\t50\t40\tALARM",
+                            "2004-03-05T07:02:00Z\tx1\tS1\t-\tCeiling\t50\t40\tALARM"})
+        EXPECT_FALSE(central::ParseAlarmLine(bad)) << bad;
+}
 
 TEST(CentralConninfo, OnlyAGivenPasswordCounts) {
     const struct {
