@@ -398,6 +398,10 @@ TEST_F(CentralSync, AWrongPasswordIsOneLineAndShippingResumesOnceItIsRight) {
         return r.Found && r.Status.LastError.empty() && !r.Status.ShippedThroughUtc.empty() &&
                r.Status.BehindSinceUtc.empty();
     }));
+    // Running on, it ships what the station seals next (the file it shipped whole changed).
+    StoreMinutes(11, 14);
+    const std::string newest = FormatUtcInstant(UtcOfLocal(day_ + 14 * kMinute + 65.0 / 86400));
+    EXPECT_TRUE(waitFor([&] { return ReadCentralStatus(a + "/VelmoraII.central").Status.ShippedThroughUtc == newest; }));
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
