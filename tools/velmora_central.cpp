@@ -1,16 +1,22 @@
 // velmora-central report --conninfo <conninfo> --station <name> --shift <1-4> --date <yyyy-mm-dd>
 //                       [--pdf <file> | --csv <file>]
+// velmora-central months --conninfo <conninfo>
+// velmora-central detach --conninfo <conninfo> --month <yyyymm>
 // Prints a station's shift report from the central database, line for line as the station
 // prints it (the same lines, built by the same code from the central copy of its records
 // and minute rows), or writes it as the station's report window exports it: the printed
-// pages as PDF, the records as CSV. Run it under the station's time zone (TZ). Exit status:
-// 0 done, 1 the database could not be read or the file not written, 2 bad arguments.
+// pages as PDF, the records as CSV. Run it under the station's time zone (TZ).
+// `months` lists the months whose minute rows are attached (one partition each); `detach`
+// takes a month's partition out of the minute rows, kept as a table of its own
+// (minute_row_yyyymm) to archive or drop. Exit status: 0 done, 1 the database could not be
+// read or written or the file not written, 2 bad arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "central/central_report.h"
+#include "central/schema.h"
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "runtime/oledate.h"
@@ -26,7 +32,9 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: velmora-central report --conninfo <conninfo> --station <name> --shift <1-4> "
-                         "--date <yyyy-mm-dd> [--pdf <file> | --csv <file>]\n");
+                         "--date <yyyy-mm-dd> [--pdf <file> | --csv <file>]\n"
+                         "       velmora-central months --conninfo <conninfo>\n"
+                         "       velmora-central detach --conninfo <conninfo> --month <yyyymm>\n");
     return 2;
 }
 
@@ -35,6 +43,26 @@ int Usage() {
 int main(int argc, char** argv) {
     using namespace velmora;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 3 && (args[0] == "months" || args[0] == "detach") && args[1] == "--conninfo") {
+        const bool detach = args[0] == "detach";
+        if (detach ? !(args.size() == 5 && args[3] == "--month" && args[4].size() == 6 &&
+                       args[4].find_first_not_of("0123456789") == std::string::npos)
+                   : args.size() != 3)
+            return Usage();
+        try {
+            central::PgConnection db(args[2]);
+            if (detach) {
+                central::DetachMonth(db, std::stoi(args[4]));
+            } else {
+                for (int month : central::AttachedMonths(db))
+                    std::printf("%d\n", month);
+            }
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora-central: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.empty() || args[0] != "report") return Usage();
     std::string conninfo, station, shiftText, dateText, pdf, csv;
     for (size_t i = 1; i < args.size(); ++i) {

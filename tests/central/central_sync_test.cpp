@@ -416,7 +416,7 @@ TEST_F(CentralSync, AWrongPasswordIsOneLineAndShippingResumesOnceItIsRight) {
     EXPECT_NE(lines[1].find("shipping again"), std::string::npos) << lines[1];
 }
 
-TEST_F(CentralSync, AMonthFileSetAsideKeepsItsRowsAndTheNewFileShipsBesideIt) {
+TEST_F(CentralSync, AMonthFileSetAsideOrAMonthDetachedLosesNothing) {
     const std::string a = NewStation();
     Run(1, day_);
     StoreMinutes(0, 8);
@@ -430,6 +430,23 @@ TEST_F(CentralSync, AMonthFileSetAsideKeepsItsRowsAndTheNewFileShipsBesideIt) {
     EXPECT_EQ(Sync(a, "North"), 0);
     ExpectCentralEqualsStation(a, "North");
     EXPECT_EQ(server_.Psql("SELECT count(*) FROM month_file", db_), "2\n");
+
+    // Keeping the month elsewhere is one partition taken out: its rows leave the minute rows
+    // whole, into a table of their own.
+    const std::string tool = VELMORA_BUILD_DIR "/velmora-central ";
+    const std::string rows = server_.Psql("SELECT count(*) FROM minute_row", db_);
+    EXPECT_EQ(std::system((tool + "detach --conninfo " + Quote(conninfo_) + " --month 200403").c_str()), 0);
+    EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_row", db_), "0\n");
+    EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_row_200403", db_), rows);
+    EXPECT_NE(std::system((tool + "detach --conninfo " + Quote(conninfo_) + " --month 200403 2>/dev/null").c_str()), 0);
+    // Rows of that month sealed later wait, with the reason, until it is back.
+    StoreMinutes(21, 22);
+    std::string err;
+    EXPECT_EQ(Sync(a, "North", "", &err), 1);
+    EXPECT_NE(err.find("detached"), std::string::npos) << err;
+    server_.Psql("ALTER TABLE minute_row ATTACH PARTITION minute_row_200403 FOR VALUES FROM (200403) TO (200404)", db_);
+    EXPECT_EQ(Sync(a, "North"), 0);
+    ExpectCentralEqualsStation(a, "North");
 }
 
 TEST_F(CentralSync, ADatabaseOfThePreviousSchemaIsUpgradedKeepingItsRows) {
