@@ -25,7 +25,9 @@ struct ShipSettings {
     std::string configFile;  // the station's configuration (VelmoraII.mdb); "" = none
     std::string conninfo;
     std::string station;
-    int64_t batchRows = 200000; // minute rows of one batch, at most (one seal more when a seal holds more)
+    // Minute rows of one batch, at most (one seal more when a seal holds more): one read of
+    // the month file, so it bounds how long the program's commit can wait for it.
+    int64_t batchRows = 50000;
 };
 
 struct ShipOutcome {
