@@ -104,6 +104,14 @@ double ServerCpuSeconds() {
     return total;
 }
 
+central::ShipSettings Settings(const std::string& store, const std::string& db, const std::string& station) {
+    central::ShipSettings s;
+    s.storeFolder = store;
+    s.conninfo = Server().Conninfo(db);
+    s.station = station;
+    return s; // the tool's own batch size
+}
+
 std::string Loadavg() {
     double l[3] = {0, 0, 0};
     if (getloadavg(l, 3) < 0) return "?";
@@ -121,7 +129,7 @@ void BM_CentralBacklogDay(benchmark::State& state) {
         state.PauseTiming();
         const std::string db = "backlog_" + std::to_string(run++);
         Server().CreateDatabase(db);
-        central::Shipper shipper({store, "", Server().Conninfo(db), "Station", 200000});
+        central::Shipper shipper(Settings(store, db, "Station"));
         state.ResumeTiming();
         const double cpu0 = ServerCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
@@ -174,7 +182,7 @@ void BM_CentralTwentyStations(benchmark::State& state) {
         std::vector<std::thread> threads;
         for (int s = 0; s < 20; ++s)
             threads.emplace_back([&, s] {
-                central::Shipper shipper({stores[s], "", Server().Conninfo(db), "Station " + std::to_string(s), 200000});
+                central::Shipper shipper(Settings(stores[s], db, "Station " + std::to_string(s)));
                 const central::ShipOutcome out = shipper.Round();
                 if (!out.error.empty()) failed++;
                 shipped += out.minuteRows;

@@ -56,6 +56,34 @@ void AppendRow(std::string& out, sqlite3_stmt* st, int from, int count) {
     out += '\n';
 }
 
+constexpr const char* kMinuteSelect = "Minute_Utc, Sensor_No, Utc_Offset, Minute_Avg, Samples, Seal_No";
+
+void AddMinute(SealBatch& batch, sqlite3_stmt* st) {
+    SealedMinute m;
+    m.minute = sqlite3_column_int64(st, 0);
+    m.sensor = static_cast<int16_t>(sqlite3_column_int(st, 1));
+    m.offsetNull = sqlite3_column_type(st, 2) == SQLITE_NULL;
+    m.utcOffset = static_cast<int16_t>(sqlite3_column_int(st, 2));
+    m.averageNull = sqlite3_column_type(st, 3) == SQLITE_NULL;
+    m.average = sqlite3_column_double(st, 3);
+    m.samplesNull = sqlite3_column_type(st, 4) == SQLITE_NULL;
+    m.samples = static_cast<int16_t>(sqlite3_column_int(st, 4));
+    m.seal = sqlite3_column_int64(st, 5);
+    batch.highestMinute = std::max(batch.highestMinute, m.minute);
+    batch.minutes.push_back(m);
+}
+
+// The minute rows of seals lo+1..hi that a later seal replaced: they have left the table
+// (Minute_Replaced keeps them).
+int64_t ReplacedSince(sqlite3* raw, int64_t lo, int64_t hi) {
+    if (!seal_sql::HasTable(raw, kMinuteReplacedTable)) return 0;
+    Stmt q(raw, std::string("SELECT count(*) FROM ") + kMinuteReplacedTable +
+                    " WHERE Old_Seal_No > ?1 AND Old_Seal_No <= ?2");
+    q.Bind(1, lo);
+    q.Bind(2, hi);
+    return q.Next() ? sqlite3_column_int64(q.get(), 0) : 0;
+}
+
 bool IsDigits(const std::string& s, size_t at, size_t n) {
     if (s.size() < at + n) return false;
     for (size_t i = at; i < at + n; ++i)
@@ -143,45 +171,22 @@ SealBatch ReadSealBatch(const std::string& path, int64_t after, int64_t maxRows,
     }
     const int64_t lo = after, hi = batch.last;
 
+    int64_t expected = 0;
+    bool searchAll = false;
     if (seal_sql::HasTable(raw, kMinuteTable)) {
-        // Rows a later seal replaced have left the table (Minute_Replaced keeps them).
-        int64_t gone = 0;
-        if (seal_sql::HasTable(raw, kMinuteReplacedTable)) {
-            Stmt q(raw, std::string("SELECT count(*) FROM ") + kMinuteReplacedTable +
-                            " WHERE Old_Seal_No > ?1 AND Old_Seal_No <= ?2");
-            q.Bind(1, lo);
-            q.Bind(2, hi);
-            if (q.Next()) gone = sqlite3_column_int64(q.get(), 0);
-        }
-        const int64_t expected = expectedMinutes - gone;
-        for (int pass = 0; pass < 2; ++pass) {
-            batch.minutes.clear();
-            Stmt q(raw, std::string("SELECT Minute_Utc, Sensor_No, Utc_Offset, Minute_Avg, Samples, Seal_No FROM ") +
-                            kMinuteTable + " WHERE Minute_Utc >= ?1 AND Seal_No > ?2 AND Seal_No <= ?3");
-            q.Bind(1, pass == 0 ? minuteFrom : INT64_MIN);
+        expected = expectedMinutes - ReplacedSince(raw, lo, hi);
+        // The rows of the batch's seals normally lie together from the newest minute shipped
+        // on, in key order: read from there and stop once all are found.
+        if (expected > 0) {
+            Stmt q(raw, std::string("SELECT ") + kMinuteSelect + " FROM " + kMinuteTable +
+                            " WHERE Minute_Utc >= ?1 AND Seal_No > ?2 AND Seal_No <= ?3 ORDER BY Minute_Utc, Sensor_No");
+            q.Bind(1, minuteFrom);
             q.Bind(2, lo);
             q.Bind(3, hi);
-            while (q.Next()) {
-                sqlite3_stmt* st = q.get();
-                SealedMinute m;
-                m.minute = sqlite3_column_int64(st, 0);
-                m.sensor = static_cast<int16_t>(sqlite3_column_int(st, 1));
-                m.offsetNull = sqlite3_column_type(st, 2) == SQLITE_NULL;
-                m.utcOffset = static_cast<int16_t>(sqlite3_column_int(st, 2));
-                m.averageNull = sqlite3_column_type(st, 3) == SQLITE_NULL;
-                m.average = sqlite3_column_double(st, 3);
-                m.samplesNull = sqlite3_column_type(st, 4) == SQLITE_NULL;
-                m.samples = static_cast<int16_t>(sqlite3_column_int(st, 4));
-                m.seal = sqlite3_column_int64(st, 5);
-                batch.highestMinute = std::max(batch.highestMinute, m.minute);
-                batch.minutes.push_back(m);
-            }
-            if (static_cast<int64_t>(batch.minutes.size()) >= expected || pass == 1) break;
+            while (static_cast<int64_t>(batch.minutes.size()) < expected && q.Next())
+                AddMinute(batch, q.get());
         }
-        if (static_cast<int64_t>(batch.minutes.size()) != expected)
-            throw VbError(3343, "seals " + std::to_string(lo + 1) + "-" + std::to_string(hi) + " wrote " +
-                                    std::to_string(expected) + " minute rows the file holds, " +
-                                    std::to_string(batch.minutes.size()) + " found");
+        searchAll = static_cast<int64_t>(batch.minutes.size()) < expected;
     }
     if (seal_sql::HasTable(raw, kMinuteReplacedTable)) {
         Stmt q(raw, std::string("SELECT Seal_No, Old_Seal_No, ") + seal_form::kMinuteColumns + " FROM " +
@@ -217,6 +222,45 @@ SealBatch ReadSealBatch(const std::string& path, int64_t after, int64_t maxRows,
         }
     }
     db.Close();
+    if (searchAll) {
+        // Some rows lie before the newest minute shipped (held through a store failure, or a
+        // minute stored again): the whole table is searched, an hour of minutes per open so
+        // that no open keeps the program's commit waiting.
+        batch.minutes.clear();
+        batch.highestMinute = 0;
+        int64_t first = 0, last = -1;
+        {
+            Database d = OpenReadOnly(path);
+            Stmt q(RawHandle(d), std::string("SELECT min(Minute_Utc), max(Minute_Utc) FROM ") + kMinuteTable);
+            if (q.Next() && sqlite3_column_type(q.get(), 0) != SQLITE_NULL) {
+                first = sqlite3_column_int64(q.get(), 0);
+                last = sqlite3_column_int64(q.get(), 1);
+            }
+            d.Close();
+        }
+        for (int64_t from = first; from <= last; from += 60) {
+            Database d = OpenReadOnly(path);
+            Stmt q(RawHandle(d), std::string("SELECT ") + kMinuteSelect + " FROM " + kMinuteTable +
+                                     " WHERE Minute_Utc >= ?1 AND Minute_Utc < ?2 AND Seal_No > ?3 AND Seal_No <= ?4");
+            q.Bind(1, from);
+            q.Bind(2, from + 60);
+            q.Bind(3, lo);
+            q.Bind(4, hi);
+            while (q.Next())
+                AddMinute(batch, q.get());
+            d.Close();
+        }
+        // A row found and then replaced by a later seal between two opens would be counted
+        // twice: the count is taken again, and a batch that does not add up is read again
+        // next round.
+        Database d = OpenReadOnly(path);
+        expected = expectedMinutes - ReplacedSince(RawHandle(d), lo, hi);
+        d.Close();
+    }
+    if (static_cast<int64_t>(batch.minutes.size()) != expected)
+        throw VbError(3343, "seals " + std::to_string(lo + 1) + "-" + std::to_string(hi) + " wrote " +
+                                std::to_string(expected) + " minute rows the file holds, " +
+                                std::to_string(batch.minutes.size()) + " found");
     return batch;
 }
 

@@ -160,8 +160,16 @@ void UpgradeSchema(PgConnection& db, int target) {
 
 void EnsureMonthPartition(PgConnection& db, int month) {
     const std::string name = "minute_row_" + std::to_string(month);
-    const PgRows exists = db.Query("SELECT to_regclass($1) IS NOT NULL", {name});
-    if (exists.at(0, 0) == "t") return;
+    const PgRows state = db.Query(
+        "SELECT to_regclass($1) IS NOT NULL, EXISTS (SELECT 1 FROM pg_inherits WHERE inhrelid = to_regclass($1) "
+        "AND inhparent = 'minute_row'::regclass)",
+        {name});
+    if (state.at(0, 1) == "t") return;
+    if (state.at(0, 0) == "t")
+        // Rows of a month taken out to be archived: shipping more of them would need it back.
+        throw PgError("the minute rows of " + std::to_string(month) + " were detached (" + name +
+                          "); attach the table again to ship that month's rows",
+                      false);
     const int next = month % 100 == 12 ? (month / 100 + 1) * 100 + 1 : month + 1;
     db.Exec("BEGIN");
     try {

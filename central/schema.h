@@ -27,7 +27,8 @@ int SchemaVersion(PgConnection& db);
 // Two tools upgrading at once are serialised by an advisory lock.
 void UpgradeSchema(PgConnection& db, int target = kSchemaVersion);
 
-// The partition of the minute rows of `month` (yyyymm), made when missing.
+// The partition of the minute rows of `month` (yyyymm), made when missing. Raises when the
+// month's table is there but detached: its rows wait until it is attached again.
 void EnsureMonthPartition(PgConnection& db, int month);
 // The months that have a partition, oldest first.
 std::vector<int> AttachedMonths(PgConnection& db);

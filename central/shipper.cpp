@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <future>
 
 #include "central/month_reader.h"
@@ -120,12 +122,29 @@ int Shipper::FileId(const std::string& name, int month, const std::string& first
     return std::stoi(r.at(0, 0));
 }
 
+namespace {
+// The file's size and last change (nanoseconds), read before it is opened: a commit after
+// that changes them and the file is read again next round.
+std::pair<int64_t, int64_t> Stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {-1, -1};
+    return {static_cast<int64_t>(st.st_size),
+            static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+} // namespace
+
 void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::atomic<bool>* stop) {
+    const auto stamp = Stamp(file.path);
+    if (auto it = shippedWhole_.find(file.path); it != shippedWhole_.end() && it->second == stamp) return;
+    shippedWhole_.erase(file.path);
     const FileState state = ReadFileState(file.path);
     if (state.lastSeal == 0) return; // nothing sealed: nothing to ship
     int64_t shipped = 0;
     const int fileId = FileId(file.name, file.month, HexText(state.firstLink.data(), 32), shipped);
-    if (shipped >= state.lastSeal) return;
+    if (shipped >= state.lastSeal) {
+        shippedWhole_[file.path] = stamp;
+        return;
+    }
     EnsureMonthPartition(*db_, file.month);
     // Where the next seals' minute rows are looked for first: from the newest minute
     // shipped (rows held through a store failure and written late lie before it, and are
@@ -267,6 +286,7 @@ void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::a
         out.auditRows += b.auditRows;
         if (afterBatch) afterBatch();
     }
+    if (shipped >= state.lastSeal) shippedWhole_[file.path] = stamp;
 }
 
 ShipOutcome Shipper::Round(const std::atomic<bool>* stop) {
@@ -292,6 +312,7 @@ ShipOutcome Shipper::Round(const std::atomic<bool>* stop) {
     } catch (...) {
         out.error = ErrorText();
         db_.reset(); // a new connection next round, whatever state this one is in
+        shippedWhole_.clear(); // and every file checked against the server's marks again
         if (behindSince_ == 0) behindSince_ = caughtUp_ ? caughtUp_ : began;
     }
     return out;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -23,7 +25,9 @@ struct ShipSettings {
     std::string configFile;  // the station's configuration (VelmoraII.mdb); "" = none
     std::string conninfo;
     std::string station;
-    int64_t batchRows = 200000; // minute rows of one batch, at most (one seal more when a seal holds more)
+    // Minute rows of one batch, at most (one seal more when a seal holds more): one read of
+    // the month file, so it bounds how long the program's commit can wait for it.
+    int64_t batchRows = 50000;
 };
 
 struct ShipOutcome {
@@ -65,6 +69,9 @@ class Shipper {
     std::time_t shippedThrough_ = 0;
     std::time_t behindSince_ = 0;
     std::time_t caughtUp_ = 0; // when a round last ended with everything shipped
+    // Files shipped whole, by path, with their size and change time then: a file that has
+    // not changed since is not opened again (a station keeps years of month files).
+    std::map<std::string, std::pair<int64_t, int64_t>> shippedWhole_;
 };
 
 // "\\x0a1b...": a link as a bytea literal of COPY text form.

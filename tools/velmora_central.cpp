@@ -1,23 +1,40 @@
 // velmora-central report --conninfo <conninfo> --station <name> --shift <1-4> --date <yyyy-mm-dd>
+//                       [--pdf <file> | --csv <file>]
+// velmora-central months --conninfo <conninfo>
+// velmora-central detach --conninfo <conninfo> --month <yyyymm>
 // Prints a station's shift report from the central database, line for line as the station
 // prints it (the same lines, built by the same code from the central copy of its records
-// and minute rows). Run it under the station's time zone (TZ). Exit status: 0 printed,
-// 1 the database could not be read, 2 bad arguments.
+// and minute rows), or writes it as the station's report window exports it: the printed
+// pages as PDF, the records as CSV. Run it under the station's time zone (TZ).
+// `months` lists the months whose minute rows are attached (one partition each); `detach`
+// takes a month's partition out of the minute rows, kept as a table of its own
+// (minute_row_yyyymm) to archive or drop. Exit status: 0 done, 1 the database could not be
+// read or written or the file not written, 2 bad arguments.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "central/central_report.h"
+#include "central/schema.h"
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "runtime/oledate.h"
 #include "views/report_lines.h"
 
+#ifdef VELMORA_CENTRAL_EXPORT
+#include <QGuiApplication>
+
+#include "ui/report/report_export.h"
+#endif
+
 namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: velmora-central report --conninfo <conninfo> --station <name> --shift <1-4> "
-                         "--date <yyyy-mm-dd>\n");
+                         "--date <yyyy-mm-dd> [--pdf <file> | --csv <file>]\n"
+                         "       velmora-central months --conninfo <conninfo>\n"
+                         "       velmora-central detach --conninfo <conninfo> --month <yyyymm>\n");
     return 2;
 }
 
@@ -26,12 +43,32 @@ int Usage() {
 int main(int argc, char** argv) {
     using namespace velmora;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 3 && (args[0] == "months" || args[0] == "detach") && args[1] == "--conninfo") {
+        const bool detach = args[0] == "detach";
+        if (detach ? !(args.size() == 5 && args[3] == "--month" && args[4].size() == 6 &&
+                       args[4].find_first_not_of("0123456789") == std::string::npos)
+                   : args.size() != 3)
+            return Usage();
+        try {
+            central::PgConnection db(args[2]);
+            if (detach) {
+                central::DetachMonth(db, std::stoi(args[4]));
+            } else {
+                for (int month : central::AttachedMonths(db))
+                    std::printf("%d\n", month);
+            }
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora-central: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.empty() || args[0] != "report") return Usage();
-    std::string conninfo, station, shiftText, dateText;
+    std::string conninfo, station, shiftText, dateText, pdf, csv;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string* v = a == "--conninfo" ? &conninfo : a == "--station" ? &station : a == "--shift" ? &shiftText
-                       : a == "--date" ? &dateText : nullptr;
+                       : a == "--date" ? &dateText : a == "--pdf" ? &pdf : a == "--csv" ? &csv : nullptr;
         if (!v || i + 1 >= args.size()) return Usage();
         *v = args[++i];
     }
@@ -39,6 +76,13 @@ int main(int argc, char** argv) {
     if (conninfo.empty() || station.empty() || shiftText.size() != 1 || shiftText[0] < '1' || shiftText[0] > '4' ||
         std::sscanf(dateText.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
         return Usage();
+    if (!pdf.empty() && !csv.empty()) return Usage();
+#ifndef VELMORA_CENTRAL_EXPORT
+    if (!pdf.empty() || !csv.empty()) {
+        std::fprintf(stderr, "velmora-central: built without the windows: text only\n");
+        return 2;
+    }
+#endif
     try {
         central::PgConnection db(conninfo);
         const central::StationSettings settings = central::ReadStationSettings(db, station);
@@ -51,7 +95,19 @@ int main(int argc, char** argv) {
         SetPlaces();
         const ReportQuery q = central::ReadCentralReport(db, station, static_cast<int16_t>(shiftText[0] - '0'),
                                                          MakeDate(y, m, d));
-        for (const ReportLine& line : ReportLines(settings.clientName, q))
+        const std::vector<ReportLine> lines = ReportLines(settings.clientName, q);
+#ifdef VELMORA_CENTRAL_EXPORT
+        if (!pdf.empty() || !csv.empty()) {
+            // The pages are laid out with the fonts of a GUI session, offscreen.
+            if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            int qtArgc = 1;
+            QGuiApplication app(qtArgc, argv);
+            if (!pdf.empty()) ui::ExportPdf(pdf, lines);
+            else ui::ExportCsv(csv, q.records, GeneralSetup.Units);
+            return 0;
+        }
+#endif
+        for (const ReportLine& line : lines)
             std::printf("%s\n", line.text.c_str());
         return 0;
     } catch (const std::exception& e) {

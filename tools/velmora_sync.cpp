@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
 
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
-    int wait = 2;
+    int wait = 5;
     for (;;) {
         const central::ShipOutcome out = shipper.Round(&g_stop);
         writeStatus(out.error);
@@ -120,11 +120,11 @@ int main(int argc, char** argv) {
             if (out.error != lastError) Stamp(out.error.c_str());
             lastError = out.error;
             if (once) return 1;
-            wait = std::min(wait * 2, 60);
+            wait = std::min(wait * 2, 60); // 10, 20, 40, 60 seconds
         } else {
             if (!lastError.empty()) Stamp("shipping again");
             lastError.clear();
-            wait = 2;
+            wait = 5; // rows are sealed once a minute: a few seconds after is soon enough
             if (once) return out.complete ? 0 : 1;
         }
         if (g_stop.load()) return 0;

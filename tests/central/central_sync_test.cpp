@@ -15,7 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "central/alarm_lines.h"
 #include "central/central_report.h"
+#include "central/month_reader.h"
 #include "central/pg.h"
 #include "central/schema.h"
 #include "db/audit_row.h"
@@ -396,6 +398,10 @@ TEST_F(CentralSync, AWrongPasswordIsOneLineAndShippingResumesOnceItIsRight) {
         return r.Found && r.Status.LastError.empty() && !r.Status.ShippedThroughUtc.empty() &&
                r.Status.BehindSinceUtc.empty();
     }));
+    // Running on, it ships what the station seals next (the file it shipped whole changed).
+    StoreMinutes(11, 14);
+    const std::string newest = FormatUtcInstant(UtcOfLocal(day_ + 14 * kMinute + 65.0 / 86400));
+    EXPECT_TRUE(waitFor([&] { return ReadCentralStatus(a + "/VelmoraII.central").Status.ShippedThroughUtc == newest; }));
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -410,7 +416,7 @@ TEST_F(CentralSync, AWrongPasswordIsOneLineAndShippingResumesOnceItIsRight) {
     EXPECT_NE(lines[1].find("shipping again"), std::string::npos) << lines[1];
 }
 
-TEST_F(CentralSync, AMonthFileSetAsideKeepsItsRowsAndTheNewFileShipsBesideIt) {
+TEST_F(CentralSync, AMonthFileSetAsideOrAMonthDetachedLosesNothing) {
     const std::string a = NewStation();
     Run(1, day_);
     StoreMinutes(0, 8);
@@ -424,6 +430,23 @@ TEST_F(CentralSync, AMonthFileSetAsideKeepsItsRowsAndTheNewFileShipsBesideIt) {
     EXPECT_EQ(Sync(a, "North"), 0);
     ExpectCentralEqualsStation(a, "North");
     EXPECT_EQ(server_.Psql("SELECT count(*) FROM month_file", db_), "2\n");
+
+    // Keeping the month elsewhere is one partition taken out: its rows leave the minute rows
+    // whole, into a table of their own.
+    const std::string tool = VELMORA_BUILD_DIR "/velmora-central ";
+    const std::string rows = server_.Psql("SELECT count(*) FROM minute_row", db_);
+    EXPECT_EQ(std::system((tool + "detach --conninfo " + Quote(conninfo_) + " --month 200403").c_str()), 0);
+    EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_row", db_), "0\n");
+    EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_row_200403", db_), rows);
+    EXPECT_NE(std::system((tool + "detach --conninfo " + Quote(conninfo_) + " --month 200403 2>/dev/null").c_str()), 0);
+    // Rows of that month sealed later wait, with the reason, until it is back.
+    StoreMinutes(21, 22);
+    std::string err;
+    EXPECT_EQ(Sync(a, "North", "", &err), 1);
+    EXPECT_NE(err.find("detached"), std::string::npos) << err;
+    server_.Psql("ALTER TABLE minute_row ATTACH PARTITION minute_row_200403 FOR VALUES FROM (200403) TO (200404)", db_);
+    EXPECT_EQ(Sync(a, "North"), 0);
+    ExpectCentralEqualsStation(a, "North");
 }
 
 TEST_F(CentralSync, ADatabaseOfThePreviousSchemaIsUpgradedKeepingItsRows) {
@@ -488,6 +511,33 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     printed << in.rdbuf();
     EXPECT_EQ(printed.str(), lines);
 
+#ifdef VELMORA_CENTRAL_EXPORT
+    // As the report window exports it: PDF pages holding the lines, CSV a row per record.
+    const std::string pdf = a + "/central.pdf", csv = a + "/central.csv";
+    for (const std::string& form : {"--pdf " + Quote(pdf), "--csv " + Quote(csv)}) {
+        const std::string exportCmd = VELMORA_BUILD_DIR "/velmora-central report --conninfo " + Quote(conninfo_) +
+                                      " --station North --shift 2 --date 2004-03-05 " + form;
+        EXPECT_EQ(std::system(exportCmd.c_str()), 0) << form;
+    }
+    ASSERT_EQ(std::system(("pdftotext -layout " + Quote(pdf) + " " + Quote(a + "/pdf.txt")).c_str()), 0);
+    std::ifstream pdfText(a + "/pdf.txt");
+    std::stringstream pages;
+    pages << pdfText.rdbuf();
+    for (const auto& l : ReportLines(GeneralSetup.ClientName, station)) {
+        // The text without the spaces around it, which the PDF's text does not keep.
+        const size_t first = l.text.find_first_not_of(' '), last = l.text.find_last_not_of(' ');
+        if (first != std::string::npos) {
+            EXPECT_NE(pages.str().find(l.text.substr(first, last - first + 1)), std::string::npos) << l.text;
+        }
+    }
+    std::ifstream csvIn(csv);
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(csvIn, row);)
+        rows.push_back(row);
+    ASSERT_EQ(rows.size(), 4u); // the header and three records
+    EXPECT_NE(rows[1].find("S1"), std::string::npos) << rows[1];
+#endif
+
     // Another shift of that day, and a day with nothing, read as empty.
     central::PgConnection db(conninfo_);
     EXPECT_EQ(central::ReadCentralReport(db, "North", 3, day_).status, ReportStatus::NoRecords);
@@ -499,6 +549,41 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
 
 namespace velmora {
 namespace {
+
+TEST(CentralNames, MonthFilesAndFilesSetAsideAreKnownByTheirMonth) {
+    const struct {
+        const char* name;
+        int month;
+    } cases[] = {{"Vl2026_03.mdb", 202603},
+                 {"VL2026_12.MDB", 202612},
+                 {"Vl2026_03.mdb.damaged-20261213-081500", 202603},
+                 {"Vl2026_03.mdb-journal", 0},
+                 {"Vl2026_03.mdb.damaged-20261213-081500-journal", 0},
+                 {"Vl2026_13.mdb", 0},
+                 {"Vl26_03.mdb", 0},
+                 {"VelmoraII.mdb", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(central::MonthOfFileName(c.name), c.month) << c.name;
+}
+
+TEST(CentralAlarmLines, LinesOfBothWidthsParseAndDamagedOnesDoNot) {
+    const auto now = central::ParseAlarmLine(
+        "2026-03-29T02:10:00+02:00\t7\tNH3 East\tShift 2\tSTEL\t31.5\t25\tALARM\tLimit reached\t2\toperator\t-\t-");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->sensor, 7);
+    EXPECT_EQ(now->figure, "STEL");
+    EXPECT_EQ(now->event, "Limit reached");
+    EXPECT_EQ(now->level, "2");
+    EXPECT_EQ(now->reason, ""); // "-" is none
+    const auto old = central::ParseAlarmLine("2004-03-05T07:02:00Z\t1\tS1\t-\tCeiling\t50\t40\tACKNOWLEDGED (Level 2)");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->event, "");
+    EXPECT_EQ(old->state, "ACKNOWLEDGED (Level 2)");
+    for (const char* bad : {"", "damaged line", "2004-03-05T07:02:00Z\t1\tS1\t-\tCeiling\t50\t40",
+                            "2004-03-05 07:02:00\t1\tS1\t-\tCeiling\t50\t40\tALARM",
+                            "2004-03-05T07:02:00Z\tx1\tS1\t-\tCeiling\t50\t40\tALARM"})
+        EXPECT_FALSE(central::ParseAlarmLine(bad)) << bad;
+}
 
 TEST(CentralConninfo, OnlyAGivenPasswordCounts) {
     const struct {
