@@ -418,7 +418,8 @@ void FrmReport::ExportClicked() {
         try {
             bool whole = false;
             if (csv) {
-                whole = ExportCsv(path.toStdString(), records, GeneralSetup.Units, step, asOf);
+                whole = ExportCsv(path.toStdString(), records, GeneralSetup.Units, step, asOf,
+                                  SealLineTexts(lines));
             } else {
                 whole = ExportPdf(path.toStdString(), lines, step);
             }
