@@ -2,6 +2,8 @@
 // 1024 records, and the minute history of every sensor from an hour before the reported
 // occurrence to an hour after it): UpdateReport, which reads the day's 1024 records with
 // their minutes and builds the grid's 10,244 rows, and the same report written as a PDF.
+// Every occurrence of the month carries its own seal, as the store leaves them, so the
+// report's seal line is looked up in a chain of the month's length.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include "db/config_db.h"
 #include "db/dao/dao.h"
 #include "db/minute_history.h"
+#include "db/seal.h"
 #include "db/store.h"
 #include "db/store_file.h"
 #include "engine/paths.h"
@@ -53,6 +56,20 @@ void StoreMinutes(const std::string& file, double first, int count) {
     }
 }
 
+// Seals each occurrence of the month in the order they ran, one seal each, as the store
+// does at the last minute it writes them.
+void SealOccurrences(const std::string& file) {
+    Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, false, kStoreConnect);
+    for (int day = 1; day <= kDays; ++day)
+        for (int16_t s = 1; s <= 4; ++s) {
+            Shifts[s].StartTime = bench::MonthShiftStart(2004, 1, day, s);
+            MinuteSeal seal;
+            seal.Begin(db, {});
+            seal.Finish(db, {s});
+        }
+    db.Close();
+}
+
 class ReportSite {
   public:
     ReportSite() {
@@ -65,6 +82,7 @@ class ReportSite {
         GeneralSetup.DecimalPlaces = 2;
         SetPlaces();
         const std::string file = bench::MakeStoreMonth(2004, 1, kDays, kSensors);
+        SealOccurrences(file);
         // Shift 1 of the last day runs 00:00 to 06:00.
         StoreMinutes(file, bench::MonthShiftStart(2004, 1, kDays, 1) - 1.0 / 24, 8 * 60);
         window_.Open(MakeDate(2004, 1, kDays), 1);
@@ -94,8 +112,11 @@ void BM_ReportBuild(benchmark::State& state) {
     ui::FrmReport& f = Site().Frm();
     for (auto _ : state)
         f.UpdateReport();
-    if (f.Model().rowCount() != 4 + static_cast<int>(kRecordLines) * kSensors)
+    // The heading, the records, an empty line and the occurrence's seal line.
+    if (f.Model().rowCount() != 4 + static_cast<int>(kRecordLines) * kSensors + 2)
         state.SkipWithError("the report has the wrong number of rows");
+    const std::string seal = f.Model().Lines().empty() ? std::string() : f.Model().Lines().back().text;
+    if (seal.rfind(std::string(kSealLinePrefix) + "121 ", 0) != 0) state.SkipWithError("the report has no seal line");
     if (f.Records().empty() || !f.Records().back().standard)
         state.SkipWithError("the records have no standard figures");
     state.counters["rows"] = f.Model().rowCount();

@@ -6,8 +6,10 @@
 #include "db/dao/dao.h"
 #include "db/failure_watch.h"
 #include "db/minute_history.h"
+#include "db/seal.h"
 #include "db/store_file.h"
 #include "db/store_record.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
 
@@ -72,6 +74,31 @@ void AddStandardFigures(const Database& db, std::vector<ReportRecord>& records, 
     }
 }
 
+// The seal of each occurrence among the records, through the report's own open. A report
+// holds one occurrence, or a few when a shift started twice on the day: the records of one
+// come together, so only a change of start (or shift) starts another look-up.
+void AddSeals(const Database& db, ReportQuery& query, const char* proc) {
+    for (const ReportRecord& r : query.records) {
+        const bool known = std::any_of(query.seals.begin(), query.seals.end(), [&](const OccurrenceSeal& o) {
+            return o.shift == r.shift && o.start == r.start;
+        });
+        if (known) continue;
+        OccurrenceSeal& o = query.seals.emplace_back();
+        o.shift = r.shift;
+        o.start = r.start;
+        const bool read = Step(proc, [&] {
+            try {
+                o.seal = SealOfOccurrence(db, r.shift, r.start);
+            } catch (...) {
+                o.why = CurrentError().Description();
+                throw;
+            }
+        });
+        if (!read) continue;
+        o.status = o.seal.no > 0 ? SealStatus::Sealed : SealStatus::Unsealed;
+    }
+}
+
 } // namespace
 
 std::string GetReportCriteria(int16_t shift, double date) {
@@ -128,7 +155,9 @@ ReportQuery ReadReportRecords(const std::string& file, int16_t shift, double dat
             if (!Step(proc, [&] { rs.MoveNext(); })) break;
         }
         AddStandardFigures(db, result.records, proc);
+        AddSeals(db, result, proc);
     }
+    Step(proc, [&] { result.readAt = Now(); });
     Step(proc, [&] { rs.Close(); });
     Step(proc, [&] { db.Close(); });
     ws.Close();

@@ -616,15 +616,20 @@ void RollBack(Database& db) {
 SealRef SealOfOccurrence(const Database& db, int16_t shift, double startTime) {
     sqlite3* raw = RawHandle(db);
     SealRef seal;
-    if (!HasTable(raw, kSealTable) || !HasTable(raw, kStoreTable) || !HasColumn(raw, kStoreTable, kSealColumn))
-        return seal;
+    if (!HasTable(raw, kStoreTable) || !HasColumn(raw, kStoreTable, kSealColumn)) return seal;
     // The occurrence as the store selects it: its shift and the minute of its start.
     Stmt q(raw, std::string("SELECT max(Seal_No) FROM ") + kStoreTable + OccurrenceWhere(shift, startTime));
     if (!q.Next() || sqlite3_column_type(q.get(), 0) == SQLITE_NULL) return seal;
     seal.no = sqlite3_column_int64(q.get(), 0);
+    // Records naming a seal the chain lacks (deleted, or never written) have no seal to
+    // print: a link of zeros would pass for one, and "none" for records from before sealing.
+    const VbError missing(kErrNoCurrentRecord,
+                          "Seal " + std::to_string(seal.no) + ", named by the records, is not in the chain.");
+    if (!HasTable(raw, kSealTable)) throw missing;
     Stmt l(raw, std::string("SELECT Link FROM ") + kSealTable + " WHERE Seal_No = ?1");
     l.Bind(1, seal.no);
-    if (l.Next()) seal.link = LinkAt(l.get(), 0);
+    if (!l.Next() || sqlite3_column_bytes(l.get(), 0) != static_cast<int>(seal.link.size())) throw missing;
+    seal.link = LinkAt(l.get(), 0);
     return seal;
 }
 

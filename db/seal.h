@@ -56,7 +56,8 @@ bool SealLinkMatches(const std::string& typed, const SealLink& link);
 
 // The seal that covers the records of shift `shift`'s occurrence starting `startTime` as
 // they are stored in `db` now: the last seal that wrote them. None (no 0) for records
-// written before sealing, or an occurrence with no records. Raises on a read failure.
+// written before sealing, or an occurrence with no records. Raises on a read failure and
+// when the records name a seal the chain does not hold.
 SealRef SealOfOccurrence(const Database& db, int16_t shift, double startTime);
 // The same, opening the occurrence's month file read-only; failures are reported under
 // "SealOfOccurrence" and give none.

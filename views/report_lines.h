@@ -1,5 +1,6 @@
 // The text of a shift report, line by line, as the report grid shows it and the printer
-// prints it: four heading lines, then ten lines per stored record.
+// prints it: four heading lines, then ten lines per stored record, then the seals that
+// pin those records.
 #pragma once
 
 #include <string>
@@ -43,7 +44,26 @@ std::string ShiftLine(const ReportRecord& record);
 // rolling STEL from the minute history) with values in ValueFormat and Units.
 void AppendRecordLines(std::vector<ReportLine>& lines, const ReportRecord& record);
 
-// The whole report of a query.
+// The seal lines that end a report with records, one per occurrence it shows:
+//   "Records sealed: 4211 3f2a-9c1e-77b0-d402"                      an ended occurrence
+//   "Records sealed: 4211 3f2a-... (as stored at 07:04, shift still running)"
+//   "Records sealed: none (stored before records were sealed)"
+//   "Records sealed: unknown (the seal could not be read: <why>)"
+// With several occurrences each line names its own ("Shift2 started Mar 05, 2004.
+// 07:01Hrs; ..."): the last seal of one occurrence does not name the records of another.
+inline constexpr const char* kSealLinePrefix = "Records sealed: ";
+std::string SealLineText(const OccurrenceSeal& occurrence, const ReportQuery& query);
+bool IsSealLine(const ReportLine& line);
+// The texts of the seal lines among `lines` (the shown report's), in their order.
+std::vector<std::string> SealLineTexts(const std::vector<ReportLine>& lines);
+
+// Whether the record's occurrence had not ended at `asOf`: the run control's running
+// occurrence of its shift, or (another station's, or this program in report-only mode)
+// one whose stop minute is not over yet. False when `asOf` is 0 (not known).
+bool InProgress(const ReportRecord& record, double asOf);
+
+// The whole report of a query: the heading, the records' lines and, after an empty line,
+// the seal lines.
 std::vector<ReportLine> ReportLines(const std::string& clientName, const ReportQuery& query);
 
 } // namespace velmora

@@ -40,11 +40,62 @@ int CountStoreFiles(const std::string& folder) {
     return n;
 }
 
+std::vector<std::string> PaperSealArguments(const std::string& typed, std::string* why) {
+    std::string text = typed.substr(0, typed.find('('));
+    const std::string lead = "records sealed:";
+    const size_t first = text.find_first_not_of(" \t");
+    if (first != std::string::npos && Lower(text.substr(first, lead.size())) == lead) text.erase(0, first + lead.size());
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    // The number first (thousands separators allowed), then the link, in groups or not.
+    std::string no, link;
+    if (!words.empty()) {
+        for (char c : words[0])
+            if (c != ',' && c != '.') no += c;
+        for (size_t i = 1; i < words.size(); ++i)
+            link += (i > 1 ? "-" : "") + words[i];
+    }
+    size_t hex = 0;
+    bool linkOk = !link.empty();
+    for (char c : link) {
+        if (std::isxdigit(static_cast<unsigned char>(c))) {
+            ++hex;
+        } else if (c != '-') {
+            linkOk = false;
+        }
+    }
+    linkOk = linkOk && hex >= 16 && hex <= 64 && hex % 2 == 0;
+    const bool noOk = !no.empty() && no.size() <= 15 && no.find_first_not_of("0123456789") == std::string::npos &&
+                      no.find_first_not_of('0') != std::string::npos;
+    if (!noOk || !linkOk) {
+        if (why)
+            *why = typed.find_first_not_of(" \t") == std::string::npos
+                       ? "Type the seal as the report prints it: its number, then its link (as in 4211 "
+                         "3f2a-9c1e-77b0-d402)."
+                       : "\"" + typed + "\" is not a seal: type its number, then its link of 16 hex digits (as "
+                                        "in 4211 3f2a-9c1e-77b0-d402).";
+        return {};
+    }
+    return {"--seal", no, link};
+}
+
 void VerifyRun::Line(std::string line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     if (line.empty()) return;
-    if (StartsWith(line, "PASS ")) {
+    // What became of a paper seal: no file's line.
+    if (StartsWith(line, "PASS seal ") || StartsWith(line, "FAIL seal ")) {
+        paperFailed_ = StartsWith(line, "FAIL");
+        paperSeal_ = line.substr(5);
+    } else if (StartsWith(line, "PASS ")) {
         ++passed_;
     } else if (StartsWith(line, "UNSEALED ")) {
         ++unsealed_;
@@ -77,6 +128,9 @@ void VerifyRun::Ended(ToolEnd how, int exitStatus, const std::string& why) {
         if (failed_ > 0) {
             result_ += firstFailure_;
             if (failed_ > 1) result_ += " (and " + std::to_string(failed_ - 1) + " more failed)";
+            if (paperFailed_) result_ += "; and " + paperSeal_;
+        } else if (paperFailed_) {
+            result_ += paperSeal_;
         } else {
             result_ += lastOther_.empty() ? tool + " ended with status 1" : lastOther_;
         }
@@ -108,16 +162,17 @@ void VerifyRun::Ended(ToolEnd how, int exitStatus, const std::string& why) {
         return;
     }
     outcome_ = VerifyOutcome::AllVerified;
+    const std::string paper = paperSeal_.empty() ? std::string() : "; " + paperSeal_;
     if (unsealed_ == 0) {
-        result_ = "All records verified: " + Files(passed_) + " passed";
+        result_ = "All records verified: " + Files(passed_) + " passed" + paper;
     } else if (passed_ == 0) {
         result_ = "No sealed records to verify: " + Files(unsealed_) +
                   (unsealed_ == 1 ? " was" : " were") +
-                  " written before records were sealed (UNSEALED) and cannot be proven unaltered";
+                  " written before records were sealed (UNSEALED) and cannot be proven unaltered" + paper;
     } else {
         result_ = "All sealed records verified: " + Files(passed_) + " passed; " + std::to_string(unsealed_) +
                   (unsealed_ == 1 ? " was" : " were") +
-                  " written before records were sealed (UNSEALED) and cannot be proven unaltered";
+                  " written before records were sealed (UNSEALED) and cannot be proven unaltered" + paper;
     }
 }
 

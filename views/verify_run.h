@@ -18,6 +18,12 @@ inline constexpr const char* kVerifyToolName = "velmora-verify";
 // report window finds month files the same way). 0 when the folder cannot be read.
 int CountStoreFiles(const std::string& folder);
 
+// The tool's arguments for a seal copied from a report ("--seal", number, link): the text as
+// typed or pasted, with or without "Records sealed:" before it and the notes in brackets
+// after it ("4211 3f2a-9c1e-77b0-d402", "Records sealed: 4,211 3F2A 9C1E 77B0 D402 (as
+// stored at 07:04, ...)"). Empty when the text holds no seal; then `why` says what to type.
+std::vector<std::string> PaperSealArguments(const std::string& typed, std::string* why);
+
 enum class VerifyOutcome {
     Running,
     AllVerified,  // every file checked passed (some may be unsealed: see ResultText)
@@ -51,7 +57,7 @@ class VerifyRun {
     std::string ProgressText() const;
     VerifyOutcome Outcome() const { return outcome_; }
     // "" while running; then "All records verified: ...", "A failure was found: ..." or
-    // "The check could not run: ...".
+    // "The check could not run: ...". With a paper seal, what became of it.
     const std::string& ResultText() const { return result_; }
 
   private:
@@ -62,6 +68,8 @@ class VerifyRun {
     int unsealed_ = 0;
     std::string firstFailure_; // the first FAIL line without its word
     std::string lastOther_;    // the last line that is no file's (the summary, an error)
+    std::string paperSeal_;    // the line about a paper seal, without its word
+    bool paperFailed_ = false;
     VerifyOutcome outcome_ = VerifyOutcome::Running;
     std::string result_;
 };

@@ -267,7 +267,16 @@ QString FrmReport::DateText() const {
 }
 
 void FrmReport::ShowLines(std::vector<ReportLine> lines) {
+    // The seal lines at the end may be longer than the report's own (a running occurrence,
+    // several occurrences): the column widens so that none is cut short, which would hide
+    // the very seal it names. Only those few lines are measured, never the records'.
+    const int standard = TwipsToPixels(static_cast<int>(kReportColumnUnits * kColumnUnitTwips), ScreenLogicalDpi());
+    int width = standard;
+    const QFontMetrics metrics(spdReport_->font());
+    for (auto it = lines.rbegin(); it != lines.rend() && (it->text.empty() || IsSealLine(*it)); ++it)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(it->text)) + 2 * metrics.averageCharWidth());
     model_->SetLines(std::move(lines));
+    spdReport_->horizontalHeader()->resizeSection(0, width);
 }
 
 void FrmReport::SetReport(int16_t shift) {
@@ -418,7 +427,8 @@ void FrmReport::ExportClicked() {
         try {
             bool whole = false;
             if (csv) {
-                whole = ExportCsv(path.toStdString(), records, GeneralSetup.Units, step, asOf);
+                whole = ExportCsv(path.toStdString(), records, GeneralSetup.Units, step, asOf,
+                                  SealLineTexts(lines));
             } else {
                 whole = ExportPdf(path.toStdString(), lines, step);
             }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -61,6 +62,8 @@ FrmVerify::FrmVerify(QWidget* parent, const QString& folder)
         prgVerify_ = built.Get<QProgressBar>("prgVerify");
         lblProgress_ = built.Get<QLabel>("lblProgress");
         lblResult_ = built.Get<QLabel>("lblResult");
+        txtSeal_ = built.Get<QLineEdit>("txtSeal");
+        cmdSeal_ = built.Get<QPushButton>("cmdSeal");
         cmdClose_ = built.Get<QPushButton>("cmdClose");
         setFixedSize(FormClientSize(kFrmVerifyLayout));
     });
@@ -77,8 +80,17 @@ FrmVerify::FrmVerify(QWidget* parent, const QString& folder)
         lblResult_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         lblResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         cmdClose_->setDefault(true);
+        txtSeal_->setPlaceholderText(QStringLiteral("4211 3f2a-9c1e-77b0-d402"));
+        txtSeal_->setMaxLength(200);
     });
     connect(cmdClose_, &QPushButton::clicked, this, [this] { Step("frmVerify.cmdClose", [&] { close(); }); });
+    connect(cmdSeal_, &QPushButton::clicked, this, [this] { CheckSealClicked(); });
+    // Enter after typing a seal checks it; with the box empty it closes, as before.
+    connect(txtSeal_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const bool typed = !text.trimmed().isEmpty();
+        cmdSeal_->setDefault(typed);
+        cmdClose_->setDefault(!typed);
+    });
 }
 
 FrmVerify::~FrmVerify() {
@@ -101,10 +113,24 @@ QString FrmVerify::ProgressText() const {
     return lblProgress_ ? lblProgress_->text() : QString();
 }
 
-void FrmVerify::Start(const QString& tool) {
+void FrmVerify::CheckSealClicked() {
+    Step("frmVerify.cmdSeal", [&] {
+        std::string why;
+        const std::vector<std::string> seal = PaperSealArguments(txtSeal_->text().toStdString(), &why);
+        if (seal.empty()) {
+            SetCaption(lblResult_, QString::fromStdString(why));
+            lblResult_->setStyleSheet(QStringLiteral("color: %1").arg(ResultColour(VerifyOutcome::CouldNotRun).name()));
+            return;
+        }
+        Start(tool_.isEmpty() ? VerifyToolPath() : tool_, seal);
+    });
+}
+
+void FrmVerify::Start(const QString& tool, const std::vector<std::string>& more) {
     constexpr const char* N = "frmVerify.Start";
     Step(N, [&] {
         Stop();
+        tool_ = tool;
         txtVerify_->clear();
         run_ = std::make_unique<VerifyRun>(CountStoreFiles(folder_.toStdString()));
         SetCaption(lblResult_, QStringLiteral("Checking the store files..."));
@@ -140,7 +166,10 @@ void FrmVerify::Start(const QString& tool) {
                        std::string(kVerifyToolName) + " could not be started: " + process_->errorString().toStdString());
             });
         });
-        process_->start(tool, {folder_}, QIODevice::ReadOnly);
+        QStringList arguments{folder_};
+        for (const std::string& a : more)
+            arguments << QString::fromStdString(a);
+        process_->start(tool, arguments, QIODevice::ReadOnly);
     });
 }
 

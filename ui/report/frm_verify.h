@@ -8,10 +8,13 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "views/verify_run.h"
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QProcess;
 class QProgressBar;
@@ -28,9 +31,12 @@ class FrmVerify final : public QDialog {
     FrmVerify(QWidget* parent, const QString& folder);
     ~FrmVerify() override;
 
-    // Counts the folder's store files, then starts `tool` on the folder and returns; the
-    // window follows the tool from the event loop.
-    void Start(const QString& tool);
+    // Counts the folder's store files, then starts `tool` on the folder (with `more`
+    // arguments after it) and returns; the window follows the tool from the event loop.
+    void Start(const QString& tool, const std::vector<std::string>& more = {});
+    // cmdSeal: the check again, confirming the seal typed in txtSeal (--seal); a text that
+    // holds no seal is answered in the result and runs nothing.
+    void CheckSealClicked();
     // Stops a running check (the tool only reads, so killing it loses nothing); what it
     // printed stays, and no result is claimed for it.
     void Stop();
@@ -52,6 +58,7 @@ class FrmVerify final : public QDialog {
     void ShowProgress();
 
     QString folder_;
+    QString tool_;
     std::unique_ptr<VerifyRun> run_;
     QProcess* process_ = nullptr;
     QLabel* lblFolder_ = nullptr;
@@ -59,6 +66,8 @@ class FrmVerify final : public QDialog {
     QProgressBar* prgVerify_ = nullptr;
     QLabel* lblProgress_ = nullptr;
     QLabel* lblResult_ = nullptr;
+    QLineEdit* txtSeal_ = nullptr;
+    QPushButton* cmdSeal_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
 };
 

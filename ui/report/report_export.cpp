@@ -108,7 +108,7 @@ std::string CsvRow(const ReportRecord& r, const std::string& units, double asOf)
 }
 
 bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,
-               const PageProgress& progress, double asOf) {
+               const PageProgress& progress, double asOf, const std::vector<std::string>& sealLines) {
     QSaveFile file;
     Open(file, path);
     std::string chunk = CsvHeader();
@@ -123,6 +123,8 @@ bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records
             }
         }
     }
+    for (const std::string& line : sealLines)
+        chunk += CsvField(line) + "\r\n";
     file.write(chunk.data(), static_cast<qint64>(chunk.size()));
     Commit(file);
     return true;

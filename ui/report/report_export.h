@@ -23,14 +23,16 @@ namespace velmora::ui {
 // at `asOf`, the time of the export (empty when it is 0). Every heading names its
 // figure's method. Values in full precision (the float's shortest text), times in ISO 8601
 // local time with the UTC offset ("2004-03-05T15:07:00+01:00"), empty where none. Text
-// cells a spreadsheet would run as a formula start with a single quote.
+// cells a spreadsheet would run as a formula start with a single quote. After the records,
+// the report's seal lines ("Records sealed: 4211 3f2a-9c1e-77b0-d402"), one cell each.
 std::string CsvHeader();
 std::string CsvRow(const ReportRecord& record, const std::string& units, double asOf = 0);
 
 // Writes the CSV file (UTF-8); `progress` is asked every few hundred records. Returns
 // false when cancelled. Raises VbError when the file cannot be written.
 bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records, const std::string& units,
-               const PageProgress& progress = {}, double asOf = 0);
+               const PageProgress& progress = {}, double asOf = 0,
+               const std::vector<std::string>& sealLines = {});
 
 // Writes the report's pages as PDF (the same pages as printing). Returns false when
 // cancelled; raises VbError when the file cannot be written.

@@ -73,15 +73,6 @@ std::string LimitsText(const LimitsReached& l, const std::string& units) {
            ", Ceiling " + LimitValue(l.ceiling, units) + ", action level " + std::to_string(l.actionLevel) + "%.";
 }
 
-bool InProgress(const ReportRecord& r, double asOf) {
-    if (asOf == 0 || r.start == 0) return false;
-    if (r.shift >= 1 && r.shift <= 4 && Shifts[r.shift].Running == 1 &&
-        DateToSeconds(Shifts[r.shift].StartTime) == DateToSeconds(r.start))
-        return true;
-    // The stop minute still belongs to the shift.
-    return r.stop != 0 && DateToSeconds(asOf) < DateToSeconds(r.stop) + 60;
-}
-
 std::string InProgressText(double asOf) {
     return "in progress, as of " + FormatDate(asOf, "hh:nn") + " " + OffsetText(LiveUtcOffset(asOf));
 }
@@ -91,7 +82,12 @@ std::vector<ReportLine> ExportReportLines(const std::vector<ReportLine>& shown,
     const size_t heading = kStatusLine + 1;
     std::vector<ReportLine> lines(shown.begin(), shown.begin() + static_cast<long>(std::min(heading, shown.size())));
     if (asOf != 0) lines.push_back({"Exported " + StampWithOffset(asOf, LiveUtcOffset(asOf)), false, true});
-    const bool laidOut = !records.empty() && shown.size() == heading + kRecordLines * records.size();
+    // What follows the records' lines: the empty line and the seal lines.
+    const size_t blocks = heading + kRecordLines * records.size();
+    const bool laidOut = !records.empty() && shown.size() >= blocks &&
+                         std::all_of(shown.begin() + static_cast<long>(blocks), shown.end(), [](const ReportLine& l) {
+                             return l.text.empty() || IsSealLine(l);
+                         });
     if (laidOut && InProgress(records[0], asOf)) {
         std::string text = InProgressText(asOf);
         text[0] = 'I';
@@ -110,6 +106,7 @@ std::vector<ReportLine> ExportReportLines(const std::vector<ReportLine>& shown,
         lines.push_back({indent + LimitsText(limits, GeneralSetup.Units)});
         if (HasLimits(limits)) lines.push_back({indent + ReachedText(limits)});
     }
+    lines.insert(lines.end(), shown.begin() + static_cast<long>(blocks), shown.end());
     return lines;
 }
 

@@ -36,17 +36,14 @@ std::string LimitsText(const LimitsReached& limits, const std::string& units);
 // "Reached: STEL limit, Ceiling action level." ("Reached: none." when nothing did.)
 std::string ReachedText(const LimitsReached& limits);
 
-// Whether the record's occurrence had not ended at `asOf`: the run control's running
-// occurrence of its shift, or (another station's, or this program in report-only mode)
-// one whose stop minute is not over yet. False when `asOf` is 0 (not known).
-bool InProgress(const ReportRecord& record, double asOf);
+// (Whether an occurrence is still running: InProgress, views/report_lines.h.)
 // "in progress, as of 02:10 +0200" (the clock's time when the export was made).
 std::string InProgressText(double asOf);
 
 // The shown report's lines with the notes of an export: after the heading, when and with
 // which UTC offset it was exported and, when its occurrence is still running, "In progress,
 // as of hh:mm +hhmm"; after each record's lines, its limits and (when it has any) what
-// reached them. Lines
+// reached them; the seal lines stay last. Lines
 // of a report without records (or laid out otherwise) get the heading notes only.
 std::vector<ReportLine> ExportReportLines(const std::vector<ReportLine>& shown,
                                           const std::vector<ReportRecord>& records, double asOf);

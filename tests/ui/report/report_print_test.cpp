@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "db/seal.h"
 #include "engine/runcontrol.h"
 #include "support/logs.h"
 #include "tests/fakes/time_zone.h"
@@ -59,7 +60,7 @@ TEST_F(ReportPrintTest, WithoutAPrinterTheReportBecomesAPdfAndTheLogSaysWhere) {
     }
     expected.push_back("VelmoraII Shift Report - " + shiftLine + " - Page 1");
     EXPECT_EQ(printed, expected);
-    EXPECT_EQ(Rows().size(), 34u);
+    EXPECT_EQ(Rows().size(), 36u);
 
     const std::string log = FileText(StatusLogPath);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -106,7 +107,7 @@ TEST_F(ReportPrintTest, ALongReportCarriesTheFooterWithItsNumberOnEveryPage) {
     RedimSensors();
     StoreOccurrence(2, MakeDate(2004, 3, 5, 15, 0, 0), MakeDate(2004, 3, 5, 23, 0, 0));
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
-    ASSERT_EQ(Rows().size(), 4u + 10u * 40u);
+    ASSERT_EQ(Rows().size(), 4u + 10u * 40u + 2u);
     const std::string pdf = Frm().PrintReport().pdf;
     const std::string text = PdfText(pdf);
     std::vector<std::string> pages;
@@ -194,7 +195,7 @@ TEST_F(AutoPrintTest, TheEndedShiftIsPrintedFromTheStoreFolderWhileTheUserLooksE
     EXPECT_NE(text.find("Sensor2: NH3 East"), std::string::npos) << text;
     // The next opening starts afresh.
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 3);
-    EXPECT_EQ(Rows().size(), 34u);
+    EXPECT_EQ(Rows().size(), 36u);
 }
 
 TEST_F(AutoPrintTest, NothingIsPrintedWithAutoPrintOff) {
@@ -288,7 +289,7 @@ TEST_F(ReportPrintTest, FileExportSavesTheShownReportWhereTheUserSays) {
     });
     Find<QAction>("mnuFileExport")->trigger();
     const std::vector<std::string> lines = SplitLines(FileText(target + ".csv"));
-    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines.size(), 5u); // the header, three records, the seal line
     EXPECT_TRUE(ui::QtUi::Shown().empty());
     // Never the program folder, which an installed program cannot write.
     EXPECT_NE(offered, folder.path());
@@ -312,6 +313,51 @@ TEST_F(ReportPrintTest, FileExportSavesTheShownReportWhereTheUserSays) {
         ui::QtUi::Shown()[0].text.toStdString().rfind("The report could not be saved as " + nowhere + ".", 0),
         0u);
     EXPECT_TRUE(reporter.Contains("frmReport.mnuFileExport.Click"));
+}
+
+// The window, the paper, the PDF and the CSV all end with the one line naming the seal
+// of the occurrence as stored: the same line, after every record.
+TEST_F(ReportPrintTest, EveryFormOfTheReportEndsWithTheSealOfItsOccurrence) {
+    const double start = MakeDate(2004, 3, 5, 7, 0, 0);
+    StoreOccurrence(1, start, MakeDate(2004, 3, 5, 15, 0, 0));
+    window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
+    const SealRef seal = SealOfOccurrence(1, start);
+    ASSERT_GT(seal.no, 0);
+    const std::string line = "Records sealed: " + SealText(seal);
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 4 + 3 * kRecordLines + 2);
+    EXPECT_EQ(rows[rows.size() - 2], "");
+    EXPECT_EQ(rows.back(), line);
+
+    // On paper and in the PDF: the last line before the page's footer.
+    const auto lastPrinted = [](const std::string& pdf) {
+        std::vector<std::string> lines = Printed(PdfText(pdf));
+        while (!lines.empty() && lines.back().rfind("VelmoraII Shift Report - ", 0) == 0)
+            lines.pop_back();
+        return lines.empty() ? std::string() : lines.back();
+    };
+    printers.mode = FakePrinters::Mode::Prints;
+    printers.paper = folder.path() + "/paper.pdf";
+    ASSERT_TRUE(Frm().PrintReport().printed);
+    EXPECT_EQ(lastPrinted(printers.paper), line);
+
+    for (const char* type : {".pdf", ".csv"}) {
+        const std::string target = folder.path() + "/exported" + type;
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            d->selectFile(QString::fromStdString(target));
+            static_cast<QDialog*>(d)->accept();
+        });
+        Find<QAction>("mnuFileExport")->trigger();
+        ASSERT_TRUE(fs::exists(target)) << type;
+        if (std::string(type) == ".pdf") {
+            EXPECT_EQ(lastPrinted(target), line);
+        } else {
+            const std::vector<std::string> csv = SplitLines(FileText(target));
+            ASSERT_EQ(csv.size(), 1 + 3 + 1u);
+            EXPECT_EQ(csv.back(), line + "\r");
+        }
+    }
+    EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
 // Screen readers and black-box tests reach every control under its caption.
@@ -348,7 +394,7 @@ TEST_F(ReportPrintTest, EveryControlIsReachableThroughAccessibility) {
     QAccessibleInterface* grid = byName["Shift report"];
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->tableInterface(), nullptr);
-    EXPECT_EQ(grid->tableInterface()->rowCount(), 34);
+    EXPECT_EQ(grid->tableInterface()->rowCount(), 36);
     QAccessibleInterface* cell = grid->tableInterface()->cellAt(3, 0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name).toStdString(),

@@ -39,13 +39,13 @@ TEST_F(ReportWindowTest, ShowsTheRecordsOfTheShiftThatStartedThatDayTenRowsEach)
     EXPECT_EQ(Frm().PathText().toStdString(), StoreFolder());
     EXPECT_EQ(Frm().SelectedShift(), 2);
     const std::vector<std::string> rows = Rows();
-    ASSERT_EQ(rows.size(), 4u + 30u);
+    ASSERT_EQ(rows.size(), 4u + 30u + 2u); // then an empty line and the seal line
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
               (std::vector<std::string>{"VelmoraII - Shift Report", "XYZ Corporation", "",
                                         "Shift2: Mar 05, 2004. 15:00Hrs to Mar 05, 2004. 23:00Hrs"}));
     // Sensor 3 of shift 2: base 3.2, minimum at 15:21, maximum at 15:33, STEL k at 15:00 + k h + 3 min.
     const std::string t = kTen;
-    EXPECT_EQ(std::vector<std::string>(rows.begin() + 24, rows.end()),
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 24, rows.begin() + 34),
               (std::vector<std::string>{
                   "", "Sensor3: Inlet", t + "Minimum = 3.20ppb at Mar 05, 2004. 15:21Hrs",
                   t + "Maximum = 32.00ppb at Mar 05, 2004. 15:33Hrs", t + "8 Hour Average = 6.40ppb",
@@ -57,7 +57,7 @@ TEST_F(ReportWindowTest, ShowsTheRecordsOfTheShiftThatStartedThatDayTenRowsEach)
     // Only the sensor lines are bold; the heading is centred, the records are not.
     const auto& lines = Frm().Model().Lines();
     for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].bold, i >= 4 && (i - 4) % 10 == 1) << i;
+        EXPECT_EQ(lines[i].bold, i >= 4 && i < 34 && (i - 4) % 10 == 1) << i;
         EXPECT_EQ(lines[i].centred, i == 0 || i == 1 || i == 3) << i;
     }
     // The folder shown was saved as the report path.
@@ -71,7 +71,7 @@ TEST_F(ReportWindowTest, FindsTheMonthFileWhateverItsLetterCase) {
     StoreOccurrence(1, MakeDate(2004, 3, 5, 7, 0, 0), MakeDate(2004, 3, 5, 15, 0, 0));
     fs::rename(MonthFile("2004_03"), StoreFolder() + "/vl2004_03.MDB");
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
-    EXPECT_EQ(Rows().size(), 4u + 30u);
+    EXPECT_EQ(Rows().size(), 4u + 30u + 2u);
 }
 
 TEST_F(ReportWindowTest, EveryReportWithoutRecordsLeavesTheFourHeadingRowsOnly) {
@@ -94,7 +94,7 @@ TEST_F(ReportWindowTest, EveryReportWithoutRecordsLeavesTheFourHeadingRowsOnly) 
     for (const Case& c : cases) {
         reporter.texts.clear();
         window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 2);
-        ASSERT_EQ(Rows().size(), 34u) << c.what;
+        ASSERT_EQ(Rows().size(), 36u) << c.what;
         window.Open(c.date, c.shift);
         EXPECT_EQ(Rows(),
                   (std::vector<std::string>{"VelmoraII - Shift Report", "XYZ Corporation", "", c.row4}))
@@ -121,7 +121,7 @@ TEST_F(ReportWindowTest, ARecordWithoutTimesShowsNothingAfterTheEqualsSign) {
             "UPDATE Store_Data SET Min_Time = 0, Stel_4_Time = NULL, Sensor_Name = NULL WHERE Sensor_No = 1");
     window.Open(MakeDate(2004, 3, 5, 0, 0, 0), 1);
     const std::vector<std::string> rows = Rows();
-    ASSERT_EQ(rows.size(), 34u);
+    ASSERT_EQ(rows.size(), 36u);
     EXPECT_EQ(rows[5], "Sensor1: ");
     EXPECT_EQ(rows[6], std::string(kTen) + "Minimum = ");
     EXPECT_EQ(rows[12], std::string(kTen) + "STEL Max 4 = ");
@@ -185,7 +185,7 @@ TEST_F(ReportWindowTest, TheCalendarOpensOnTheShownDayAndWantsADayBeforeOk) {
     QTest::mouseClick(cal->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     EXPECT_EQ(Frm().ReportDate(), MakeDate(2004, 3, 4));
     EXPECT_EQ(Frm().DateText().toStdString(), "Thursday, 04 Mar 2004");
-    EXPECT_EQ(Rows().size(), 34u);
+    EXPECT_EQ(Rows().size(), 36u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
 }
 
@@ -212,7 +212,7 @@ TEST_F(ReportWindowTest, SetPathReadsTheOtherFolderAtTheNextUpdateAndCancelChang
     EXPECT_EQ(Rows()[3], "File Not Found"); // not rebuilt by "Set Path" itself
 
     Find<ui::Panel3D>("pnlShift_1")->Click();
-    EXPECT_EQ(Rows().size(), 34u);
+    EXPECT_EQ(Rows().size(), 36u);
     GeneralSetup.ReportPath.clear();
     OnStart2_GetGenSetup();
     EXPECT_EQ(GeneralSetup.ReportPath, other);

@@ -4,6 +4,8 @@
 // (the test's program folder): it prints the lines it is given, a pause apart, and ends
 // as told, so every way a real run can end is played without store files to check.
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -225,6 +227,56 @@ TEST_F(VerifyWindowTest, ClosingEitherWindowStopsARunningCheck) {
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w.isNull()) << how;
+    }
+    EXPECT_EQ(reporter.texts, std::vector<std::string>{});
+}
+
+// A seal copied from a paper report: typed (or pasted whole) into the window, it is handed
+// to the tool as --seal with the folder, and what the tool found of it is the result. A text
+// that holds no seal runs nothing and says what to type. Enter checks what was typed.
+TEST_F(VerifyWindowTest, ASealTypedFromAReportIsCheckedWithTheFolder) {
+    const std::string held = "PASS seal 4,211 3f2a-9c1e-77b0-d402: held by Vl2026_01.mdb";
+    const std::string gone =
+        "FAIL seal 4,211 3f2a-9c1e-77b0-d402: no file holds it; the records it was printed for were altered";
+    const std::string typed = "Records sealed: 4211 3f2a-9c1e-77b0-d402 (as stored at 07:04, shift still running)";
+    const std::string seal = Store() + " --seal 4211 3f2a-9c1e-77b0-d402";
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::vector<std::string> lines;
+        const char* end;
+        std::vector<std::string> runs;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"the seal is held", typed, {kPass1, kPass2, kPass3, held}, kExit0, {Store(), seal},
+         "All records verified: 3 store files passed; " + held.substr(5)},
+        {"no file holds it", typed, {kPass1, kPass2, kPass3, gone}, kExit1, {Store(), seal},
+         "A failure was found: " + gone.substr(5)},
+        {"a file fails too", typed, {kPass1, kFail2, kPass3, gone}, kExit1, {Store(), seal},
+         "A failure was found: " + kFail2.substr(5) + "; and " + gone.substr(5)},
+        {"no seal typed", "4211", {kPass1, kPass2, kPass3}, kExit0, {Store()},
+         "\"4211\" is not a seal: type its number, then its link of 16 hex digits (as in 4211 "
+         "3f2a-9c1e-77b0-d402)."},
+    };
+    for (const Case& c : cases) {
+        fs::remove(RunsFile());
+        WriteTool(c.lines, c.end);
+        ui::FrmVerify* w = VerifyToTheEnd(); // the plain check, as the window opens
+        ASSERT_NE(w, nullptr) << c.what;
+        auto* box = In<QLineEdit>(w, "txtSeal");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->accessibleName(), "Seal from a report");
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromStdString(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Running(); }, 10000)) << c.what;
+        EXPECT_EQ(Window(), w) << c.what << ": Enter closed the window";
+        EXPECT_EQ(Runs(), c.runs) << c.what;
+        EXPECT_EQ(w->ResultText().toStdString(), c.result) << c.what;
+        EXPECT_EQ(In<QLabel>(w, "lblResult")->accessibleName(), w->ResultText()) << c.what;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(reporter.texts, std::vector<std::string>{});
 }
