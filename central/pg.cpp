@@ -65,8 +65,10 @@ PgConnection::PgConnection(const std::string& conninfo) {
         conn_ = nullptr;
         throw PgError("cannot connect: " + message, true);
     }
-    // Every text the tool sends is UTF-8; the server answers plain messages.
+    // Every text the tool sends is UTF-8. The server's notices ("already exists, skipping")
+    // are no failures and would only crowd the log's one line per failure.
     PQsetClientEncoding(conn_, "UTF8");
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
 }
 
 PgConnection::~PgConnection() {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 
 #include "central/month_reader.h"
 #include "central/schema.h"
+#include "central/station_config.h"
 #include "runtime/errors.h"
 
 namespace velmora::central {
@@ -135,9 +137,26 @@ void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::a
         if (!m.null(0, 0)) minuteFrom = std::stoll(m.at(0, 0));
     }
     const std::string key = Num(stationId_) + '\t' + Num(fileId) + '\t';
+    // The next batch is read from the file while the server takes the one in hand (the
+    // read and the insert each take about half of the time). A read ahead of a batch that
+    // then fails is dropped: the next round reads again from the mark.
+    std::future<SealBatch> ahead;
+    const auto readAhead = [&](int64_t after, int64_t from) {
+        const std::string path = file.path;
+        const int64_t rows = s_.batchRows;
+        return std::async(std::launch::async, [path, after, rows, from] { return ReadSealBatch(path, after, rows, from); });
+    };
+    struct Drain { // never leave the reader running past this function
+        std::future<SealBatch>& f;
+        ~Drain() {
+            if (f.valid()) f.wait();
+        }
+    } drain{ahead};
     while (shipped < state.lastSeal && !(stop && stop->load())) {
-        SealBatch b = ReadSealBatch(file.path, shipped, s_.batchRows, minuteFrom);
+        SealBatch b = ahead.valid() ? ahead.get() : ReadSealBatch(file.path, shipped, s_.batchRows, minuteFrom);
+        if (b.after != shipped) b = ReadSealBatch(file.path, shipped, s_.batchRows, minuteFrom);
         if (b.seals.empty()) break;
+        if (b.last < state.lastSeal) ahead = readAhead(b.last, std::max(minuteFrom, b.highestMinute));
         if (behindSince_ == 0 || b.seals.front().utc < behindSince_) behindSince_ = b.seals.front().utc;
 
         db_->Exec("BEGIN");
@@ -147,6 +166,8 @@ void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::a
             if (now != shipped) {
                 // Another sync of the same station moved the mark: take it from there.
                 Rollback(*db_);
+                if (ahead.valid()) ahead.wait();
+                ahead = {};
                 shipped = now;
                 continue;
             }
@@ -238,7 +259,8 @@ void Shipper::ShipFile(const MonthFileName& file, ShipOutcome& out, const std::a
         }
         shipped = b.last;
         if (b.highestMinute > 0) minuteFrom = std::max(minuteFrom, b.highestMinute);
-        shippedThrough_ = std::max<std::time_t>(shippedThrough_, b.seals.back().utc);
+        for (const auto& h : b.seals) // a clock set back seals later rows with earlier instants
+            shippedThrough_ = std::max<std::time_t>(shippedThrough_, h.utc);
         out.seals += static_cast<int64_t>(b.seals.size());
         out.minuteRows += static_cast<int64_t>(b.minutes.size());
         out.records += b.recordRows;
@@ -253,6 +275,11 @@ ShipOutcome Shipper::Round(const std::atomic<bool>* stop) {
     try {
         const std::vector<MonthFileName> files = ListMonthFiles(s_.storeFolder);
         Connect();
+        if (!s_.configFile.empty())
+            if (const auto c = ReadStationConfig(s_.configFile))
+                db_->Query("UPDATE station SET client_name = $1, units = $2, decimal_places = $3 WHERE station_id = $4 "
+                           "AND (client_name, units, decimal_places) IS DISTINCT FROM ($1, $2, $3::smallint)",
+                           {c->clientName, c->units, Num(c->decimalPlaces), Num(stationId_)});
         for (const MonthFileName& f : files) {
             if (stop && stop->load()) return out;
             ShipFile(f, out, stop);

@@ -20,6 +20,7 @@ namespace velmora::central {
 struct ShipSettings {
     std::string storeFolder; // the station's store folder (Velmora/)
     std::string alarmLog;    // the alarm log (VelmoraII.alarms); "" = none
+    std::string configFile;  // the station's configuration (VelmoraII.mdb); "" = none
     std::string conninfo;
     std::string station;
     int64_t batchRows = 200000; // minute rows of one batch, at most (one seal more when a seal holds more)

@@ -74,7 +74,11 @@ int main(int argc, char** argv) {
 
     central::ShipSettings settings;
     settings.storeFolder = store;
-    settings.alarmLog = (std::filesystem::path(store).parent_path() / "VelmoraII.alarms").string();
+    // The data folder holds the store folder, the alarm log and the configuration.
+    std::filesystem::path storePath = std::filesystem::path(store).lexically_normal();
+    if (!storePath.has_filename()) storePath = storePath.parent_path();
+    settings.alarmLog = (storePath.parent_path() / "VelmoraII.alarms").string();
+    settings.configFile = (storePath.parent_path() / "VelmoraII.mdb").string();
     settings.conninfo = conninfo;
     settings.station = station;
     if (const char* rows = std::getenv("VELMORA_SYNC_BATCH_ROWS")) settings.batchRows = std::max(1L, std::atol(rows));

@@ -15,11 +15,14 @@
 #include <sstream>
 #include <thread>
 
+#include "central/alarm_lines.h"
 #include "central/central_report.h"
+#include "central/month_reader.h"
 #include "central/pg.h"
 #include "central/schema.h"
 #include "db/audit_row.h"
 #include "db/audit_trail.h"
+#include "db/config_db.h"
 #include "db/dao/dao.h"
 #include "db/report_query.h"
 #include "db/seal.h"
@@ -258,6 +261,8 @@ class CentralSync : public ::testing::Test {
                           "stel_1, seal_no", "record"));
         EXPECT_EQ(StationRows(station, "SELECT Audit_No, Utc, Os_User, Event, Seal_No FROM Audit_Trail"),
                   central("audit_no, utc, os_user, event, seal_no", "audit_entry"));
+        EXPECT_EQ(StationRows(station, "SELECT Seal_No, Old_Seal_No, Minute_Utc, Sensor_No, Minute_Avg FROM Minute_Replaced"),
+                  central("seal_no, old_seal_no, minute_utc, sensor_no, minute_avg", "minute_replaced"));
         EXPECT_EQ(StationRows(station, "SELECT Seal_No, Utc, Prev_File, Prev_Seal_No, Link FROM Seal_Chain"),
                   central("seal_no, utc, prev_file, prev_seal_no, link", "seal"));
     }
@@ -289,12 +294,17 @@ TEST_F(CentralSync, TwoStationsShipIntoOneServerAndAResendChangesNothing) {
     ExpectCentralEqualsStation(b, "South");
     EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_row", db_), "102\n"); // 21 + 13 minutes of 3 sensors
 
-    // The station writes on; the next run ships only what is new.
+    // The station writes on, and the clock set back stores 07:03 again with other figures
+    // (a later seal replacing rows already shipped, before the newest minute shipped): the
+    // next run ships only what is new, and the replaced rows beside the new ones.
     UseStation(a);
     Run(1, day_);
     StoreMinutes(21, 25);
+    StoreMinutes(3, 3, 500);
+    ASSERT_TRUE(reporter_.texts.empty()) << reporter_.texts.front();
     EXPECT_EQ(Sync(a, "North"), 0);
     ExpectCentralEqualsStation(a, "North");
+    EXPECT_EQ(server_.Psql("SELECT count(*) FROM minute_replaced", db_), "3\n");
     const CentralStatus s = Status(a);
     EXPECT_EQ(s.BehindSinceUtc, "");
     EXPECT_EQ(s.LastError, "");
@@ -452,27 +462,63 @@ TEST_F(CentralSync, ADatabaseOfThePreviousSchemaIsUpgradedKeepingItsRows) {
 
 TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     const std::string a = NewStation();
+    GeneralSetup.ClientName = "Acme Works";
     GeneralSetup.Units = "ppm";
-    GeneralSetup.DecimalPlaces = 2;
+    GeneralSetup.DecimalPlaces = 3;
     SetPlaces();
+    CheckTableGeneralInformation();
+    SaveGenSetup();
     Run(2, day_);
     StoreMinutes(0, 40);
+    ASSERT_TRUE(reporter_.texts.empty()) << reporter_.texts.front();
     ASSERT_EQ(Sync(a, "North"), 0);
     const ReportQuery station = ReadReportRecords(GetStoreFile(day_), 2, day_, "Report");
     ASSERT_EQ(station.status, ReportStatus::Records);
-    central::PgConnection db(conninfo_);
-    const ReportQuery copy = central::ReadCentralReport(db, "North", 2, day_);
-    const auto text = [](const std::vector<ReportLine>& lines) {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            out.push_back(l.text);
-        return out;
-    };
-    const auto lines = text(ReportLines("Client", station));
-    ASSERT_EQ(lines.size(), 4u + 3 * kRecordLines);
-    EXPECT_NE(lines[4 + 9].find("8-hour TWA = "), std::string::npos) << lines[4 + 9];
-    EXPECT_EQ(text(ReportLines("Client", copy)), lines);
+    std::string lines;
+    for (const auto& l : ReportLines(GeneralSetup.ClientName, station))
+        lines += l.text + "\n";
+    ASSERT_EQ(ReportLines(GeneralSetup.ClientName, station).size(), 4u + 3 * kRecordLines);
+    EXPECT_NE(lines.find("8-hour TWA = "), std::string::npos) << lines;
+
+    // The tool, with the station's settings as shipped: the same lines.
+    const std::string out = a + "/central.txt";
+    const std::string cmd = VELMORA_BUILD_DIR "/velmora-central report --conninfo " + Quote(conninfo_) +
+                            " --station North --shift 2 --date 2004-03-05 >" + Quote(out);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream printed;
+    printed << in.rdbuf();
+    EXPECT_EQ(printed.str(), lines);
+
+#ifdef VELMORA_CENTRAL_EXPORT
+    // As the report window exports it: PDF pages holding the lines, CSV a row per record.
+    const std::string pdf = a + "/central.pdf", csv = a + "/central.csv";
+    for (const std::string& form : {"--pdf " + Quote(pdf), "--csv " + Quote(csv)}) {
+        const std::string exportCmd = VELMORA_BUILD_DIR "/velmora-central report --conninfo " + Quote(conninfo_) +
+                                      " --station North --shift 2 --date 2004-03-05 " + form;
+        EXPECT_EQ(std::system(exportCmd.c_str()), 0) << form;
+    }
+    ASSERT_EQ(std::system(("pdftotext -layout " + Quote(pdf) + " " + Quote(a + "/pdf.txt")).c_str()), 0);
+    std::ifstream pdfText(a + "/pdf.txt");
+    std::stringstream pages;
+    pages << pdfText.rdbuf();
+    for (const auto& l : ReportLines(GeneralSetup.ClientName, station)) {
+        // The text without the spaces around it, which the PDF's text does not keep.
+        const size_t first = l.text.find_first_not_of(' '), last = l.text.find_last_not_of(' ');
+        if (first != std::string::npos) {
+            EXPECT_NE(pages.str().find(l.text.substr(first, last - first + 1)), std::string::npos) << l.text;
+        }
+    }
+    std::ifstream csvIn(csv);
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(csvIn, row);)
+        rows.push_back(row);
+    ASSERT_EQ(rows.size(), 4u); // the header and three records
+    EXPECT_NE(rows[1].find("S1"), std::string::npos) << rows[1];
+#endif
+
     // Another shift of that day, and a day with nothing, read as empty.
+    central::PgConnection db(conninfo_);
     EXPECT_EQ(central::ReadCentralReport(db, "North", 3, day_).status, ReportStatus::NoRecords);
     EXPECT_EQ(central::ReadCentralReport(db, "North", 2, day_ + 40).status, ReportStatus::NoRecords);
 }
@@ -482,6 +528,41 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
 
 namespace velmora {
 namespace {
+
+TEST(CentralNames, MonthFilesAndFilesSetAsideAreKnownByTheirMonth) {
+    const struct {
+        const char* name;
+        int month;
+    } cases[] = {{"Vl2026_03.mdb", 202603},
+                 {"VL2026_12.MDB", 202612},
+                 {"Vl2026_03.mdb.damaged-20261213-081500", 202603},
+                 {"Vl2026_03.mdb-journal", 0},
+                 {"Vl2026_03.mdb.damaged-20261213-081500-journal", 0},
+                 {"Vl2026_13.mdb", 0},
+                 {"Vl26_03.mdb", 0},
+                 {"VelmoraII.mdb", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(central::MonthOfFileName(c.name), c.month) << c.name;
+}
+
+TEST(CentralAlarmLines, LinesOfBothWidthsParseAndDamagedOnesDoNot) {
+    const auto now = central::ParseAlarmLine(
+        "2026-03-29T02:10:00+02:00\t7\tNH3 East\tShift 2\tSTEL\t31.5\t25\tALARM\tLimit reached\t2\toperator\t-\t-");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->sensor, 7);
+    EXPECT_EQ(now->figure, "STEL");
+    EXPECT_EQ(now->event, "Limit reached");
+    EXPECT_EQ(now->level, "2");
+    EXPECT_EQ(now->reason, ""); // "-" is none
+    const auto old = central::ParseAlarmLine("2004-03-05T07:02:00Z\t1\tS1\t-\tCeiling\t50\t40\tACKNOWLEDGED (Level 2)");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->event, "");
+    EXPECT_EQ(old->state, "ACKNOWLEDGED (Level 2)");
+    for (const char* bad : {"", "damaged line", "2004-03-05T07:02:00Z\t1\tS1\t-\tCeiling\t50\t40",
+                            "2004-03-05 07:02:00\t1\tS1\t-\tCeiling\t50\t40\tALARM",
+                            "2004-03-05T07:02:00Z\tx1\tS1\t-\tCeiling\t50\t40\tALARM"})
+        EXPECT_FALSE(central::ParseAlarmLine(bad)) << bad;
+}
 
 TEST(CentralConninfo, OnlyAGivenPasswordCounts) {
     const struct {
