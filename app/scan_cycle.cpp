@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/audit.h"
+#include "app/central_records.h"
 #include "app/password.h"
 #include "app/shift_events.h"
 #include "db/store.h"
@@ -126,6 +127,9 @@ void TmrGeneral_Tick() {
     Step(kTick, [] { CheckPasswordTimeOut(); });
 
     if (ReportOnlyMode) return;
+
+    // Only looks: the companion's end and, once a minute, its status file. Never waits.
+    Step(kTick, [] { CentralRecordsTick(); });
 
     // Host watch: a host that cannot even be asked counts as stopped.
     if (GeneralSetup.CloseWithScada == 1) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/audit.h"
+#include "app/central_records.h"
 #include "app/password.h"
 #include "app/startup.h"
 #include "engine/records.h"
@@ -64,6 +65,8 @@ void MnuFileExit_Click() {
 void EndProgram() {
     // Written now: nothing runs after this to write it later.
     Step(kUnload, [] { NoteProgramEnd(); });
+    // velmora-sync ends with the program: SIGTERM, and SIGKILL after a short wait.
+    Step(kUnload, [] { StopCentralRecords(); });
     ReleaseProgramObjects();
     // The counts of folded reports still open would end with the process.
     Step(kUnload, [] { Reporter().Flush(true); });

@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "app/audit.h"
+#include "app/central_records.h"
 #include "app/password.h"
 #include "app/shift_events.h"
+#include "db/central_config.h"
 #include "db/config_db.h"
 #include "db/limits_db.h"
 #include "engine/alarms.h"
@@ -109,6 +111,7 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     Step(kLoad, [] { OnStart3_GetSensorSetup(); });
     Step(kLoad, [] { CheckTableSensorLimits(); });
     Step(kLoad, [] { LoadSensorLimits(); });
+    Step(kLoad, [] { LoadCentralSetup(); });
 
     if (ReportOnlyMode) {
         Step(kLoad, [&] { window.Hide(); });
@@ -138,6 +141,7 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     Step(kLoad, [&] { owed = BeginReportLedger(); });
     Step(kLoad, [] { CheckShiftRun(); });
     Step(kLoad, [&] { MakeLateReports(owed); });
+    Step(kLoad, [] { StartCentralRecords(); });
     // The first refresh above ran before any reading and before the shifts were known;
     // without this one the panel would say "No Shifts setup." until the first timed scan.
     Step(kLoad, [] { DisplayOut().UpdateSensorFrame(); });

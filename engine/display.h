@@ -31,6 +31,9 @@ struct DisplayModel {
     // "Records not stored since hh:mm" while the store fails, shown in red on the status
     // bar until a store succeeds; empty when every running shift is stored.
     std::string StoreAlarm;
+    // "Central records behind since hh:mm" while the central copy is more than a few
+    // minutes behind; empty otherwise and whenever central records are off.
+    std::string CentralAlarm;
 };
 
 extern DisplayModel Display;

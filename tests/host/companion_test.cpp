@@ -21,18 +21,23 @@
 namespace velmora::test {
 namespace {
 
-// How the stand-in behaves once started.
-constexpr const char* kRuns = "trap 'echo term >> \"$NOTES\"; exit 0' TERM\nwhile :; do sleep 0.05; done";
-constexpr const char* kIgnoresTerm = "trap '' TERM\nwhile :; do sleep 0.05; done";
-constexpr const char* kFails = "exit 1";
+// How the stand-in takes SIGTERM (set before it notes its start, so a SIGTERM sent once
+// the start is noted finds it set), and what it does once started.
+struct Behaviour {
+    const char* trap;
+    const char* body;
+};
+constexpr Behaviour kRuns{"trap 'echo term >> \"$NOTES\"; exit 0' TERM", "while :; do sleep 0.05; done"};
+constexpr Behaviour kIgnoresTerm{"trap '' TERM", "while :; do sleep 0.05; done"};
+constexpr Behaviour kFails{"", "exit 1"};
 
 class CompanionTest : public ::testing::Test {
   protected:
-    void WriteStandIn(const char* body) {
+    void WriteStandIn(const Behaviour& b) {
         std::ofstream out(Program());
-        out << "#!/bin/sh\nNOTES='" << Notes() << "'\nprintf 'start' >> \"$NOTES\"\n"
+        out << "#!/bin/sh\nNOTES='" << Notes() << "'\n" << b.trap << "\nprintf 'start' >> \"$NOTES\"\n"
             << "for a in \"$@\"; do printf ' [%s]' \"$a\" >> \"$NOTES\"; done\necho >> \"$NOTES\"\n"
-            << body << "\n";
+            << b.body << "\n";
         out.close();
         ::chmod(Program().c_str(), 0755);
     }

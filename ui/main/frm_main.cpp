@@ -365,6 +365,12 @@ void FrmMain::ShowStatusAlarms() {
     QString alarm = gas;
     if (!alarm.isEmpty() && !Display.StoreAlarm.empty()) alarm += QStringLiteral("  ");
     alarm += QString::fromStdString(Display.StoreAlarm);
+    // The central copy falling behind matters least: the records themselves are stored.
+    if (!Display.CentralAlarm.empty()) {
+        texts << QString::fromStdString(Display.CentralAlarm);
+        if (!alarm.isEmpty()) alarm += QStringLiteral("  ");
+        alarm += QString::fromStdString(Display.CentralAlarm);
+    }
     // Inside the panel's bevel and margins.
     SetCaption(pnlStoreAlarm_, FitStatusTexts(alarm, texts, pnlStoreAlarm_->fontMetrics(), pnlStoreAlarm_->width() - 6),
                alarm);

@@ -19,6 +19,7 @@
 #include "engine/ui_seam.h"
 #include "runtime/errors.h"
 #include "ui/main/frm_main.h"
+#include "ui/setup/central_tab.h"
 #include "ui/setup/frm_setup_layout.h"
 #include "ui/setup/general_tab.h"
 #include "ui/setup/limits_tab.h"
@@ -65,6 +66,7 @@ FrmSetup::FrmSetup(FrmMain* main, QWidget* parent) : QDialog(parent), main_(main
     tabs_.push_back(std::make_unique<SensorTab>(built_, self));
     tabs_.push_back(std::make_unique<ShiftTab>(built_, self));
     tabs_.push_back(std::make_unique<LimitsTab>(built_, self));
+    tabs_.push_back(std::make_unique<CentralTab>(built_, self));
     baseline_.resize(tabs_.size());
 
     connect(tabSetup_, &QTabWidget::currentChanged, this, [this](int shown) {

@@ -1,9 +1,8 @@
 // frmSetup, "VelmoraII Setup": the one window in which the operator changes the
-// configuration. Five tabs (support contact, general settings, sensors, shift times,
-// exposure limits),
-// each with its own Save, which copies that tab's values into the process-wide records
-// and writes the configuration database; the scan cycle keeps ticking behind the modal
-// window and uses the new values from its next tick on.
+// configuration. Six tabs (support contact, general settings, sensors, shift times,
+// exposure limits, central records), each with its own Save, which copies that tab's
+// values into the process-wide records and writes the configuration database; the scan
+// cycle keeps ticking behind the modal window and uses the new values from its next tick on.
 //
 // A tick may run whenever the event loop runs (a message box, a nested dialog), so no
 // Save runs the event loop between its first and last change of the records: each Save

@@ -1,4 +1,4 @@
-// frmSetup, "VelmoraII Setup": the five tabs of tabSetup with their own Save buttons and
+// frmSetup, "VelmoraII Setup": the six tabs of tabSetup with their own Save buttons and
 // the Close button below them. Text boxes and lists carry the caption of the label beside
 // them as their accessible name; the Find buttons all read "Find", so the windows give
 // each one the row's label as its accessible description.
@@ -19,6 +19,7 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"tabSetup_2", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Sensor Setup"},
     {"tabSetup_3", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Shift Setup"},
     {"tabSetup_4", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Limits"},
+    {"tabSetup_5", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Central Records"},
     {"cmdClose", ControlKind::Button, nullptr, 6480, 5640, 1200, 420, "Close"},
 
     // Support Info
@@ -148,6 +149,21 @@ inline constexpr ControlSpec kFrmSetupLayout[] = {
     {"txtAlarmTag", ControlKind::TextBox, "tabSetup_4", 2880, 2340, 3720, 300, "Send Alarm State to Tag:"},
     {"cmdAlarmTag", ControlKind::Button, "tabSetup_4", 6660, 2340, 540, 300, "Find"},
     {"cmdLimitsSave", ControlKind::Button, "tabSetup_4", 6240, 4320, 1200, 420, "Save"},
+
+    // Central Records: on or off, the connection, the station's name; each box with a
+    // line under it saying what it takes
+    {"chkCentralEnabled", ControlKind::Check, "tabSetup_5", 240, 240, 6960, 300,
+     "Send Records to the Central Database"},
+    {"lblCentralConnection", ControlKind::Label, "tabSetup_5", 240, 780, 1800, 300, "Connection:"},
+    {"txtCentralConnection", ControlKind::TextBox, "tabSetup_5", 2160, 780, 5040, 300, "Connection:"},
+    {"lblCentralConnectionNote", ControlKind::Label, "tabSetup_5", 2160, 1140, 5040, 1080,
+     "A conninfo string (host=db1 dbname=records\nuser=station) or the name of a service in the\n"
+     "service file. No password here: it belongs in the\npassword file (~/.pgpass) or the service file."},
+    {"lblCentralStation", ControlKind::Label, "tabSetup_5", 240, 2400, 1800, 300, "Station Name:"},
+    {"txtCentralStation", ControlKind::TextBox, "tabSetup_5", 2160, 2400, 5040, 300, "Station Name:"},
+    {"lblCentralStationNote", ControlKind::Label, "tabSetup_5", 2160, 2760, 5040, 780,
+     "The name this station's records carry in the\ncentral database. Keep it once records have\nbeen sent."},
+    {"cmdCentralSave", ControlKind::Button, "tabSetup_5", 6240, 4320, 1200, 420, "Save"},
 };
 // clang-format on
 

@@ -1,6 +1,7 @@
 // The application's part of ProgramStateReset: the password level and its time-out, the
 // occurrences the shift checks saw open and the audit trail's writer.
 #include "app/audit.h"
+#include "app/central_records.h"
 #include "app/password.h"
 #include "app/scan_cycle.h"
 #include "app/shift_events.h"
@@ -15,6 +16,7 @@ const ProgramStatePart kApp([] {
     ResetAuditWriter();
     LastPasswordCheck = 0;
     ForgetOpenOccurrences();
+    ResetCentralRecords();
 });
 } // namespace
 } // namespace velmora::test

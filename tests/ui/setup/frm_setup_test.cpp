@@ -50,7 +50,8 @@ TEST_F(SetupWindowTest, OptionsSetupNeedsLevelTwoAndOpensOnSupportInfo) {
     Action("mnuOptionsSetup")->trigger();
     EXPECT_TRUE(probe.Ran());
     EXPECT_EQ(tabs,
-              (std::vector<std::string>{"Support Info", "General", "Sensor Setup", "Shift Setup", "Limits"}));
+              (std::vector<std::string>{"Support Info", "General", "Sensor Setup", "Shift Setup", "Limits",
+                                        "Central Records"}));
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(supportInTabOrder);
     EXPECT_FALSE(generalInTabOrder);
