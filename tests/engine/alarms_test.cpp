@@ -495,6 +495,7 @@ TEST_F(AlarmStatesTest, AfterARestartHoldsWhoseTimeRanOutEndAndDamagedLinesAreRe
     EXPECT_EQ(SensorAlarmState(3), AlarmState::OutOfService);
     EXPECT_EQ(CountAlarms().shelved, 1);
     EXPECT_EQ(AlarmCountsText(CountAlarms()), "1 shelved, 1 out of service");
+    EXPECT_EQ(AlarmCountsText(CountAlarms(), true), "1 shelved, 1 OOS");
 }
 
 TEST_F(AlarmStatesTest, HoldsAreRefusedWithAReasonAndChangeNothing) {

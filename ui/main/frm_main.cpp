@@ -426,7 +426,9 @@ void FrmMain::ShowStatusAlarms() {
         shown = FitStatusTexts(rest, texts, metrics, width);
     } else {
         const QString store = QString::fromStdString(Display.StoreAlarm);
-        QStringList first{counts};
+        // Too long for the bar: the brief words, rather than a count cut out of the middle.
+        const QString brief = QString::fromStdString(AlarmCountsText(CountAlarms(), true));
+        QStringList first{metrics.horizontalAdvance(counts) > width ? brief : counts};
         if (!store.isEmpty()) first << store;
         const QString primary = first.join(QStringLiteral("; "));
         const QString head = primary + (gas.isEmpty() ? QString() : QStringLiteral("; "));
