@@ -1,6 +1,7 @@
-// Every minute's alarm evaluation on a full site: 1024 sensors with all three limits and
-// an alarm tag each, four running shifts, a third of the sensors in warning and a third
-// in alarm, their states sent through the simulated host's tag library.
+// Every minute's alarm evaluation on a full site: 1024 sensors with all four limits, an
+// alarm tag and an unacknowledged-alarm tag each, four running shifts, a third of the
+// sensors in warning and a third in alarm, their states sent through the simulated host's
+// tag library; and every scan's (ceilings, low limits, shelvings that end).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,16 +18,16 @@
 namespace velmora::bench {
 namespace {
 
-void BM_AlarmStates(benchmark::State& state) {
-    const auto site = HostBench::Start(state);
-    if (!site) return;
-    const int sensors = static_cast<int>(state.range(0));
-    SetUpBenchSensors(site->Library(), sensors);
+// The site above, its first minute evaluated (every state sent once).
+void SetUpAlarmSite(HostBench& site, int sensors) {
+    SetUpBenchSensors(site.Library(), sensors);
     ResetAlarms();
     SizeLimits();
     for (long n = 1; n <= sensors; ++n) {
         SensorLimits[n] = {.Av8Hr = 10, .Stel = 20, .Ceiling = 50, .ActionLevel = 50,
-                           .AlarmTag = kFirstInputTag + static_cast<int32_t>((n - 1) % kLastInputTag)};
+                           .AlarmTag = kFirstInputTag + static_cast<int32_t>((n - 1) % kLastInputTag),
+                           .LowLimit = 1, .LowActionLevel = 2,
+                           .UnackTag = kFirstInputTag + static_cast<int32_t>((n + 511) % kLastInputTag)};
         SensorRec& r = Sensors[n];
         r.Current = 10;
         // Normal, warning (8-hour average at 60 %) or alarm (STEL of shift 4 at 110 %).
@@ -37,6 +38,12 @@ void BM_AlarmStates(benchmark::State& state) {
     }
     for (long s = 1; s <= 4; ++s)
         Shifts[s].Running = 1;
+}
+
+void BM_AlarmStates(benchmark::State& state) {
+    const auto site = HostBench::Start(state);
+    if (!site) return;
+    SetUpAlarmSite(*site, static_cast<int>(state.range(0)));
 
     // The first evaluation logs every sensor that leaves normal, one line written to the
     // disk each; timed apart, as what a whole site going into alarm at once costs.
@@ -60,6 +67,28 @@ void BM_AlarmStates(benchmark::State& state) {
     ResetLimits();
 }
 BENCHMARK(BM_AlarmStates)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The scan's part, every few seconds: nothing changes, so nothing is logged or sent.
+void BM_AlarmScan(benchmark::State& state) {
+    const auto site = HostBench::Start(state);
+    if (!site) return;
+    SetUpAlarmSite(*site, static_cast<int>(state.range(0)));
+    Alarms_Minute();
+    Alarms_Scan();
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        Alarms_Scan();
+        benchmark::ClobberMemory();
+    }
+    const uint64_t allocations = AllocationCount() - before;
+    state.counters["allocs_per_iter"] =
+        state.iterations() ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0;
+    if (allocations != 0) state.SkipWithError("the timed loop allocated on the heap");
+    if (site->Reporter().count != 0) state.SkipWithError(site->Reporter().first.c_str());
+    ResetAlarms();
+    ResetLimits();
+}
+BENCHMARK(BM_AlarmScan)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velmora::bench

@@ -908,16 +908,16 @@ AlarmCounts CountAlarms() {
     return c;
 }
 
-std::string AlarmCountsText(const AlarmCounts& counts) {
+std::string AlarmCountsText(const AlarmCounts& counts, bool brief) {
     std::string text;
     const auto add = [&](int count, const char* what) {
         if (count == 0) return;
         text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
     };
     add(counts.active, "active");
-    add(counts.unacknowledged, "unacknowledged");
+    add(counts.unacknowledged, brief ? "unack." : "unacknowledged");
     add(counts.shelved, "shelved");
-    add(counts.outOfService, "out of service");
+    add(counts.outOfService, brief ? "OOS" : "out of service");
     return text;
 }
 

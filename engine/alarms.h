@@ -160,8 +160,8 @@ struct AlarmCounts {
 };
 AlarmCounts CountAlarms();
 // "2 active, 1 unacknowledged, 1 shelved, 1 out of service", leaving out the counts of 0;
-// "" when all are.
-std::string AlarmCountsText(const AlarmCounts& counts);
+// "" when all are. `brief`: "2 active, 1 unack., 1 shelved, 1 OOS", for a narrow place.
+std::string AlarmCountsText(const AlarmCounts& counts, bool brief = false);
 
 // "ALARM: 3/ H2S Digester STEL 12.40 ppm ≥ 10.00" for every sensor in alarm, joined by
 // "; "; "" when none is. A low alarm reads "Low 18.20 % ≤ 19.50".

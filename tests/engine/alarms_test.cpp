@@ -466,6 +466,14 @@ TEST_F(AlarmStatesTest, AShelvingShowsItsTimeLeftEndsByItselfAndOutlastsARestart
     EXPECT_EQ(events, (std::vector<std::string>{"ALARM|Limit reached", "SHELVED|Shelved", "SHELVED|Below limit",
                                                 "SHELVED|Restart", "SHELVED|Limit reached", "NORMAL|Shelving ended",
                                                 "ALARM|Limit reached"}));
+    // Who shelved, why and until when is in the audit trail, and so is the end.
+    std::vector<std::string> audit;
+    for (const AuditNote& note : PendingAudit())
+        audit.push_back(note.event + "|" + note.oldValue + "|" + note.newValue);
+    EXPECT_EQ(audit, (std::vector<std::string>{
+                         "Alarm shelved|ALARM|until 2026-12-13T09:30:05+00:00 (filter\tchange\nbay 3)",
+                         "Alarm shelving ended|SHELVED (filter change bay 3)|ALARM",
+                     }));
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
 }
 
@@ -495,6 +503,7 @@ TEST_F(AlarmStatesTest, AfterARestartHoldsWhoseTimeRanOutEndAndDamagedLinesAreRe
     EXPECT_EQ(SensorAlarmState(3), AlarmState::OutOfService);
     EXPECT_EQ(CountAlarms().shelved, 1);
     EXPECT_EQ(AlarmCountsText(CountAlarms()), "1 shelved, 1 out of service");
+    EXPECT_EQ(AlarmCountsText(CountAlarms(), true), "1 shelved, 1 OOS");
 }
 
 TEST_F(AlarmStatesTest, HoldsAreRefusedWithAReasonAndChangeNothing) {

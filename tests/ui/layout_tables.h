@@ -11,6 +11,7 @@
 #include "ui/access/frm_password_layout.h"
 #include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
+#include "ui/main/frm_alarm_hold_layout.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/report/frm_calendar_layout.h"
@@ -41,6 +42,8 @@ inline std::vector<NamedLayout> AllLayouts() {
         {"frmAbout", kFrmAboutLayout},
         {"frmVersion", kFrmVersionLayout},
         {"frmTrend", kFrmTrendLayout},
+        {"frmShelve", kFrmShelveLayout},
+        {"frmOutOfService", kFrmOutOfServiceLayout},
     };
 }
 

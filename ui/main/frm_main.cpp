@@ -32,6 +32,7 @@
 #include "ui/layout.h"
 #include "ui/main/alarm_view.h"
 #include "ui/main/details_grid.h"
+#include "ui/main/frm_alarm_hold.h"
 #include "ui/main/frm_main_layout.h"
 #include "ui/panel3d.h"
 #include "ui/support_info.h"
@@ -80,6 +81,11 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     BuildControls();
     BuildMenus();
+    // A sensor's own alarm actions on its line's context menu, the same items as the menu's.
+    lstSensor_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char* item : {"mnuOptionsAcknowledge", "mnuOptionsShelve", "mnuOptionsUnshelve",
+                             "mnuOptionsOutOfService", "mnuOptionsBackInService"})
+        lstSensor_->addAction(menus_.Action(item));
     RenderDisplay();
     resize(TargetSize());
 }
@@ -179,6 +185,10 @@ void FrmMain::BuildMenus() {
                   }
               }},
              {"mnuOptionsAcknowledge", [](bool) { AcknowledgeAlarms(); }},
+             {"mnuOptionsShelve", [this](bool) { OnHold(true, true); }},
+             {"mnuOptionsUnshelve", [this](bool) { OnHold(true, false); }},
+             {"mnuOptionsOutOfService", [this](bool) { OnHold(false, true); }},
+             {"mnuOptionsBackInService", [this](bool) { OnHold(false, false); }},
              {"mnuOptionsTrend",
               [this](bool) {
                   if (hooks_.openTrend) hooks_.openTrend();
@@ -202,8 +212,36 @@ void FrmMain::BuildMenus() {
          }});
 }
 
+void FrmMain::OnHold(bool shelving, bool start) {
+    const int16_t sensor = GetCurrentSensor();
+    if (sensor < 1) {
+        Ui().MessageBoxThen("Select the sensor in the list first.", shelving ? "Shelve Alarms" : "Out of Service",
+                            MsgButtons::OK, MsgIcon::Information, nullptr);
+        return;
+    }
+    if (!start) {
+        if (shelving) {
+            UnshelveSensorAlarms(sensor);
+        } else {
+            ReturnSensorToService(sensor);
+        }
+        return;
+    }
+    // The level is checked before the window asks anything, and again when it is used.
+    if (!CheckPasswordLevel(shelving ? 2 : 3, false)) return;
+    FrmAlarmHold::Open(shelving ? FrmAlarmHold::Kind::Shelve : FrmAlarmHold::Kind::OutOfService, sensor, this,
+                       [shelving, sensor](const std::string& reason, int minutes) {
+                           return shelving ? ShelveSensorAlarms(sensor, minutes, reason)
+                                           : TakeSensorOutOfService(sensor, reason);
+                       });
+}
+
 void FrmMain::ShowHiddenHelpItems() {
     menus_.SetVisible(kMenuRevealed, true);
+}
+
+QAction* FrmMain::MenuAction(const char* name) const {
+    return menus_.Action(name);
 }
 
 void FrmMain::SetLogo(const QPixmap& picture) {
@@ -287,7 +325,16 @@ void FrmMain::UpdateSensorFrame() {
         BuildSensorFrame(n, s, [](int i) { return ShiftPanelColour(Display.pnlShift[i]); });
 
     Step(tag, [&] { fraSensor_->setVisible(t.frameVisible); });
-    if (t.frameCaption) Step(tag, [&] { SetCaption(fraSensor_, QString::fromStdString(*t.frameCaption)); });
+    if (t.frameCaption) {
+        Step(tag, [&] {
+            // A held sensor is still measured: its frame says its alarms are held, and for how long.
+            const AlarmState state = SensorAlarmState(n);
+            QString caption = QString::fromStdString(*t.frameCaption);
+            if (state == AlarmState::Shelved || state == AlarmState::OutOfService)
+                caption += QStringLiteral(" \u2014 ") + QString::fromStdString(SensorAlarmNote(n));
+            SetCaption(fraSensor_, caption);
+        });
+    }
     DetailsModel& m = spdDetails_->Model();
     if (t.valueColour) Step(tag, [&] { m.SetBlockForeColor(2, 1, 2, m.MaxRows(), *t.valueColour); });
     for (int row = 1; row <= 12; ++row) {
@@ -358,22 +405,52 @@ QString FitStatusTexts(const QString& whole, const QStringList& texts, const QFo
 }
 
 void FrmMain::ShowStatusAlarms() {
-    // The gas alarms first: they matter most.
+    // The alarms counted by state, then the gas alarms (they matter most), then the store's.
+    const QString counts = QString::fromStdString(AlarmCountsText(CountAlarms()));
     const QString gas = QString::fromStdString(AlarmStatusText());
     QStringList texts = gas.isEmpty() ? QStringList() : gas.split(QStringLiteral("; "));
     if (!Display.StoreAlarm.empty()) texts << QString::fromStdString(Display.StoreAlarm);
-    QString alarm = gas;
-    if (!alarm.isEmpty() && !Display.StoreAlarm.empty()) alarm += QStringLiteral("  ");
-    alarm += QString::fromStdString(Display.StoreAlarm);
+    QString rest = gas;
+    if (!rest.isEmpty() && !Display.StoreAlarm.empty()) rest += QStringLiteral("  ");
+    rest += QString::fromStdString(Display.StoreAlarm);
     // The central copy falling behind matters least: the records themselves are stored.
-    if (!Display.CentralAlarm.empty()) {
-        texts << QString::fromStdString(Display.CentralAlarm);
-        if (!alarm.isEmpty()) alarm += QStringLiteral("  ");
-        alarm += QString::fromStdString(Display.CentralAlarm);
+    const QString central = QString::fromStdString(Display.CentralAlarm);
+    if (!central.isEmpty()) {
+        texts << central;
+        if (!rest.isEmpty()) rest += QStringLiteral("  ");
+        rest += central;
     }
-    // Inside the panel's bevel and margins.
-    SetCaption(pnlStoreAlarm_, FitStatusTexts(alarm, texts, pnlStoreAlarm_->fontMetrics(), pnlStoreAlarm_->width() - 6),
-               alarm);
+    QString alarm = counts;
+    if (!alarm.isEmpty() && !rest.isEmpty()) alarm += QStringLiteral("; ");
+    alarm += rest;
+    // Inside the panel's bevel and margins. The counts come first, whole when they fit, and
+    // records not being stored is never crowded out; the sensors' alarms take what room is
+    // left (each sensor's line in the list says its own state, the tooltip says it all).
+    const QFontMetrics metrics = pnlStoreAlarm_->fontMetrics();
+    const int width = pnlStoreAlarm_->width() - 6;
+    QString shown;
+    if (counts.isEmpty()) {
+        shown = FitStatusTexts(rest, texts, metrics, width);
+    } else {
+        const QString store = QString::fromStdString(Display.StoreAlarm);
+        // Too long for the bar: the brief words, rather than a count cut out of the middle.
+        const QString brief = QString::fromStdString(AlarmCountsText(CountAlarms(), true));
+        QStringList first{metrics.horizontalAdvance(counts) > width ? brief : counts};
+        if (!store.isEmpty()) first << store;
+        if (!central.isEmpty()) first << central;
+        const QString primary = first.join(QStringLiteral("; "));
+        const QString head = primary + (gas.isEmpty() ? QString() : QStringLiteral("; "));
+        const int room = width - metrics.horizontalAdvance(head);
+        if (metrics.horizontalAdvance(primary) > width) {
+            shown = FitStatusTexts(primary, first, metrics, width);
+        } else if (gas.isEmpty() || room < metrics.horizontalAdvance(QStringLiteral("ALARM: 12/ \u2026 \u2265 0.00"))) {
+            shown = primary;
+        } else {
+            const QStringList alarms = gas.split(QStringLiteral("; "));
+            shown = head + FitStatusTexts(gas, alarms, metrics, room);
+        }
+    }
+    SetCaption(pnlStoreAlarm_, shown, alarm);
     pnlStoreAlarm_->setToolTip(alarm);
     pnlStoreAlarm_->setHidden(alarm.isEmpty());
     if (!alarm.isEmpty()) pnlStoreAlarm_->raise();
@@ -437,6 +514,7 @@ void FrmMain::OnSurfaceMouseMove() {
 
 void FrmMain::tmrGeneral_Timer() {
     TmrGeneral_Tick();
+    Step("frmMain.Blink", [&] { BlinkUnacknowledged(*lstSensor_, ++blinkPhase_ % 2 == 0); });
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {

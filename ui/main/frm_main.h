@@ -82,6 +82,8 @@ class FrmMain : public QMainWindow {
     void SetLogo(const QPixmap& picture);
 
     MainWindowHooks& Hooks() { return hooks_; }
+    // A menu item by its objectName.
+    QAction* MenuAction(const char* name) const;
     QTimer* GeneralTimer() const { return tmrGeneral_; }
 
     // The window's outer size, which it always returns to.
@@ -107,6 +109,9 @@ class FrmMain : public QMainWindow {
     void OnShiftPanelClick(int index);
     void OnReports();
     void OnSurfaceMouseMove();
+    // Shelve (shelving) or out of service for the selected sensor: `start` opens the window
+    // asking why, else the hold ends.
+    void OnHold(bool shelving, bool start);
 
     MainWindowHooks hooks_;
 
@@ -128,6 +133,7 @@ class FrmMain : public QMainWindow {
     BuiltMenus menus_;
 
     bool keepingSize_ = false;
+    unsigned blinkPhase_ = 0;
 };
 
 } // namespace velmora::ui

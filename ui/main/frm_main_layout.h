@@ -65,6 +65,11 @@ inline constexpr MenuSpec kFrmMainMenus[] = {
     {"mnuOptionsSetup", MenuKind::Item, "mnuOptions", "&Setup", "Ctrl+S", MenuCommand::SetupForm, "frmMain.mnuOptSet.Click"},
     // Acknowledging reports its own failures.
     {"mnuOptionsAcknowledge", MenuKind::Item, "mnuOptions", "&Acknowledge Alarms", nullptr, MenuCommand::Own},
+    // The selected sensor's alarms held and let go; also on the sensor list's context menu.
+    {"mnuOptionsShelve", MenuKind::Item, "mnuOptions", "S&helve Alarms...", nullptr, MenuCommand::Own},
+    {"mnuOptionsUnshelve", MenuKind::Item, "mnuOptions", "U&nshelve Alarms", nullptr, MenuCommand::Own},
+    {"mnuOptionsOutOfService", MenuKind::Item, "mnuOptions", "Take &Out of Service...", nullptr, MenuCommand::Own},
+    {"mnuOptionsBackInService", MenuKind::Item, "mnuOptions", "&Back in Service", nullptr, MenuCommand::Own},
     {"mnuOptionsTrend", MenuKind::Item, "mnuOptions", "&Trend", nullptr, MenuCommand::Own, "frmMain.mnuOptTrend.Click"},
     {"mnuHelp", MenuKind::Menu, nullptr, "&Help"},
     {"mnuHelpHelp", MenuKind::Item, "mnuHelp", "&Help", "F1", MenuCommand::Help, "frmMain.mnuHelpHelp.Click"},
