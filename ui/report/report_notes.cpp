@@ -81,6 +81,12 @@ bool HasLimits(const LimitsReached& l) {
            (l.av8HrLimit > 0 || l.stelLimit > 0 || l.ceiling > 0 || l.lowLimit > 0 || l.lowActionLevel > 0);
 }
 
+std::string LowLimitsText(const LimitsReached& l, const std::string& units) {
+    if (!l.sensorKnown || !(l.lowLimit > 0 || l.lowActionLevel > 0)) return {};
+    return "Low limit " + LimitValue(l.lowLimit, units) + ", low action level " + LimitValue(l.lowActionLevel, units) +
+           ".";
+}
+
 std::string LimitsText(const LimitsReached& l, const std::string& units) {
     if (!l.sensorKnown) return "Limits: sensor no longer configured.";
     if (!HasLimits(l)) return "Limits: none set.";
@@ -88,11 +94,6 @@ std::string LimitsText(const LimitsReached& l, const std::string& units) {
            ", Ceiling " + LimitValue(l.ceiling, units) + ", action level " + std::to_string(l.actionLevel) + "%.";
 }
 
-std::string LowLimitsText(const LimitsReached& l, const std::string& units) {
-    if (!l.sensorKnown || !(l.lowLimit > 0 || l.lowActionLevel > 0)) return {};
-    return "Low limit " + LimitValue(l.lowLimit, units) + ", low action level " + LimitValue(l.lowActionLevel, units) +
-           ".";
-}
 
 bool InProgress(const ReportRecord& r, double asOf) {
     if (asOf == 0 || r.start == 0) return false;
