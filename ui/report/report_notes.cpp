@@ -94,7 +94,6 @@ std::string LimitsText(const LimitsReached& l, const std::string& units) {
            ", Ceiling " + LimitValue(l.ceiling, units) + ", action level " + std::to_string(l.actionLevel) + "%.";
 }
 
-
 bool InProgress(const ReportRecord& r, double asOf) {
     if (asOf == 0 || r.start == 0) return false;
     if (r.shift >= 1 && r.shift <= 4 && Shifts[r.shift].Running == 1 &&
