@@ -82,7 +82,7 @@ void DropUnusableLowLimitsAndUnackTags(const char* proc, const std::vector<bool>
     }
     for (int16_t n = 1; n <= last && n > 0; ++n) {
         const int32_t tag = unack[static_cast<size_t>(n)];
-        if (const std::string why = UnackTagProblem(n, tag); !why.empty())
+        if (const std::string why = UnackTagProblem(n, tag, SensorLimits[n].AlarmTag); !why.empty())
             NotUsed(proc, n, "Unack_Tag", std::to_string(tag), why);
         else
             SensorLimits[n].UnackTag = tag;

@@ -31,11 +31,11 @@ std::string LowActionLevelProblem(float lowLimit, float lowActionLevel) {
     return "is not above the low limit (" + Shortest(lowLimit) + ")";
 }
 
-std::string UnackTagProblem(int16_t n, int32_t tag) {
+std::string UnackTagProblem(int16_t n, int32_t tag, int32_t alarmTag) {
     if (tag == 0) return {};
     if (!IsInputTag(tag))
         return "is no input tag (" + std::to_string(kFirstInputTag) + " to " + std::to_string(kLastInputTag) + ")";
-    if (n >= 0 && n <= SensorLimits.Upper() && SensorLimits[n].AlarmTag == tag) return "is the sensor's own alarm tag";
+    if (alarmTag == tag) return "is the sensor's own alarm tag";
     const long last = std::min<long>(Sensors.Upper(), MaxSensorNumber);
     for (int m = 1; m <= last; ++m) {
         const SensorRec& s = Sensors[m];

@@ -16,7 +16,8 @@ std::string LowActionLevelProblem(float lowLimit, float lowActionLevel);
 // it must be an input tag, and no other writer may share it, or the horn would follow
 // whichever wrote last. Writers are the sensor's own alarm tag, every sensor's 8-hour
 // average and STEL tags, other sensors' alarm and unacknowledged tags; a reading tag would
-// be overwritten under its sensor. Needs Sensors and SensorLimits sized alike.
-std::string UnackTagProblem(int16_t n, int32_t tag);
+// be overwritten under its sensor. `alarmTag` is the sensor's own alarm tag (the one about
+// to be saved beside it, or the one stored).
+std::string UnackTagProblem(int16_t n, int32_t tag, int32_t alarmTag);
 
 } // namespace velmora

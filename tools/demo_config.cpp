@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "db/config_db.h"
+#include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/tag_numbers.h"
@@ -67,7 +68,12 @@ void WriteDemoConfiguration() {
             r.StelTag[s] = static_cast<int32_t>(200 + (s - 1) * 10 + n);
         }
     }
-    SaveSensorSetup();
+    // Oxygen (sensor 1) is watched for too little: the usual low alarm at 19.5 % by volume,
+    // the early warning from 20.0 % (its collector reads it in percent beside the others' ppm).
+    SizeLimits();
+    SensorLimits[1].LowLimit = 19.5f;
+    SensorLimits[1].LowActionLevel = 20.0f;
+    SaveSensorSetup(); // with the limits
 }
 
 std::string Cut(std::string_view text, size_t length) {

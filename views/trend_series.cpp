@@ -137,6 +137,7 @@ TrendSeries BuildTrendSeries(int16_t sensor, int16_t shift, const TrendOccurrenc
             if (l.Av8Hr > 0) t.limits.push_back({"8-h limit", l.Av8Hr});
             if (l.Stel > 0) t.limits.push_back({"STEL limit", l.Stel});
             if (l.Ceiling > 0) t.limits.push_back({"Ceiling", l.Ceiling});
+            if (l.LowLimit > 0) t.limits.push_back({"Low limit", l.LowLimit});
         }
     });
     if (occurrence.start == 0) return t;

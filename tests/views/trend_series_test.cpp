@@ -119,24 +119,27 @@ TEST_F(TrendSeriesTest, NothingBeforeTheFirstMinuteIsOverAndAFinishedOccurrenceE
 
 TEST_F(TrendSeriesTest, LimitLinesExactlyForTheLimitsTheSensorHas) {
     struct Case {
-        float av8Hr, stel, ceiling;
+        float av8Hr, stel, ceiling, low;
         std::vector<std::string> names;
     } cases[] = {
-        {0, 0, 0, {}},
-        {5, 0, 0, {"8-h limit"}},
-        {0, 15, 0, {"STEL limit"}},
-        {5, 15, 25, {"8-h limit", "STEL limit", "Ceiling"}},
-        {-1, 0, 25, {"Ceiling"}},
+        {0, 0, 0, 0, {}},
+        {5, 0, 0, 0, {"8-h limit"}},
+        {0, 15, 0, 0, {"STEL limit"}},
+        {5, 15, 25, 0, {"8-h limit", "STEL limit", "Ceiling"}},
+        {0, 0, 0, 19.5f, {"Low limit"}},
+        {0, 0, 0, -1, {}},
+        {-1, 0, 25, 0, {"Ceiling"}}, // last: the chart's height below goes by it
     };
     for (const Case& c : cases) {
         SensorLimits[1].Av8Hr = c.av8Hr;
         SensorLimits[1].Stel = c.stel;
         SensorLimits[1].Ceiling = c.ceiling;
+        SensorLimits[1].LowLimit = c.low;
         const TrendSeries t = BuildTrendSeries(1, 1, occurrence, {}, MakeDate(2004, 3, 5, 9, 0, 0));
         std::vector<std::string> names;
         for (const TrendLimit& l : t.limits)
             names.push_back(l.name);
-        EXPECT_EQ(names, c.names) << c.av8Hr << " " << c.stel << " " << c.ceiling;
+        EXPECT_EQ(names, c.names) << c.av8Hr << " " << c.stel << " " << c.ceiling << " " << c.low;
     }
     // The chart is tall enough for the highest limit even when the readings are low.
     EXPECT_EQ(BuildTrendSeries(1, 1, occurrence, {{M(7, 0), 2.0f}}, MakeDate(2004, 3, 5, 9, 0, 0)).Highest(),

@@ -55,16 +55,18 @@ std::string LimitField(float limit) {
 }
 
 // The sensor's limits as configured now, and how far the record's stored figures went
-// against them: its 8-hour average, its highest STEL and its maximum reading.
+// against them: its 8-hour average, its highest STEL and its maximum reading, and its
+// minimum reading against the low limits.
 std::string LimitFields(const ReportRecord& r) {
     const LimitsReached l = LimitsOf(r);
-    if (!l.sensorKnown) return ",,,,";
+    if (!l.sensorKnown) return ",,,,,,";
     const AlarmLevel reached = l.Worst();
     const char* word = reached == AlarmLevel::Alarm     ? "limit"
                        : reached == AlarmLevel::Warning ? "action level"
                                                         : "";
     return LimitField(l.av8HrLimit) + "," + LimitField(l.stelLimit) + "," + LimitField(l.ceiling) + "," +
-           std::to_string(l.actionLevel) + "," + word;
+           std::to_string(l.actionLevel) + "," + LimitField(l.lowLimit) + "," + LimitField(l.lowActionLevel) + "," +
+           word;
 }
 
 // "ended", or "in progress, as of 02:10 +0200"; empty when the time of the export is not known.
@@ -94,7 +96,7 @@ std::string CsvHeader() {
            "Stel_3 (exponential; 1/15 a minute),Stel_3_Time,Stel_4 (exponential; 1/15 a minute),Stel_4_Time,"
            "8-hour TWA (sum of minute averages / 480),"
            "Highest 15-min STEL (rolling mean of minute averages),15-min STEL end,"
-           "Av8Hr_Limit,Stel_Limit,Ceiling_Limit,Action_Level,Reached,Status\r\n";
+           "Av8Hr_Limit,Stel_Limit,Ceiling_Limit,Action_Level,Low_Limit,Low_Action_Level,Reached,Status\r\n";
 }
 
 std::string CsvRow(const ReportRecord& r, const std::string& units, double asOf) {

@@ -28,13 +28,21 @@ void AddReached(std::string& text, AlarmLevel level, const char* figure) {
     text += std::string(figure) + (level == AlarmLevel::Alarm ? " limit" : " action level");
 }
 
+// A lowest reading against the low limits as the alarms judge a reading: alarm at or below
+// the low limit, warning at or below the low action level; 0 or less is none.
+AlarmLevel LowReached(float lowest, float lowLimit, float lowActionLevel) {
+    if (lowLimit > 0 && lowest <= lowLimit) return AlarmLevel::Alarm;
+    if (lowActionLevel > 0 && lowest <= lowActionLevel) return AlarmLevel::Warning;
+    return AlarmLevel::Normal;
+}
+
 } // namespace
 
 AlarmLevel LimitsReached::Worst() const {
-    return std::max({av8Hr, stel, max});
+    return std::max({av8Hr, stel, max, low});
 }
 
-LimitsReached LimitsOf(int16_t sensor, float av8Hr, float stel, float max) {
+LimitsReached LimitsOf(int16_t sensor, float av8Hr, float stel, float max, std::optional<float> lowest) {
     LimitsReached r;
     if (sensor < 1 || sensor > SensorLimits.Upper()) return r;
     const SensorLimitsRec& l = SensorLimits[sensor];
@@ -46,12 +54,17 @@ LimitsReached LimitsOf(int16_t sensor, float av8Hr, float stel, float max) {
     r.av8Hr = LevelOf(av8Hr, l.Av8Hr, l.ActionLevel);
     r.stel = LevelOf(stel, l.Stel, l.ActionLevel);
     r.max = LevelOf(max, l.Ceiling, l.ActionLevel);
+    r.lowLimit = l.LowLimit;
+    r.lowActionLevel = l.LowActionLevel;
+    if (lowest) r.low = LowReached(*lowest, l.LowLimit, l.LowActionLevel);
     return r;
 }
 
 LimitsReached LimitsOf(const ReportRecord& record) {
     const float highestStel = *std::max_element(record.stel.begin(), record.stel.end());
-    return LimitsOf(record.sensorNo, record.av8Hr, highestStel, record.max);
+    // A record without a reading yet has no minimum time, and its minimum of 0 is no reading.
+    return LimitsOf(record.sensorNo, record.av8Hr, highestStel, record.max,
+                    record.minTime != 0 ? std::optional<float>(record.min) : std::nullopt);
 }
 
 std::string ReachedText(const LimitsReached& l) {
@@ -59,11 +72,19 @@ std::string ReachedText(const LimitsReached& l) {
     AddReached(reached, l.av8Hr, "8 Hour Average");
     AddReached(reached, l.stel, "STEL");
     AddReached(reached, l.max, "Ceiling");
+    AddReached(reached, l.low, "Low");
     return "Reached: " + (reached.empty() ? std::string("none") : reached) + ".";
 }
 
 bool HasLimits(const LimitsReached& l) {
-    return l.sensorKnown && (l.av8HrLimit > 0 || l.stelLimit > 0 || l.ceiling > 0);
+    return l.sensorKnown &&
+           (l.av8HrLimit > 0 || l.stelLimit > 0 || l.ceiling > 0 || l.lowLimit > 0 || l.lowActionLevel > 0);
+}
+
+std::string LowLimitsText(const LimitsReached& l, const std::string& units) {
+    if (!l.sensorKnown || !(l.lowLimit > 0 || l.lowActionLevel > 0)) return {};
+    return "Low limit " + LimitValue(l.lowLimit, units) + ", low action level " + LimitValue(l.lowActionLevel, units) +
+           ".";
 }
 
 std::string LimitsText(const LimitsReached& l, const std::string& units) {
@@ -104,6 +125,8 @@ std::vector<ReportLine> ExportReportLines(const std::vector<ReportLine>& shown,
         // Two lines, each as short as the report's own, so neither wraps on the page.
         const LimitsReached limits = LimitsOf(records[i]);
         lines.push_back({indent + LimitsText(limits, GeneralSetup.Units)});
+        if (const std::string low = LowLimitsText(limits, GeneralSetup.Units); !low.empty())
+            lines.push_back({indent + low});
         if (HasLimits(limits)) lines.push_back({indent + ReachedText(limits)});
     }
     lines.insert(lines.end(), shown.begin() + static_cast<long>(blocks), shown.end());

@@ -5,6 +5,7 @@
 // their texts; only these notes are added.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,26 +15,33 @@
 
 namespace velmora::ui {
 
-// The limits of `sensor` as configured now and how far three figures went against them:
-// an 8-hour average, a STEL and a highest reading (or minute average).
+// The limits of `sensor` as configured now and how far the figures went against them: an
+// 8-hour average, a STEL and a highest reading (or minute average) against the limits,
+// and the lowest reading (or minute average), when there is one, against the low limits.
 struct LimitsReached {
     bool sensorKnown = false; // false: the sensor is no longer configured
     float av8HrLimit = 0, stelLimit = 0, ceiling = 0; // 0: none
     int16_t actionLevel = 0;
+    float lowLimit = 0, lowActionLevel = 0; // readings; 0: none
     AlarmLevel av8Hr = AlarmLevel::Normal, stel = AlarmLevel::Normal, max = AlarmLevel::Normal;
+    AlarmLevel low = AlarmLevel::Normal;
     AlarmLevel Worst() const;
 };
-LimitsReached LimitsOf(int16_t sensor, float av8Hr, float stel, float max);
-// The record's 8-hour average, highest STEL and maximum against its sensor's limits.
+LimitsReached LimitsOf(int16_t sensor, float av8Hr, float stel, float max,
+                       std::optional<float> lowest = std::nullopt);
+// The record's 8-hour average, highest STEL, maximum and minimum against its sensor's limits.
 LimitsReached LimitsOf(const ReportRecord& record);
 
-// Whether the sensor is known and has at least one limit.
+// Whether the sensor is known and has at least one limit (a low one included).
 bool HasLimits(const LimitsReached& limits);
 // "Limits: 8 Hour Average 5.00ppm, STEL 10.00ppm, Ceiling none, action level 50%."
 // ("Limits: none set." for a sensor without any; "Limits: sensor no longer configured."
 // for one that is gone.)
 std::string LimitsText(const LimitsReached& limits, const std::string& units);
-// "Reached: STEL limit, Ceiling action level." ("Reached: none." when nothing did.)
+// "Low limit 19.50%, low action level 20.00%." for a sensor with a low limit or a low
+// action level; "" for one without (a line of its own, so neither line wraps).
+std::string LowLimitsText(const LimitsReached& limits, const std::string& units);
+// "Reached: STEL limit, Low action level." ("Reached: none." when nothing did.)
 std::string ReachedText(const LimitsReached& limits);
 
 // (Whether an occurrence is still running: InProgress, views/report_lines.h.)

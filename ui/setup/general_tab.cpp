@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "db/config_db.h"
+#include "engine/limits.h"
 #include "engine/records.h"
 #include "engine/texts.h"
 #include "runtime/errors.h"
@@ -42,6 +43,7 @@ GeneralTab::GeneralTab(const BuiltLayout& built, SetupWindow&) : built_(built) {
     cboPlaces_ = built.Get<QComboBox>("cboPlaces");
     cboAutoPrint_ = built.Get<QComboBox>("cboAutoPrint");
     cboDemo_ = built.Get<QComboBox>("cboDemo");
+    cboMaxShelveHours_ = built.Get<QComboBox>("cboMaxShelveHours");
     cboFreezeAnimation_ = built.Get<QComboBox>("cboFreezeAnimation");
     cmdSave_ = built.Get<QPushButton>("cmdGeneralSave");
     connect(cboDemo_, &QComboBox::currentIndexChanged, this, [this] { OnDemoChange(); });
@@ -51,7 +53,8 @@ GeneralTab::GeneralTab(const BuiltLayout& built, SetupWindow&) : built_(built) {
 bool GeneralTab::KeepForReportOnly() {
     for (const char* name :
          {"lblScanSecs", "cboScanSecs", "lblCloseWithScada", "cboCloseWithScada", "lblConfirmToClose",
-          "cboConfirmToClose", "lblAutoPrint", "cboAutoPrint", "lblDemoMode", "cboDemo"}) {
+          "cboConfirmToClose", "lblAutoPrint", "cboAutoPrint", "lblDemoMode", "cboDemo", "lblMaxShelveHours",
+          "cboMaxShelveHours"}) {
         Step(kLoad, [&] { built_.Get<QWidget>(name)->setVisible(false); });
     }
     return true;
@@ -82,6 +85,11 @@ void GeneralTab::Load() {
     });
     FillNoYes(cboAutoPrint_, g.AutoPrint);
     FillNoYes(cboDemo_, g.DemoMode);
+    Step(kLoad, [&] { cboMaxShelveHours_->clear(); });
+    for (int h = 1; h <= kMaxShelveHoursBound; ++h)
+        Step(kLoad, [&] { cboMaxShelveHours_->addItem(QString::number(h)); });
+    // The hours the alarms go by: a stored value out of range shows as its bound.
+    Step(kLoad, [&] { cboMaxShelveHours_->setCurrentIndex(MaxShelveHours() - 1); });
     // The demo-tag row follows the list even when selecting the item changed nothing.
     OnDemoChange();
 }
@@ -97,6 +105,10 @@ void GeneralTab::Save() {
     Step(tag, [&] { staged.Units = txtUnits_->text().toStdString(); }); // as typed, not trimmed
     Step(tag, [&] { TakeIndex(cboAutoPrint_, staged.AutoPrint); });
     Step(tag, [&] { TakeIndex(cboDemo_, staged.DemoMode); });
+    int32_t maxShelveHours = MaxShelveHoursSetting;
+    Step(tag, [&] {
+        if (cboMaxShelveHours_->currentIndex() >= 0) maxShelveHours = cboMaxShelveHours_->currentIndex() + 1;
+    });
     Step(tag, [&] {
         GeneralSetupRec& g = GeneralSetup;
         g.ScanRate = staged.ScanRate;
@@ -107,6 +119,7 @@ void GeneralTab::Save() {
         g.Units = staged.Units;
         g.AutoPrint = staged.AutoPrint;
         g.DemoMode = staged.DemoMode;
+        MaxShelveHoursSetting = maxShelveHours;
     });
     Step(tag, [] { SaveGenSetup(); });
 }

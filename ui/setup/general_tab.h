@@ -1,5 +1,6 @@
 // The "General" tab: scan rate, close with the host, confirm to close, units, decimal
-// places, automatic printing and demo mode. A list's item index is the setting's value.
+// places, automatic printing, demo mode and the longest time an alarm may be shelved at
+// this site. A list's item index is the setting's value (hours: the index plus one).
 #pragma once
 
 #include "ui/setup/setup_tab.h"
@@ -36,6 +37,7 @@ class GeneralTab final : public SetupTab {
     QComboBox* cboPlaces_ = nullptr;
     QComboBox* cboAutoPrint_ = nullptr;
     QComboBox* cboDemo_ = nullptr;
+    QComboBox* cboMaxShelveHours_ = nullptr;
     QComboBox* cboFreezeAnimation_ = nullptr;
     QPushButton* cmdSave_ = nullptr;
     const BuiltLayout& built_;

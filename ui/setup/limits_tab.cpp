@@ -9,6 +9,7 @@
 
 #include "db/limits_db.h"
 #include "engine/display.h"
+#include "engine/limit_checks.h"
 #include "engine/limits.h"
 #include "engine/records.h"
 #include "engine/tag_numbers.h"
@@ -55,21 +56,34 @@ LimitsTab::LimitsTab(const BuiltLayout& built, SetupWindow& window) : window_(wi
     txtStelLimit_ = built.Get<QLineEdit>("txtStelLimit");
     txtCeilingLimit_ = built.Get<QLineEdit>("txtCeilingLimit");
     txtActionLevel_ = built.Get<QLineEdit>("txtActionLevel");
+    txtLowLimit_ = built.Get<QLineEdit>("txtLowLimit");
+    txtLowActionLevel_ = built.Get<QLineEdit>("txtLowActionLevel");
     txtAlarmTag_ = built.Get<QLineEdit>("txtAlarmTag");
-    txtAlarmTag_->setReadOnly(true);
-    ShowWholeText(txtAlarmTag_);
+    txtUnackTag_ = built.Get<QLineEdit>("txtUnackTag");
+    for (QLineEdit* tagBox : {txtAlarmTag_, txtUnackTag_}) {
+        tagBox->setReadOnly(true);
+        ShowWholeText(tagBox);
+    }
     lstLimitSensor_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(lstLimitSensor_, &QListWidget::currentRowChanged, this,
             [this] { Step("frmSetup.lstLimitSensor", [&] { UpdateLimits(); }); });
 
-    auto* find = built.Get<QPushButton>("cmdAlarmTag");
-    find->setAccessibleDescription(txtAlarmTag_->accessibleName());
-    connect(find, &QPushButton::clicked, this, [this] {
-        Step("frmSetup.cmdAlarmTag", [&] {
-            PickTagNumber(txtAlarmTag_, static_cast<intptr_t>(window_.Window().winId()), kInputTagKind,
-                          "Send Alarm State to Tag:");
+    const struct {
+        const char* button;
+        QLineEdit* box;
+        const char* step;
+    } finds[] = {{"cmdAlarmTag", txtAlarmTag_, "frmSetup.cmdAlarmTag"},
+                 {"cmdUnackTag", txtUnackTag_, "frmSetup.cmdUnackTag"}};
+    for (const auto& f : finds) {
+        auto* find = built.Get<QPushButton>(f.button);
+        find->setAccessibleDescription(f.box->accessibleName());
+        connect(find, &QPushButton::clicked, this, [this, box = f.box, step = f.step] {
+            Step(step, [&] {
+                PickTagNumber(box, static_cast<intptr_t>(window_.Window().winId()), kInputTagKind,
+                              box->accessibleName().toStdString());
+            });
         });
-    });
+    }
     cmdSave_ = built.Get<QPushButton>("cmdLimitsSave");
     connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
 }
@@ -104,7 +118,10 @@ void LimitsTab::UpdateLimits() {
         txtStelLimit_->setText(Shown(l.Stel));
         txtCeilingLimit_->setText(Shown(l.Ceiling));
         txtActionLevel_->setText(QString::number(l.ActionLevel));
+        txtLowLimit_->setText(Shown(l.LowLimit));
+        txtLowActionLevel_->setText(Shown(l.LowActionLevel));
         txtAlarmTag_->setText(QString::fromStdString(FormatTagNumber(kInputTagKind, l.AlarmTag)));
+        txtUnackTag_->setText(QString::fromStdString(FormatTagNumber(kInputTagKind, l.UnackTag)));
     });
 }
 
@@ -122,7 +139,11 @@ void LimitsTab::Save() {
         const struct {
             QLineEdit* box;
             float* into;
-        } limits[] = {{txtAv8HrLimit_, &l.Av8Hr}, {txtStelLimit_, &l.Stel}, {txtCeilingLimit_, &l.Ceiling}};
+        } limits[] = {{txtAv8HrLimit_, &l.Av8Hr},
+                      {txtStelLimit_, &l.Stel},
+                      {txtCeilingLimit_, &l.Ceiling},
+                      {txtLowLimit_, &l.LowLimit},
+                      {txtLowActionLevel_, &l.LowActionLevel}};
         for (const auto& f : limits) {
             const std::optional<float> v = LimitOf(f.box);
             if (!v) {
@@ -139,8 +160,22 @@ void LimitsTab::Save() {
             return;
         }
         l.ActionLevel = *level;
-        const int32_t alarmTag = CLng(LeadingNumber(txtAlarmTag_->text().toStdString()));
-        l.AlarmTag = IsInputTag(alarmTag) ? alarmTag : 0;
+        if (const std::string why = LowActionLevelProblem(l.LowLimit, l.LowActionLevel); !why.empty()) {
+            refused = txtLowActionLevel_->accessibleName().toStdString() + " " + Shown(l.LowActionLevel).toStdString() +
+                      " " + why + "; the early warning must come before the alarm.";
+            return;
+        }
+        const auto tagOf = [](const QLineEdit* box) {
+            const int32_t number = CLng(LeadingNumber(box->text().toStdString()));
+            return IsInputTag(number) ? number : 0;
+        };
+        l.AlarmTag = tagOf(txtAlarmTag_);
+        l.UnackTag = tagOf(txtUnackTag_);
+        if (const std::string why = UnackTagProblem(static_cast<int16_t>(n), l.UnackTag, l.AlarmTag); !why.empty()) {
+            refused = txtUnackTag_->accessibleName().toStdString() + " " + std::to_string(l.UnackTag) + " " + why +
+                      "; choose a tag nothing else writes.";
+            return;
+        }
         staged = l;
     });
     if (staged) {

@@ -1,7 +1,9 @@
 // The "Limits" tab: the exposure limits of the selected sensor (8-hour average, STEL and
 // ceiling, in the sensor's unit, 0 = none), the action level at which the early warning
-// starts, and the host input tag that receives the sensor's alarm state. The tag box is
-// read-only and filled through the host's own tag dialog, like the sensor tab's.
+// starts, the low limit and low action level of a gas dangerous when scarce (readings,
+// 0 = none), the host input tag that receives the sensor's alarm state and the one that
+// carries 1 while an alarm is unacknowledged. The tag boxes are read-only and filled
+// through the host's own tag dialog, like the sensor tab's.
 #pragma once
 
 #include "ui/setup/setup_tab.h"
@@ -37,7 +39,10 @@ class LimitsTab final : public SetupTab {
     QLineEdit* txtStelLimit_ = nullptr;
     QLineEdit* txtCeilingLimit_ = nullptr;
     QLineEdit* txtActionLevel_ = nullptr;
+    QLineEdit* txtLowLimit_ = nullptr;
+    QLineEdit* txtLowActionLevel_ = nullptr;
     QLineEdit* txtAlarmTag_ = nullptr;
+    QLineEdit* txtUnackTag_ = nullptr;
 };
 
 } // namespace velmora::ui

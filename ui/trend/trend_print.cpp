@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <optional>
 
 #include "engine/records.h"
 #include "engine/texts.h"
@@ -58,14 +59,19 @@ QStringList TrendHeading(const TrendSeries& t) {
     if (t.figures.stelEnd != 0) figures += " ending " + Stamp(t.figures.stelEnd, "hh:nn");
     figures += "; minutes stored " + std::to_string(t.figures.minutes);
     lines << Text(figures);
-    // The TWA against the 8-hour limit, the highest rolling mean against the STEL limit and
-    // the highest minute average against the ceiling.
+    // The TWA against the 8-hour limit, the highest rolling mean against the STEL limit, the
+    // highest minute average against the ceiling and the lowest against the low limits.
     double highestMinute = 0;
+    std::optional<float> lowestMinute;
     if (!t.lines.empty())
         for (double v : t.lines[kLineMinuteAverage].values)
-            if (v == v) highestMinute = std::max(highestMinute, v);
-    const LimitsReached reached = LimitsOf(t.sensor, static_cast<float>(t.figures.twa),
-                                           static_cast<float>(t.figures.stel), static_cast<float>(highestMinute));
+            if (v == v) {
+                highestMinute = std::max(highestMinute, v);
+                lowestMinute = std::min(lowestMinute.value_or(static_cast<float>(v)), static_cast<float>(v));
+            }
+    const LimitsReached reached =
+        LimitsOf(t.sensor, static_cast<float>(t.figures.twa), static_cast<float>(t.figures.stel),
+                 static_cast<float>(highestMinute), lowestMinute);
     lines << Text(t.Summary() + (reached.sensorKnown && !t.limits.empty() ? " " + ReachedText(reached) : ""));
     return lines;
 }

@@ -23,15 +23,18 @@ std::vector<std::string> Fields(const std::string& line) {
 
 TEST(ReportCsvLimits, EachRecordSaysWhetherItsFiguresReachedTheSensorsLimits) {
     const ProgramStateReset state;
-    MaxSensorNumber = 3;
+    MaxSensorNumber = 4;
     RedimSensors();
     SizeLimits();
     SensorLimits[1] = {5.0f, 10.0f, 0.0f, 50, 0}; // no ceiling
     SensorLimits[2] = {5.0f, 10.0f, 20.0f, 50, 0};
     SensorLimits[3] = {5.0f, 0.0f, 0.0f, 50, 0}; // 8-hour average only
+    SensorLimits[4] = {.LowLimit = 19.5f, .LowActionLevel = 20.0f}; // oxygen: low limits only
 
-    const auto record = [](int16_t sensor, float av8Hr, float highestStel, float max) {
+    const auto record = [](int16_t sensor, float av8Hr, float highestStel, float max, float min = 0) {
         ReportRecord r;
+        r.min = min;
+        r.minTime = min != 0 ? 38052.5 : 0; // no minimum time: no reading yet
         r.shift = 1;
         r.sensorNo = sensor;
         r.sensorName = "S" + std::to_string(sensor);
@@ -45,11 +48,17 @@ TEST(ReportCsvLimits, EachRecordSaysWhetherItsFiguresReachedTheSensorsLimits) {
         std::vector<std::string> tail; // Av8Hr_Limit .. Reached
     } cases[] = {
         // STEL over its limit, the huge maximum has no ceiling to reach
-        {record(1, 2.0f, 12.4f, 1000.0f), {"5", "10", "", "50", "limit"}},
-        {record(2, 1.0f, 2.0f, 3.0f), {"5", "10", "20", "50", ""}},
-        {record(2, 1.0f, 2.0f, 20.0f), {"5", "10", "20", "50", "limit"}}, // maximum equal to the ceiling
-        {record(3, 2.5f, 99.0f, 99.0f), {"5", "", "", "50", "action level"}},
-        {record(9, 99.0f, 99.0f, 99.0f), {"", "", "", "", ""}}, // a sensor that no longer exists
+        {record(1, 2.0f, 12.4f, 1000.0f), {"5", "10", "", "50", "", "", "limit"}},
+        {record(2, 1.0f, 2.0f, 3.0f), {"5", "10", "20", "50", "", "", ""}},
+        {record(2, 1.0f, 2.0f, 20.0f), {"5", "10", "20", "50", "", "", "limit"}}, // maximum equal to the ceiling
+        {record(3, 2.5f, 99.0f, 99.0f), {"5", "", "", "50", "", "", "action level"}},
+        {record(9, 99.0f, 99.0f, 99.0f), {"", "", "", "", "", "", ""}}, // a sensor that no longer exists
+        // The minimum against the low limits: at the low limit, at the low action level, above
+        // both, and no reading yet (a minimum of 0 that is none).
+        {record(4, 20.9f, 20.9f, 20.9f, 19.5f), {"", "", "", "50", "19.5", "20", "limit"}},
+        {record(4, 20.9f, 20.9f, 20.9f, 20.0f), {"", "", "", "50", "19.5", "20", "action level"}},
+        {record(4, 20.9f, 20.9f, 20.9f, 20.1f), {"", "", "", "50", "19.5", "20", ""}},
+        {record(4, 0, 0, 0), {"", "", "", "50", "19.5", "20", ""}},
     };
     std::vector<ReportRecord> records;
     for (const auto& c : cases)
@@ -61,13 +70,14 @@ TEST(ReportCsvLimits, EachRecordSaysWhetherItsFiguresReachedTheSensorsLimits) {
     const std::vector<std::string> lines = SplitLines(FileText(path));
     ASSERT_EQ(lines.size(), std::size(cases) + 1);
     const std::vector<std::string> header = Fields(lines[0]);
-    ASSERT_EQ(header.size(), 28u);
-    EXPECT_EQ(std::vector<std::string>(header.end() - 6, header.end() - 1),
-              (std::vector<std::string>{"Av8Hr_Limit", "Stel_Limit", "Ceiling_Limit", "Action_Level", "Reached"}));
+    ASSERT_EQ(header.size(), 30u);
+    EXPECT_EQ(std::vector<std::string>(header.end() - 8, header.end() - 1),
+              (std::vector<std::string>{"Av8Hr_Limit", "Stel_Limit", "Ceiling_Limit", "Action_Level", "Low_Limit",
+                                        "Low_Action_Level", "Reached"}));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::vector<std::string> f = Fields(lines[i + 1]);
         ASSERT_EQ(f.size(), header.size()) << lines[i + 1];
-        EXPECT_EQ(std::vector<std::string>(f.end() - 6, f.end() - 1), cases[i].tail) << lines[i + 1];
+        EXPECT_EQ(std::vector<std::string>(f.end() - 8, f.end() - 1), cases[i].tail) << lines[i + 1];
     }
 }
 

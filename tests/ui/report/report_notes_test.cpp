@@ -80,7 +80,7 @@ TEST_F(ReportNotesTest, CsvTimesCarryTheirOffsetAndTheStatusSaysWhetherTheShiftI
                   0u)
             << row;
         const std::string tail = row.substr(0, row.size() - 2);
-        EXPECT_EQ(tail.substr(tail.rfind(",5,10,,50,") + 1), std::string("5,10,,50,limit,") + c.status) << row;
+        EXPECT_EQ(tail.substr(tail.rfind(",5,10,,50,") + 1), std::string("5,10,,50,,,limit,") + c.status) << row;
     }
     EXPECT_EQ(ui::CsvHeader().substr(ui::CsvHeader().size() - 16), "Reached,Status\r\n");
 }
@@ -111,6 +111,37 @@ TEST_F(ReportNotesTest, LimitsTextNamesTheLimitsAndWhatReachedThem) {
             EXPECT_EQ(ui::ReachedText(l), c.reached);
         }
     }
+}
+
+// A sensor watched for too little: its low limits are a line of their own, and the
+// record's minimum reading is what reaches them (a record without a reading has none).
+TEST_F(ReportNotesTest, TheMinimumReachesTheLowLimitsWhichHaveALineOfTheirOwn) {
+    SensorLimits[2] = {.ActionLevel = 50, .LowLimit = 19.5f, .LowActionLevel = 20.0f};
+    const auto lowest = [](float min, double minTime) {
+        ReportRecord r = NightRecord(2, 20.9f, 20.9f, 21.0f);
+        r.min = min;
+        r.minTime = minTime;
+        return r;
+    };
+    const double when = MakeDate(2026, 10, 25, 1, 0, 0);
+    const struct {
+        ReportRecord r;
+        const char* reached;
+    } cases[] = {
+        {lowest(18.0f, when), "Reached: Low limit."},
+        {lowest(19.5f, when), "Reached: Low limit."},
+        {lowest(19.8f, when), "Reached: Low action level."},
+        {lowest(20.5f, when), "Reached: none."},
+        {lowest(0.0f, 0), "Reached: none."},
+    };
+    for (const auto& c : cases) {
+        const ui::LimitsReached l = ui::LimitsOf(c.r);
+        EXPECT_TRUE(ui::HasLimits(l));
+        EXPECT_EQ(ui::LimitsText(l, "%"), "Limits: 8 Hour Average none, STEL none, Ceiling none, action level 50%.");
+        EXPECT_EQ(ui::LowLimitsText(l, "%"), "Low limit 19.50%, low action level 20.00%.");
+        EXPECT_EQ(ui::ReachedText(l), c.reached) << c.r.min;
+    }
+    EXPECT_EQ(ui::LowLimitsText(ui::LimitsOf(NightRecord(1, 1.0f, 1.0f, 1.0f)), "ppm"), "");
 }
 
 TEST_F(ReportNotesTest, ThePdfExportAddsTheNotesAndKeepsTheReportsOwnLines) {

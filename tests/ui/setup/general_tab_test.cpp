@@ -1,3 +1,5 @@
+#include "engine/audit.h"
+#include "engine/limits.h"
 #include "engine/texts.h"
 #include "tests/ui/setup/setup_fixture.h"
 
@@ -94,6 +96,39 @@ TEST_F(GeneralTabTest, AValueWithoutItemSurvivesASave) {
     Press(1, "Save");
     EXPECT_EQ(GeneralSetup.ConfirmToClose, 2);
     EXPECT_EQ(GeneralSetup.ScanRate, 30);
+}
+
+// The longest shelving time is chosen from 1 to 168 hours; a stored value out of that
+// range shows as the bound the alarms go by, and a Save stores what is shown.
+TEST_F(GeneralTabTest, TheLongestShelvingTimeIsChosenInHoursAndSavedWithItsEntry) {
+    SaveGenSetup(); // the file as the first start leaves it: 8 hours
+    ClearAudit();
+    Open();
+    ShowTab(1);
+    auto* hours = Get<QComboBox>("cboMaxShelveHours");
+    ASSERT_EQ(hours->count(), 168);
+    EXPECT_EQ(hours->itemText(0), "1");
+    EXPECT_EQ(hours->itemText(167), "168");
+    EXPECT_EQ(hours->currentText(), "8");
+    EXPECT_EQ(LabelsOf(QAccessible::queryAccessibleInterface(hours)), QStringList{"Maximum Shelving (hours)"});
+
+    hours->setCurrentIndex(23);
+    Press(1, "Save");
+    EXPECT_EQ(MaxShelveHoursSetting, 24);
+    ASSERT_EQ(PendingAudit().size(), 1u);
+    EXPECT_EQ(PendingAudit()[0].event, "Setup changed");
+    EXPECT_EQ(PendingAudit()[0].subject, "General: Maximum Shelving Hours");
+    EXPECT_EQ(PendingAudit()[0].oldValue, "8");
+    EXPECT_EQ(PendingAudit()[0].newValue, "24");
+    Reload();
+    EXPECT_EQ(MaxShelveHoursSetting, 24);
+    setup.reset();
+
+    MaxShelveHoursSetting = 500;
+    Open();
+    EXPECT_EQ(Get<QComboBox>("cboMaxShelveHours")->currentText(), "168");
+    Press(1, "Save");
+    EXPECT_EQ(MaxShelveHoursSetting, 168);
 }
 
 TEST_F(GeneralTabTest, DecimalPlacesChangeTheMainWindowBeforeTheSetupWindowCloses) {
