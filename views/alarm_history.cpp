@@ -687,4 +687,56 @@ std::vector<std::string> AlarmFigureLines(const AlarmHistory& history, const Ala
     return lines;
 }
 
+std::string AlarmHistoryLineText(const AlarmHistory& history, uint32_t entry, std::string_view line) {
+    const AlarmLogText text{std::string(line)};
+    const AlarmHistoryEntry& e = history.Entry(entry);
+    const auto given = [&](AlarmLogField f) {
+        const std::string_view v = text.Field(f);
+        return v == "-" ? std::string_view() : v;
+    };
+    std::string out = history.TimeText(entry) + "  " + std::to_string(e.sensor) + "/ " +
+                      std::string(text.Field(kFieldName));
+    const std::string_view figure = given(kFieldFigure);
+    if (!figure.empty()) out += "  " + std::string(figure);
+    if (!given(kFieldShift).empty()) out += " " + std::string(given(kFieldShift));
+    if (!given(kFieldValue).empty())
+        out += "  " + std::string(given(kFieldValue)) + " / " + std::string(given(kFieldLimit));
+    out += "  " + std::string(text.Field(kFieldState));
+    if (!given(kFieldEvent).empty()) out += "  " + std::string(given(kFieldEvent));
+    std::string who;
+    if (e.level >= 0 && !e.older) who += "level " + std::to_string(e.level);
+    if (!given(kFieldUser).empty()) who += (who.empty() ? "" : " ") + std::string(given(kFieldUser));
+    if (!who.empty()) out += "  by " + who;
+    if (!given(kFieldReason).empty()) out += ": " + std::string(given(kFieldReason));
+    if (!given(kFieldShelvedUntil).empty()) {
+        const std::string until(given(kFieldShelvedUntil));
+        out += ", until " + until.substr(0, 10) + " " + until.substr(11, 8);
+    }
+    return out;
+}
+
+std::vector<ReportLine> AlarmHistoryDocument(const AlarmHistory& history, const std::vector<uint32_t>& shown,
+                                             const std::string& clientName, const std::string& rangeText,
+                                             const std::string& filterText,
+                                             const std::vector<std::string>& figureLines) {
+    std::vector<ReportLine> lines;
+    lines.reserve(shown.size() + figureLines.size() + 8);
+    lines.push_back({kAlarmHistoryTitle, true, true});
+    lines.push_back({clientName, true, true});
+    lines.push_back({});
+    lines.push_back({rangeText + ": " + std::to_string(shown.size()) + " lines", false, true});
+    if (!filterText.empty()) lines.push_back({filterText, false, true});
+    lines.push_back({});
+    lines.push_back({"Alarm performance", true, false});
+    lines.push_back({});
+    for (const std::string& f : figureLines) lines.push_back({f, false, false});
+    lines.push_back({});
+    history.ForEachLine(shown, [&](uint32_t entry, std::string_view line) {
+        lines.push_back({AlarmHistoryLineText(history, entry, line), false, false});
+        return true;
+    });
+    return lines;
+}
+
 } // namespace velmora
+

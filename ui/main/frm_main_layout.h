@@ -66,6 +66,7 @@ inline constexpr MenuSpec kFrmMainMenus[] = {
     // Acknowledging reports its own failures.
     {"mnuOptionsAcknowledge", MenuKind::Item, "mnuOptions", "&Acknowledge Alarms", nullptr, MenuCommand::Own},
     {"mnuOptionsTrend", MenuKind::Item, "mnuOptions", "&Trend", nullptr, MenuCommand::Own, "frmMain.mnuOptTrend.Click"},
+    {"mnuOptionsAlarmHistory", MenuKind::Item, "mnuOptions", "Alarm &History", nullptr, MenuCommand::AlarmHistory, "frmMain.mnuOptAlarmHistory.Click"},
     {"mnuHelp", MenuKind::Menu, nullptr, "&Help"},
     {"mnuHelpHelp", MenuKind::Item, "mnuHelp", "&Help", "F1", MenuCommand::Help, "frmMain.mnuHelpHelp.Click"},
     {"mnuHelpLine0", MenuKind::Separator, "mnuHelp"},
