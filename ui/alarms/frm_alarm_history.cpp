@@ -177,7 +177,7 @@ FrmAlarmHistory::FrmAlarmHistory(QWidget* parent) : QWidget(parent, Qt::Window) 
     grdHistory_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdHistory_->verticalHeader()->setDefaultSectionSize(grdHistory_->fontMetrics().height() + 4);
     grdHistory_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {2500, 780, 2000, 780, 1400, 800, 800, 2700, 1700, 1500, 3000};
+    const int widths[] = {3000, 720, 1700, 720, 1300, 720, 720, 2600, 1700, 1500, 3000};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) grdHistory_->setColumnWidth(c, Twips(widths[c]));
 
     // The last seven days of the program's clock.
