@@ -9,6 +9,7 @@
 #include "app/shift_events.h"
 #include "db/config_db.h"
 #include "db/limits_db.h"
+#include "engine/alarms.h"
 #include "engine/display.h"
 #include "engine/engine.h"
 #include "engine/records.h"
@@ -117,6 +118,9 @@ void FrmMain_Load(MainWindowOps& window, const std::string& commandLine) {
     }
 
     Step(kLoad, [] { Tags().ReadInputModule(); });
+    // Shelvings and sensors out of service outlast a restart; a shelving whose time ran
+    // out meanwhile ends now.
+    Step(kLoad, [] { RestoreAlarmHolds(); });
     Step(kLoad, [&] { window.ResetSensorList(); });
     Step(kLoad, [&] {
         const MainWindowOps::Point at = MainWindowPosition(window.ScreenSize(), window.WindowSize());

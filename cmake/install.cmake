@@ -15,6 +15,8 @@ set(VELMORA_INSTALL_FOLDER lib/velmoraii)
 install(TARGETS VelmoraII RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
 # The records' check beside the program, where the report window will run it from.
 install(TARGETS velmora-verify RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
+# The central records' companion and its report beside it (the program starts velmora-sync).
+install(TARGETS velmora-sync velmora-central RUNTIME DESTINATION ${VELMORA_INSTALL_FOLDER})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION ${VELMORA_INSTALL_FOLDER}/help)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/velmoraii_icon.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME velmoraii.svg)
@@ -55,7 +57,7 @@ install(CODE "
   # The compilers' version notes are of no use in an installed program (the package's
   # debug symbols say which compiler built it).
   if(EXISTS \"${CMAKE_OBJCOPY}\")
-    foreach(program VelmoraII velmora-verify)
+    foreach(program VelmoraII velmora-verify velmora-sync velmora-central)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\${root}/${VELMORA_INSTALL_FOLDER}/\${program}\")
     endforeach()

@@ -7,6 +7,7 @@
 #include "db/record_fields.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/audit.h"
+#include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
@@ -48,6 +50,7 @@ struct SettingRow {
         Strict, // the whole text must be a number
         Number, // the leading number of the text, 0 when there is none
         Time,   // "hh:mm"
+        Whole,  // a whole number from `minimum` to `maximum`, the text nothing else
     };
     std::string item;                   // as every save writes it
     std::string newItem;                // as a new table has it
@@ -58,6 +61,12 @@ struct SettingRow {
     double* time = nullptr;      // Time
     void (*then)() = nullptr;    // run once the setting is loaded
     int16_t minimum = INT16_MIN; // Number: a smaller value is reported and not used
+    int32_t maximum = INT16_MAX; // Whole: a larger value is reported and not used
+    int32_t* whole = nullptr;    // Whole
+    // A row appended after files were written: what a file without the row reads, said
+    // nothing about. A new table has no such row either until its first save, so that the
+    // rows before it keep their places.
+    std::optional<std::string> whenMissing = std::nullopt;
     bool password = false;       // Text kept as a salted hash (db/password_hash.h)
 
     SettingRow AtLeast(int16_t least) && {
@@ -89,6 +98,8 @@ struct SettingRow {
             return std::to_string(*number);
         case Kind::Time:
             return ConvertTimeToText(*time);
+        case Kind::Whole:
+            return std::to_string(*whole);
         }
         return "";
     }
@@ -108,6 +119,12 @@ struct SettingRow {
         case Kind::Time:
             *time = ConvertTextToTime(value);
             break;
+        case Kind::Whole: {
+            const double x = StrictNumber(value);
+            if (!(x >= minimum && x <= maximum) || x != std::floor(x)) throw VbError(kErrInvalidCall);
+            *whole = static_cast<int32_t>(x);
+            break;
+        }
         }
         if (then) then();
     }
@@ -120,6 +137,15 @@ SettingRow Number(const char* item, int16_t& field, std::optional<std::string> i
                   SettingRow::Kind kind = SettingRow::Kind::Number) {
     SettingRow row{item, item, std::move(initial), kind};
     row.number = &field;
+    return row;
+}
+// A setting added after files were written, appended after every older row.
+SettingRow Whole(const char* item, int32_t& field, int16_t least, int32_t most, int32_t missing) {
+    SettingRow row{item, item, std::nullopt, SettingRow::Kind::Whole};
+    row.whole = &field;
+    row.minimum = least;
+    row.maximum = most;
+    row.whenMissing = std::to_string(missing);
     return row;
 }
 SettingRow Time(std::string item, double& field) {
@@ -165,6 +191,8 @@ std::vector<SettingRow> SettingRows() {
     // At start-up, when a new table is made, AutoPrint still holds 0.
     rows.push_back(Number("Auto Print", g.AutoPrint, std::to_string(g.AutoPrint)));
     rows.push_back(Number("DemoMode", g.DemoMode, std::nullopt));
+    rows.push_back(Whole("Maximum Shelving Hours", MaxShelveHoursSetting, 1, kMaxShelveHoursBound,
+                         kDefaultMaxShelveHours));
     return rows;
 }
 
@@ -257,6 +285,20 @@ namespace {
 // configuration is used instead, so one bad row neither ends the program nor leaves it
 // silently not scanning. Any other failure raises, as before.
 void LoadSetting(const SettingRow& row, size_t place, const std::string& value) {
+    if (row.kind == SettingRow::Kind::Whole) {
+        try {
+            row.Load(value);
+        } catch (...) {
+            const VbError e = CurrentError();
+            *row.whole = CLng(LeadingNumber(row.whenMissing.value_or("0")));
+            Reporter().Report(ErrorText("OnStart2_GetGenSetup", e.Number(),
+                                        std::string(kGeneralInformationTable) + " row " + std::to_string(place) +
+                                            ", " + row.item + ": \"" + value + "\" is not a whole number from " +
+                                            std::to_string(row.minimum) + " to " + std::to_string(row.maximum) +
+                                            "; " + std::to_string(*row.whole) + " used"));
+        }
+        return;
+    }
     if (row.kind != SettingRow::Kind::Number) {
         row.Load(value);
         return;
@@ -316,16 +358,18 @@ void OnStart2_GetGenSetup() {
         Database db = ws.OpenDatabase(ConfigDbPath);
         Recordset rs = db.OpenRecordset(kGeneralInformationTable);
         if (rs.RecordCount() != 0) rs.MoveFirst();
-        // The n-th row's Value is the n-th setting; past the last row a setting reads "".
-        auto next = [&]() -> std::string {
-            if (rs.Eof()) return "";
+        // The n-th row's Value is the n-th setting; past the last row a setting reads "",
+        // or its value for files from before the row, if it has one.
+        auto next = [&]() -> std::optional<std::string> {
+            if (rs.Eof()) return std::nullopt;
             std::string v = CheckString(rs.Fields("Value").Value());
             rs.MoveNext();
             return v;
         };
         const std::vector<SettingRow> rows = SettingRows();
         for (size_t i = 0; i < rows.size(); ++i) {
-            LoadSetting(rows[i], i + 1, next());
+            const std::optional<std::string> value = next();
+            LoadSetting(rows[i], i + 1, value.value_or(rows[i].whenMissing.value_or("")));
             if (rows[i].password) ReportUnreadablePassword(rows[i], i + 1);
         }
         rs.Close();
@@ -403,6 +447,7 @@ void NoteSettingChanges(const std::vector<SettingRow>& rows, const std::vector<s
         if (old && *old == written) continue;
         // A row the file did not have yet loaded as empty or 0: saved as that, nothing changed.
         if (!old && (written == " " || (rows[i].kind != SettingRow::Kind::Text && written == "0"))) continue;
+        if (!old && rows[i].whenMissing == written) continue;
         const std::string subject = TabOfSetting(i) + ": " + rows[i].item;
         if (rows[i].password) {
             if (old && KindOfStoredPassword(*old) == StoredPasswordKind::Plain && PasswordMatches(values[i], *old))

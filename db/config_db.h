@@ -17,7 +17,8 @@ void CheckTableShiftSetup();
 void OnStart2_GetGenSetup();
 void OnStart3_GetSensorSetup();
 
-// Writes GeneralSetup and the shift times: the table then holds exactly the 33 rows.
+// Writes GeneralSetup, the shift times and the longest shelving time: the table then holds
+// exactly the 34 rows.
 void SaveGenSetup();
 // Writes Sensors[1..MaxSensorNumber] as rows numbered 1..MaxSensorNumber.
 void SaveSensorSetup();

@@ -302,7 +302,9 @@ void NoteNumberedChanges(const NumberedAudit& audit, const std::vector<NumberedF
         for (size_t i = 0; i < fields.size(); ++i) {
             if (fields[i].IsKey()) continue;
             const std::string was = old && i < old->size() ? (*old)[i] : std::string();
-            if (old ? was == now[i] : UnsetText(now[i])) continue;
+            // An empty cell is a column appended after the row was written, read as none:
+            // saving it as none changes nothing.
+            if (old ? was == now[i] || (was.empty() && UnsetText(now[i])) : UnsetText(now[i])) continue;
             NoteAudit(audit.changed, SensorSubject(audit, n, name) + ", " + fields[i].column, was, now[i]);
         }
     }

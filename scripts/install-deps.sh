@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils dpkg-dev poppler-utils lintian
   clang libclang-rt-14-dev llvm-14
   ccache tzdata libfaketime
+  postgresql postgresql-client libpq-dev
 )
 
 missing=()

@@ -47,8 +47,15 @@ std::string ShortestText(double v, int maxDigits) {
     for (int p = 1; p <= maxDigits; ++p) {
         std::snprintf(buf, sizeof buf, "%.*G", p, v);
         if (maxDigits > 9 ? p == maxDigits || std::strtod(buf, nullptr) == v
-                          : static_cast<float>(std::strtod(buf, nullptr)) == static_cast<float>(v))
+                          : static_cast<float>(std::strtod(buf, nullptr)) == static_cast<float>(v)) {
+            // Few digits of a whole number put %G in exponent form ("2E+01" for 20); a
+            // number that has room for its digits is written out instead.
+            const char* e = std::strchr(buf, 'E');
+            const int exponent = e ? std::atoi(e + 1) : 0;
+            if (e && exponent >= 0 && exponent < maxDigits)
+                std::snprintf(buf, sizeof buf, "%.*f", std::max(0, p - 1 - exponent), v);
             break;
+        }
     }
     return buf;
 }

@@ -51,26 +51,32 @@ TEST_F(AlarmsCycle, TheCeilingIsCheckedEveryScanAndTheShiftFiguresOnceTheMinuteI
     EXPECT_EQ(SensorAlarms[2].cause.figure, AlarmFigure::Ceiling);
     EXPECT_EQ(AlarmTagWrites(5), std::vector<float>{2.0f});
 
-    // A steady 100 raises sensor 1's STEL towards 100; each minute's state goes to the tag
-    // from the STEL just calculated. The shift starts at the first minute run, so the
-    // k-th run has k - 1 calculations behind it.
+    // A steady 100 raises sensor 1's STEL towards 100 (limit 50, action level 50 %): the
+    // tag hears of each change of state once, as it happens, and of nothing else.
     RunFor(15 * 60);
-    const std::vector<float> writes = AlarmTagWrites();
-    // The STEL after 0, 1, 2, ... calculations of a minute of 100, each step rounded to
-    // single: 100 x (1 - (14/15)^n). The limit is 50 and the action level 50 %.
-    const float stels[] = {0,           6.66666651f, 12.8888884f, 18.6962967f, 24.1165447f, 29.1754417f,
-                           33.8970795f, 38.3039398f, 42.4170074f, 46.2558746f, 49.8388176f, 53.1828995f,
-                           56.304039f,  59.2171021f, 61.9359627f, 64.4735641f, 66.8419952f, 69.0525284f};
-    ASSERT_GE(writes.size(), 15u);
-    ASSERT_LE(writes.size(), std::size(stels));
-    for (size_t k = 1; k <= writes.size(); ++k) {
-        const float stel = stels[k - 1];
-        const float level = stel >= 50 ? 2.0f : stel >= 25 ? 1.0f : 0.0f;
-        EXPECT_EQ(writes[k - 1], level) << k;
-    }
-    EXPECT_EQ(Sensors[1].Stel[1][0], stels[writes.size() - 1]);
-    EXPECT_EQ(writes.front(), 0.0f);
-    EXPECT_EQ(writes.back(), 2.0f);
+    EXPECT_EQ(AlarmTagWrites(), (std::vector<float>{0.0f, 1.0f, 2.0f}));
+    EXPECT_GE(Sensors[1].Stel[1][0], 50.0f);
+
+    EXPECT_TRUE(reporter.texts.empty());
+}
+
+// A breach read half way through a minute reaches the alarm tag and the unacknowledged tag
+// in the scan that read it, and the acknowledgement in the moment it is made.
+TEST_F(AlarmsCycle, ABreachAndItsAcknowledgementReachTheTagsAtOnce) {
+    SensorLimits[1] = {.Ceiling = 400, .AlarmTag = kAlarmIndex + 1, .UnackTag = kAlarmIndex + 2};
+    RunFor(1);
+    const int minute = LastMinute;
+    RunFor(10);
+    tags.inputWrites.clear();
+    tags.input[0] = 500;
+    RunFor(5);
+    ASSERT_EQ(LastMinute, minute); // no minute has run since
+    EXPECT_EQ(tags.inputWrites, (std::vector<std::pair<int32_t, float>>{{kAlarmIndex, 2.0f}, {kAlarmIndex + 1, 1.0f}}));
+    tags.inputWrites.clear();
+    CurrentPasswordLevel = 2;
+    AcknowledgeAlarms();
+    EXPECT_EQ(tags.inputWrites, (std::vector<std::pair<int32_t, float>>{{kAlarmIndex + 1, 0.0f}}));
+    EXPECT_EQ(SensorAlarmState(1), AlarmState::ActiveAcknowledged);
     EXPECT_TRUE(reporter.texts.empty());
 }
 
@@ -91,13 +97,15 @@ TEST_F(AlarmsCycle, AcknowledgingNeedsLevelTwoWhileProtectionIsOn) {
     CurrentPasswordLevel = 2;
     const int changed = display.changed;
     AcknowledgeAlarms();
-    EXPECT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(SensorAlarms[1].state, AlarmLevel::Normal);
     EXPECT_GT(display.changed, changed);
-    EXPECT_NE(LastLogLine().find("\tNORMAL"), std::string::npos) << LastLogLine();
-    std::ifstream in(AlarmLogPath());
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("\tCeiling\t100\t400\tACKNOWLEDGED (Level 2)\n"), std::string::npos) << log;
+    EXPECT_NE(LastLogLine().find("\tCeiling\t100\t400\tNORMAL\tAcknowledged\t2\t"), std::string::npos)
+        << LastLogLine();
+    // The acknowledgement says what it did.
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1].title, "Acknowledge Alarms");
+    EXPECT_EQ(ui.shown[1].text.rfind("Acknowledged: 1/ ", 0), 0u) << ui.shown[1].text;
+    EXPECT_EQ(AlarmTagWrites().back(), 0.0f);
 }
 
 } // namespace

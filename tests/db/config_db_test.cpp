@@ -6,9 +6,12 @@
 #include "db/config_db.h"
 #include "db/dao/dao.h"
 #include "db/fields.h"
+#include "db/limits_db.h"
 #include "db/store.h"
 #include "db/password_hash.h"
 #include "db/store_file.h"
+#include "engine/audit.h"
+#include "engine/limits.h"
 #include "engine/paths.h"
 #include "engine/records.h"
 #include "engine/texts.h"
@@ -264,6 +267,61 @@ TEST_F(ConfigDbTest, ANumberSettingOutOfRangeIsNamedAndTheRestLoads) {
     }
 }
 
+// The longest shelving time, row 34, came after files with 33 rows: such a file reads 8
+// hours, unsaid, and gets the row at its next save without an audit entry for it. A value
+// that is no whole number of hours from 1 to 168 is named once and 8 used.
+TEST_F(ConfigDbTest, TheLongestShelvingTimeOfAFileFromBeforeIsEightAndAnOddOneIsNamed) {
+    StartUp();
+    SaveGenSetup();
+    Rows older = ReadGeneralRows();
+    ASSERT_EQ(older.size(), 34u);
+    older.pop_back();
+    const std::string named = "OnStart2_GetGenSetup, Line: 0, Error: ";
+    const auto odd = [&](int error, const char* text) {
+        return std::vector<std::string>{named + std::to_string(error) + "-General_Information row 34, Maximum " +
+                                        "Shelving Hours: \"" + text + "\" is not a whole number from 1 to 168; 8 used"};
+    };
+    const struct {
+        const char* text; // nullptr: the file has no row 34
+        int32_t loaded;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {nullptr, 8, {}},   {"12", 12, {}},          {" 168 ", 168, {}},       {"1", 1, {}},
+        {"0", 8, odd(5, "0")}, {"169", 8, odd(5, "169")}, {"-3", 8, odd(5, "-3")}, {"2.5", 8, odd(5, "2.5")},
+        {"NaN", 8, odd(13, "NaN")}, {"abc", 8, odd(13, "abc")}, {"12h", 8, odd(13, "12h")}, {" ", 8, odd(13, " ")},
+        {"1e10", 8, odd(5, "1e10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "no row");
+        Rows rows = older;
+        if (c.text) rows.emplace_back("Maximum Shelving Hours", c.text);
+        WriteGeneralRows(rows);
+        reporter.texts.clear();
+        MaxShelveHoursSetting = 99;
+        OnStart2_GetGenSetup();
+        EXPECT_EQ(MaxShelveHoursSetting, c.loaded);
+        EXPECT_EQ(reporter.texts, c.reports);
+        EXPECT_EQ(ui.closeRequests, 0);
+        EXPECT_EQ(GeneralSetup.DemoMode, 0); // the row before it loaded
+    }
+
+    WriteGeneralRows(older);
+    OnStart2_GetGenSetup();
+    ClearAudit();
+    SaveGenSetup();
+    EXPECT_EQ(ReadGeneralRows().back(), (std::pair<std::string, std::string>{"Maximum Shelving Hours", "8"}));
+    EXPECT_TRUE(PendingAudit().empty()) << PendingAudit().front().subject;
+    MaxShelveHoursSetting = 24;
+    SaveGenSetup();
+    ASSERT_EQ(PendingAudit().size(), 1u);
+    EXPECT_EQ(PendingAudit()[0].subject, "General: Maximum Shelving Hours");
+    EXPECT_EQ(PendingAudit()[0].oldValue, "8");
+    EXPECT_EQ(PendingAudit()[0].newValue, "24");
+    // The sensor limits' load keeps the site setting loaded before it.
+    LoadSensorLimits();
+    EXPECT_EQ(MaxShelveHoursSetting, 24);
+}
+
 TEST_F(ConfigDbTest, PasswordEnabledMustBeANumber) {
     for (const char* text : {"1x", " "}) {
         WriteGeneralRows(DefaultRowsWith(10, text));
@@ -335,13 +393,14 @@ TEST_F(ConfigDbTest, SaveWritesExactlyTheRowTable) {
     EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
     EXPECT_EQ(ui.busyDepth, 0);
     const Rows saved = ReadGeneralRows();
-    ASSERT_EQ(saved.size(), 33u);
+    ASSERT_EQ(saved.size(), 34u);
     EXPECT_EQ(saved[15], (std::pair<std::string, std::string>{"Client Name", " "}));
     EXPECT_EQ(saved[20], (std::pair<std::string, std::string>{"Decimal Places", "3"}));
     EXPECT_EQ(saved[24], (std::pair<std::string, std::string>{"Shift_2_Start", "07:00"}));
     EXPECT_EQ(saved[25], (std::pair<std::string, std::string>{"Shift_2_Stop", "15:30"}));
     EXPECT_EQ(saved[30].first, "Report Path");
     EXPECT_EQ(saved[32], (std::pair<std::string, std::string>{"DemoMode", "1"}));
+    EXPECT_EQ(saved[33], (std::pair<std::string, std::string>{"Maximum Shelving Hours", "8"}));
 
     ResetRecords();
     OnStart2_GetGenSetup();
@@ -349,10 +408,10 @@ TEST_F(ConfigDbTest, SaveWritesExactlyTheRowTable) {
     EXPECT_EQ(GeneralSetup.DemoMode, 1);
     EXPECT_EQ(ValueFormat, "0.000");
     EXPECT_DOUBLE_EQ(Shifts[2].Stop, 15.5 / 24.0);
-    // Saving an empty table adds all 33 rows.
+    // Saving an empty table adds all 34 rows.
     WriteGeneralRows({});
     SaveGenSetup();
-    EXPECT_EQ(ReadGeneralRows().size(), 33u);
+    EXPECT_EQ(ReadGeneralRows().size(), 34u);
 }
 
 TEST_F(ConfigDbTest, PasswordsInClearAreHashedAtTheNextSaveAndAnUnreadableOneIsKept) {

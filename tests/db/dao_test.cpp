@@ -675,6 +675,12 @@ TEST(Variant, TextOfValues) {
     EXPECT_EQ(VariantText(0.1f), "0.1");
     EXPECT_EQ(VariantText(2.5), "2.5");
     EXPECT_EQ(VariantText(1e20), "1E+20");
+    // A whole number with room for its digits is written out, as a limit of 20 is typed.
+    EXPECT_EQ(VariantText(20.0f), "20");
+    EXPECT_EQ(VariantText(-300.0f), "-300");
+    EXPECT_EQ(VariantText(1500.0), "1500");
+    EXPECT_EQ(VariantText(1e9f), "1E+09");
+    EXPECT_EQ(VariantText(0.00001f), "1E-05");
     EXPECT_EQ(VariantText(Variant::Date(MakeDate(2004, 3, 5, 22, 0, 0))), "3/5/2004 10:00:00 PM");
     EXPECT_EQ(VariantText(Variant::Date(MakeDate(2004, 3, 5))), "3/5/2004");
     EXPECT_EQ(VariantText(Variant::Date(TimeSerial(0, 30, 0))), "12:30:00 AM");

@@ -4,6 +4,7 @@
 
 #include "engine/alarms.h"
 #include "engine/audit.h"
+#include "engine/central_setup.h"
 #include "engine/display.h"
 #include "engine/limits.h"
 #include "engine/paths.h"
@@ -28,6 +29,7 @@ void ResetProgramState() {
     // Records, settings, MaxSensorNumber, the scan cycle's last scan and minute, report-only.
     ResetRecords();
     ResetLimits();
+    ResetCentralSetup();
     ResetAlarms();
     ClearAudit();
     Display = DisplayModel{};

@@ -16,7 +16,7 @@ endif()
 
 set(usr "${ROOT}/usr")
 foreach(f lib/velmoraii/VelmoraII lib/velmoraii/velmora-verify lib/velmoraii/help/index.html lib/velmoraii/help/figures.html
-          lib/velmoraii/help/alarms.html
+          lib/velmoraii/help/alarms.html lib/velmoraii/help/alarm_handling.html
           share/icons/hicolor/scalable/apps/velmoraii.svg share/applications/velmoraii.desktop
           share/man/man1/velmoraii.1.gz share/doc/velmoraii/copyright share/doc/velmoraii/changelog.Debian.gz)
   if(NOT EXISTS "${usr}/${f}")
