@@ -16,6 +16,7 @@
 #include "ui/about/frm_about.h"
 #include "ui/about/frm_version.h"
 #include "ui/access/password_menus.h"
+#include "ui/alarms/frm_alarm_history.h"
 #include "ui/help.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_seams.h"
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
         [&frmMain] { return ui::TrendSelection{frmMain.GetCurrentSensor(), frmMain.GetCurrentShift()}; });
     frmMain.Hooks().openTrend = [&trendWindow] { trendWindow.Open(); };
     frmMain.Hooks().selectionShown = [&trendWindow] { trendWindow.Refresh(); };
+
+    // The one alarm history window, from Options > Alarm History of either window.
+    ui::AlarmHistoryWindow alarmHistory;
+    frmMain.Hooks().alarmHistory = [&alarmHistory] { alarmHistory.Open(); };
+    reportWindow.Hooks().alarmHistory = [&alarmHistory] { alarmHistory.Open(); };
 
     FrmMain_Load(window, CommandLineOf(argc, argv));
     // The icon start-up settled on (VelmoraII.ico or the built-in one) for every later window.

@@ -113,6 +113,7 @@ enum class MenuCommand {
     PasswordEntry,
     PasswordSetup, // after the level-3 check
     SetupForm,
+    AlarmHistory,
     Help,
     TechnicalSupport,
     UpgradeInformation,

@@ -30,6 +30,9 @@ void RunShared(MenuCommand command, const OptionsMenuHooks* options, const HelpM
     case MenuCommand::SetupForm:
         Call(options ? &options->loadSetupForm : nullptr);
         break;
+    case MenuCommand::AlarmHistory:
+        Call(options ? &options->alarmHistory : nullptr);
+        break;
     case MenuCommand::Help:
         Call(help ? &help->help : nullptr);
         break;

@@ -1,5 +1,5 @@
-// The menus the main and the report window share. Options > Passwords, Options > Setup
-// and the Help menu lead to the same places from either window; each window names and
+// The menus the main and the report window share. Options > Passwords, Options > Setup,
+// Options > Alarm History and the Help menu lead to the same places from either window; each window names and
 // captions its items in its own menu table, and BuildWindowMenus runs the shared items
 // the same way for both, so the two windows cannot drift apart.
 #pragma once
@@ -20,6 +20,7 @@ struct OptionsMenuHooks {
     std::function<void()> passwordEntry; // Options > Passwords > Password(s)
     std::function<void()> passwordSetup; // Options > Passwords > Setup, level check passed
     std::function<void()> loadSetupForm; // Options > Setup
+    std::function<void()> alarmHistory;  // Options > Alarm History
 };
 
 // Help menu items: one set for the program, used by every window with a Help menu.

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/alarm_log.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/oledate.h"
@@ -23,14 +24,25 @@ namespace velmora {
 
 namespace {
 
-// The texts the alarm log is written with.
-constexpr std::array<const char*, kAlarmLogStateCount - 1> kStateTexts = {
-    "NORMAL", "WARNING", "ALARM", "ALARM ACKNOWLEDGED", "RETURNED UNACKNOWLEDGED", "SHELVED", "OUT OF SERVICE"};
-constexpr std::string_view kOlderAcknowledged = "ACKNOWLEDGED (Level ";
-constexpr std::array<const char*, 11> kEventTexts = {
-    "Limit reached", "Below limit",    "Warning",        "Warning ended",   "Acknowledged", "Shelved",
-    "Unshelved",     "Shelving ended", "Out of service", "Back in service", "Restart"};
-constexpr std::array<const char*, 4> kFigureTexts = {"Ceiling", "8-Hour Average", "STEL", "Low"};
+namespace alog = alarm_log;
+
+// The texts the alarm log is written with, in the order of AlarmLogState and the figure numbers.
+constexpr std::array<std::string_view, kAlarmLogStateCount - 1> kStateTexts = {
+    alog::kStateNormal,   alog::kStateWarning,      alog::kStateAlarm,        alog::kStateAlarmAcknowledged,
+    alog::kStateReturnedUnacknowledged, alog::kStateShelved, alog::kStateOutOfService};
+constexpr std::string_view kOlderAcknowledged = alog::kOldAcknowledgedPrefix;
+constexpr std::array<std::string_view, 11> kEventTexts = {
+    alog::kEventLimitReached, alog::kEventBelowLimit,     alog::kEventWarning,        alog::kEventWarningEnded,
+    alog::kEventAcknowledged, alog::kEventShelved,        alog::kEventUnshelved,      alog::kEventShelvingEnded,
+    alog::kEventOutOfService, alog::kEventBackInService,  alog::kEventRestart};
+constexpr std::array<std::string_view, 4> kFigureTexts = {alog::kFigureCeiling, alog::kFigureAv8Hr, alog::kFigureStel,
+                                                          alog::kFigureLow};
+
+static_assert(kFieldTime == alog::kTime && kFieldSensor == alog::kSensor && kFieldName == alog::kName &&
+              kFieldShift == alog::kShift && kFieldFigure == alog::kFigure && kFieldValue == alog::kValue &&
+              kFieldLimit == alog::kLimit && kFieldState == alog::kState && kFieldEvent == alog::kEvent &&
+              kFieldLevel == alog::kLevel && kFieldUser == alog::kUser && kFieldReason == alog::kReason &&
+              kFieldShelvedUntil == alog::kShelvedUntil && kAlarmLogFieldCount == alog::kFieldCount);
 
 constexpr uint32_t kNoEntry = AlarmHistory::kStillActive;
 
@@ -91,7 +103,7 @@ bool ParseSensor(std::string_view s, int32_t& sensor) {
 }
 
 bool ParseShift(std::string_view s, int8_t& shift) {
-    if (s == "-") {
+    if (s == alog::kNone) {
         shift = 0;
         return true;
     }
@@ -102,7 +114,7 @@ bool ParseShift(std::string_view s, int8_t& shift) {
 
 // 0 for "-", 1.. for the figures; -1 for a figure this program never names.
 int FigureIndex(std::string_view s) {
-    if (s == "-") return 0;
+    if (s == alog::kNone) return 0;
     for (size_t k = 0; k < kFigureTexts.size(); ++k)
         if (s == kFigureTexts[k]) return static_cast<int>(k) + 1;
     return -1;
@@ -125,8 +137,8 @@ bool ParseState(std::string_view s, AlarmLogState& state, int8_t& level) {
 }
 
 bool KnownEvent(std::string_view s) {
-    if (s == "-") return true;
-    return std::any_of(kEventTexts.begin(), kEventTexts.end(), [&](const char* e) { return s == e; });
+    if (s == alog::kNone) return true;
+    return std::any_of(kEventTexts.begin(), kEventTexts.end(), [&](std::string_view e) { return s == e; });
 }
 
 bool Active(AlarmLogState s) {
@@ -176,7 +188,7 @@ std::string Number(double v) {
 
 const char* AlarmLogStateText(AlarmLogState state) {
     if (state == AlarmLogState::AcknowledgedOlder) return "ACKNOWLEDGED";
-    return kStateTexts[static_cast<size_t>(state)];
+    return kStateTexts[static_cast<size_t>(state)].data(); // the constants are whole literals
 }
 
 AlarmRange RangeOfLocalDays(double firstDay, double lastDay) {
@@ -348,18 +360,18 @@ void AlarmHistory::Index() {
             damaged("its state");
         } else if (!e.older && !KnownEvent(field(kFieldEvent))) {
             damaged("its event");
-        } else if (!e.older && field(kFieldLevel) != "-" &&
+        } else if (!e.older && field(kFieldLevel) != alog::kNone &&
                    (field(kFieldLevel).size() != 1 || field(kFieldLevel)[0] < '0' || field(kFieldLevel)[0] > '3')) {
             damaged("its password level");
         } else {
             int64_t until = 0;
             int32_t untilOffset = 0;
-            if (!e.older && field(kFieldShelvedUntil) != "-" &&
+            if (!e.older && field(kFieldShelvedUntil) != alog::kNone &&
                 !ParseStamp(field(kFieldShelvedUntil), until, untilOffset)) {
                 damaged("its end of shelving");
                 return;
             }
-            if (!e.older && field(kFieldLevel) != "-") e.level = static_cast<int8_t>(field(kFieldLevel)[0] - '0');
+            if (!e.older && field(kFieldLevel) != alog::kNone) e.level = static_cast<int8_t>(field(kFieldLevel)[0] - '0');
             e.offset = static_cast<int16_t>(offset / 60);
             e.sensor = static_cast<uint16_t>(sensor);
             e.figure = static_cast<uint8_t>(figure);
@@ -654,7 +666,7 @@ std::vector<std::string> AlarmFigureLines(const AlarmHistory& history, const Ala
         std::string name = std::to_string(e.sensor) + "/ " + history.SensorNameOf(e.sensor);
         // An older line's alarm is its sensor's: the figure it names is only the first cause.
         if (e.older || e.figure == 0) return name;
-        name += std::string(" ") + kFigureTexts[e.figure - 1u];
+        name += " " + std::string(kFigureTexts[e.figure - 1u]);
         if (e.shift > 0) name += " Shift " + std::to_string(e.shift);
         return name;
     };
@@ -687,4 +699,56 @@ std::vector<std::string> AlarmFigureLines(const AlarmHistory& history, const Ala
     return lines;
 }
 
+std::string AlarmHistoryLineText(const AlarmHistory& history, uint32_t entry, std::string_view line) {
+    const AlarmLogText text{std::string(line)};
+    const AlarmHistoryEntry& e = history.Entry(entry);
+    const auto given = [&](AlarmLogField f) {
+        const std::string_view v = text.Field(f);
+        return v == alog::kNone ? std::string_view() : v;
+    };
+    std::string out = history.TimeText(entry) + "  " + std::to_string(e.sensor) + "/ " +
+                      std::string(text.Field(kFieldName));
+    const std::string_view figure = given(kFieldFigure);
+    if (!figure.empty()) out += "  " + std::string(figure);
+    if (!given(kFieldShift).empty()) out += " " + std::string(given(kFieldShift));
+    if (!given(kFieldValue).empty())
+        out += "  " + std::string(given(kFieldValue)) + " / " + std::string(given(kFieldLimit));
+    out += "  " + std::string(text.Field(kFieldState));
+    if (!given(kFieldEvent).empty()) out += "  " + std::string(given(kFieldEvent));
+    std::string who;
+    if (e.level >= 0 && !e.older) who += "level " + std::to_string(e.level);
+    if (!given(kFieldUser).empty()) who += (who.empty() ? "" : " ") + std::string(given(kFieldUser));
+    if (!who.empty()) out += "  by " + who;
+    if (!given(kFieldReason).empty()) out += ": " + std::string(given(kFieldReason));
+    if (!given(kFieldShelvedUntil).empty()) {
+        const std::string until(given(kFieldShelvedUntil));
+        out += ", until " + until.substr(0, 10) + " " + until.substr(11, 8);
+    }
+    return out;
+}
+
+std::vector<ReportLine> AlarmHistoryDocument(const AlarmHistory& history, const std::vector<uint32_t>& shown,
+                                             const std::string& clientName, const std::string& rangeText,
+                                             const std::string& filterText,
+                                             const std::vector<std::string>& figureLines) {
+    std::vector<ReportLine> lines;
+    lines.reserve(shown.size() + figureLines.size() + 8);
+    lines.push_back({kAlarmHistoryTitle, true, true});
+    lines.push_back({clientName, true, true});
+    lines.push_back({});
+    lines.push_back({rangeText + ": " + std::to_string(shown.size()) + " lines", false, true});
+    if (!filterText.empty()) lines.push_back({filterText, false, true});
+    lines.push_back({});
+    lines.push_back({"Alarm performance", true, false});
+    lines.push_back({});
+    for (const std::string& f : figureLines) lines.push_back({f, false, false});
+    lines.push_back({});
+    history.ForEachLine(shown, [&](uint32_t entry, std::string_view line) {
+        lines.push_back({AlarmHistoryLineText(history, entry, line), false, false});
+        return true;
+    });
+    return lines;
+}
+
 } // namespace velmora
+

@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "views/report_lines.h"
+
 namespace velmora {
 
 // Field 8 of a log line.
@@ -241,5 +243,19 @@ AlarmFigures ComputeAlarmFigures(const AlarmHistory& history, const AlarmFilter&
 
 // The figures as lines of text, for the window, the printed pages and screen readers.
 std::vector<std::string> AlarmFigureLines(const AlarmHistory& history, const AlarmFigures& figures);
+
+// The alarm history on paper, printed and saved as PDF as the shift report is: title,
+// client name, an empty line, the range and how many lines are shown (the pages' footer
+// repeats it), what else the list is filtered by, the figures, then one line per entry
+// in the order given: "2026-03-05 14:07:00 +01:00  12/ H2S Digester  STEL Shift 1
+// 12.40 / 10.00  ALARM  Limit reached", then who acted and why when the line says.
+inline constexpr const char* kAlarmHistoryTitle = "VelmoraII - Alarm History";
+std::vector<ReportLine> AlarmHistoryDocument(const AlarmHistory& history, const std::vector<uint32_t>& shown,
+                                             const std::string& clientName, const std::string& rangeText,
+                                             const std::string& filterText,
+                                             const std::vector<std::string>& figureLines);
+
+// One entry as a line of the printed history (see AlarmHistoryDocument).
+std::string AlarmHistoryLineText(const AlarmHistory& history, uint32_t entry, std::string_view line);
 
 } // namespace velmora

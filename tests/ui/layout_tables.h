@@ -9,6 +9,7 @@
 #include "ui/about/frm_about_layout.h"
 #include "ui/about/frm_version_layout.h"
 #include "ui/access/frm_password_layout.h"
+#include "ui/alarms/frm_alarm_history_layout.h"
 #include "ui/access/frm_password_setup_layout.h"
 #include "ui/layout.h"
 #include "ui/main/frm_alarm_hold_layout.h"
@@ -44,6 +45,7 @@ inline std::vector<NamedLayout> AllLayouts() {
         {"frmTrend", kFrmTrendLayout},
         {"frmShelve", kFrmShelveLayout},
         {"frmOutOfService", kFrmOutOfServiceLayout},
+        {"frmAlarmHistory", kFrmAlarmHistoryLayout},
     };
 }
 

@@ -84,12 +84,14 @@ TEST_F(MenuTableTest, TheSharedItemsOfBothWindowsCallTheirHooks) {
     frm->Hooks().passwordEntry = count("main password");
     frm->Hooks().passwordSetup = count("main password setup");
     frm->Hooks().loadSetupForm = count("main setup");
+    frm->Hooks().alarmHistory = count("main alarm history");
     frm->Hooks().help = count("help");
     frm->Hooks().upgradeInformation = count("upgrade information");
     frm->Hooks().about = count("about");
     report.Hooks().passwordEntry = count("report password");
     report.Hooks().passwordSetup = count("report password setup");
     report.Hooks().loadSetupForm = count("report setup");
+    report.Hooks().alarmHistory = count("report alarm history");
     report.Hooks().helpMenu = &frm->Hooks();
     CurrentPasswordLevel = 3; // passwords may be set up
     report.Open(clock.Now(), 1);
@@ -103,11 +105,13 @@ TEST_F(MenuTableTest, TheSharedItemsOfBothWindowsCallTheirHooks) {
         {frm.get(), "mnuOptionsPasswordsPassword", "main password"},
         {frm.get(), "mnuOptionsPasswordsSetup", "main password setup"},
         {frm.get(), "mnuOptionsSetup", "main setup"},
+        {frm.get(), "mnuOptionsAlarmHistory", "main alarm history"},
         {frm.get(), "mnuHelpHelp", "help"},
         {frm.get(), "mnuHelpAbout", "about"},
         {report.Loaded(), "mnuOptionsPassPasswords", "report password"},
         {report.Loaded(), "mnuOptionsPassSetup", "report password setup"},
         {report.Loaded(), "mnuoptionsSetup", "report setup"},
+        {report.Loaded(), "mnuOptionsAlarmHistory", "report alarm history"},
         {report.Loaded(), "mnuHelpHelp", "help"},
         {report.Loaded(), "mnuHelpUpgrade", "upgrade information"},
         {report.Loaded(), "mnuHelpAbout", "about"},

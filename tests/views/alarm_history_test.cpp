@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/alarms.h"
+#include "engine/records.h"
 #include "runtime/clock.h"
 #include "runtime/oledate.h"
 #include "runtime/utc_offset.h"
@@ -138,6 +140,43 @@ TEST(AlarmHistoryRead, AFileOfManyBlocksReadsEveryLineWholeAcrossTheBlockEdges) 
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(h.Entry(12000).lineNo, 12002u);
     EXPECT_EQ(h.Sensors().size(), 1024u);
+}
+
+TEST(AlarmHistoryRead, LinesTheEngineWritesReadBackFieldForField) {
+    ProgramStateReset state;
+    MaxSensorNumber = 3;
+    RedimSensors();
+    Sensors[3].Name = "O2\tTank";
+    FigureCheck low;
+    low.figure = AlarmFigure::Low;
+    low.value = 18.5f;
+    low.limit = 19.5f;
+    FigureCheck stel;
+    stel.figure = AlarmFigure::Stel;
+    stel.shift = 2;
+    stel.value = 12.4f;
+    stel.limit = 10;
+    AlarmLogExtra shelved;
+    shelved.event = "Shelved";
+    shelved.level = 2;
+    shelved.user = "kpatel";
+    shelved.reason = "probe\tswap, bay 3";
+    shelved.shelvedUntilUtc = kDay0 + 4 * 3600;
+    const double when = MakeDate(2026, 3, 2, 1, 0, 0);
+    const AlarmHistory h = AlarmHistory::Parse(AlarmLogLine(when, 3, low, "ALARM", 3600, {"Limit reached"}) + "\n" +
+                                               AlarmLogLine(when, 3, stel, "SHELVED", 3600, shelved) + "\n");
+    ASSERT_EQ(h.Damage().lines, 0u) << h.Damage().firstWhy;
+    ASSERT_EQ(h.Size(), 2u);
+    EXPECT_EQ(h.Entry(0).utc, kDay0); // 01:00 at +01:00
+    EXPECT_TRUE(h.Entry(0).starts);
+    EXPECT_EQ(h.Text(0).Field(kFieldFigure), "Low");
+    EXPECT_EQ(h.Text(0).Field(kFieldName), "O2 Tank");
+    EXPECT_EQ(h.Entry(1).shift, 2);
+    EXPECT_EQ(h.Entry(1).state, AlarmLogState::Shelved);
+    EXPECT_EQ(h.Entry(1).level, 2);
+    EXPECT_EQ(h.Text(1).Field(kFieldUser), "kpatel");
+    EXPECT_EQ(h.Text(1).Field(kFieldReason), "probe swap, bay 3");
+    EXPECT_FALSE(h.Text(1).Field(kFieldShelvedUntil).empty());
 }
 
 TEST(AlarmHistoryRead, AMissingLogIsAnEmptyHistory) {

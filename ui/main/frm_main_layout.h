@@ -71,6 +71,7 @@ inline constexpr MenuSpec kFrmMainMenus[] = {
     {"mnuOptionsOutOfService", MenuKind::Item, "mnuOptions", "Take &Out of Service...", nullptr, MenuCommand::Own},
     {"mnuOptionsBackInService", MenuKind::Item, "mnuOptions", "&Back in Service", nullptr, MenuCommand::Own},
     {"mnuOptionsTrend", MenuKind::Item, "mnuOptions", "&Trend", nullptr, MenuCommand::Own, "frmMain.mnuOptTrend.Click"},
+    {"mnuOptionsAlarmHistory", MenuKind::Item, "mnuOptions", "Alarm &History", nullptr, MenuCommand::AlarmHistory, "frmMain.mnuOptAlarmHistory.Click"},
     {"mnuHelp", MenuKind::Menu, nullptr, "&Help"},
     {"mnuHelpHelp", MenuKind::Item, "mnuHelp", "&Help", "F1", MenuCommand::Help, "frmMain.mnuHelpHelp.Click"},
     {"mnuHelpLine0", MenuKind::Separator, "mnuHelp"},

@@ -45,6 +45,7 @@ inline constexpr MenuSpec kFrmReportMenus[] = {
     {"mnuOptionsPassPasswords", MenuKind::Item, "mnuOptionsPasswords", "&Passwords", "Ctrl+P", MenuCommand::PasswordEntry, "frmReport.mnuPwdPwd.Click"},
     {"mnuOptionsPassSetup", MenuKind::Item, "mnuOptionsPasswords", "Setup", nullptr, MenuCommand::PasswordSetup, "frmReport.mnuPwdSet.Click", kMenuPasswordSetup},
     {"mnuoptionsSetup", MenuKind::Item, "mnuOptions", "&Setup", nullptr, MenuCommand::SetupForm, "frmReport.mnuOptSet"},
+    {"mnuOptionsAlarmHistory", MenuKind::Item, "mnuOptions", "Alarm &History", nullptr, MenuCommand::AlarmHistory, "frmReport.mnuOptAlarmHistory.Click"},
     {"mnuHelp", MenuKind::Menu, nullptr, "&Help"},
     {"mnuHelpHelp", MenuKind::Item, "mnuHelp", "&Help", "F1", MenuCommand::Help, "frmReport.mnuHelpHelp.Click"},
     {"mnuHelpLine1", MenuKind::Separator, "mnuHelp"},

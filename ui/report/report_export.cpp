@@ -25,22 +25,6 @@ std::string IsoTime(double date) {
     return IsoStampWithOffset(date, UtcOffsetOf(date));
 }
 
-// A text cell: quoted when it holds a separator, a quote or a line break (RFC 4180).
-// Sensor names and units are typed by users, and a spreadsheet runs a cell that starts
-// with =, +, - or @ (or a tab or carriage return before one) as a formula: such a cell
-// gets a leading single quote inside its quotes and reads as the text it is.
-std::string CsvField(const std::string& text) {
-    const bool formula =
-        !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
-    if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = formula ? "\"'" : "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // The standard figures from the minute history; empty cells where the file has none.
 std::string StandardFields(const ReportRecord& r) {
     if (!r.standard) return ",,";
@@ -86,6 +70,18 @@ void Commit(QSaveFile& file) {
 }
 
 } // namespace
+
+std::string CsvField(const std::string& text) {
+    const bool formula =
+        !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = formula ? "\"'" : "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
 
 std::string CsvHeader() {
     // Each figure says how it was worked out: the running figures are exponential
@@ -133,6 +129,11 @@ bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records
 }
 
 bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines, const PageProgress& progress) {
+    return ExportPagesPdf(path, lines, QStringLiteral("VelmoraII Shift Report"), progress);
+}
+
+bool ExportPagesPdf(const std::string& path, const std::vector<ReportLine>& lines, const QString& title,
+                    const PageProgress& progress) {
     QSaveFile file;
     Open(file, path);
     bool cancelled = false;
@@ -143,8 +144,8 @@ bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines, co
     int pages = 0;
     {
         QPdfWriter pdf(&file);
-        PrepareReportPdf(pdf);
-        pages = PaintReportPages(pdf, lines, asked);
+        PreparePdf(pdf, title);
+        pages = PaintPages(pdf, lines, title, asked);
     }
     if (pages == 0) {
         file.cancelWriting();

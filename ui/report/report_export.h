@@ -38,5 +38,13 @@ bool ExportCsv(const std::string& path, const std::vector<ReportRecord>& records
 // cancelled; raises VbError when the file cannot be written.
 bool ExportPdf(const std::string& path, const std::vector<ReportLine>& lines,
                const PageProgress& progress = {});
+// The same for another document printed as the report is, under its own title.
+bool ExportPagesPdf(const std::string& path, const std::vector<ReportLine>& lines, const QString& title,
+                    const PageProgress& progress = {});
+
+// A text cell of a CSV file: quoted when it holds a separator, a quote or a line break
+// (RFC 4180); a cell a spreadsheet would run as a formula (=, +, -, @, or a tab or
+// carriage return first) gets a leading single quote inside its quotes.
+std::string CsvField(const std::string& text);
 
 } // namespace velmora::ui

@@ -16,13 +16,25 @@ int FlagsOf(const ReportLine& line) {
 }
 } // namespace
 
+namespace {
+const QString kShiftReportTitle = QStringLiteral("VelmoraII Shift Report");
+
+QString Footer(const QString& title, const std::string& statusLine, int page) {
+    return title + QStringLiteral(" - ") + QString::fromStdString(statusLine) + QStringLiteral(" - Page ") +
+           QString::number(page);
+}
+} // namespace
+
 QString ReportFooter(const std::string& statusLine, int page) {
-    return QStringLiteral("VelmoraII Shift Report - ") + QString::fromStdString(statusLine) +
-           QStringLiteral(" - Page ") + QString::number(page);
+    return Footer(kShiftReportTitle, statusLine, page);
 }
 
 void PrepareReportPdf(QPdfWriter& pdf) {
-    pdf.setTitle(QStringLiteral("VelmoraII Shift Report"));
+    PreparePdf(pdf, kShiftReportTitle);
+}
+
+void PreparePdf(QPdfWriter& pdf, const QString& title) {
+    pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("VelmoraII"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12),
                                   QPageLayout::Millimeter));
@@ -30,6 +42,11 @@ void PrepareReportPdf(QPdfWriter& pdf) {
 
 int PaintReportPages(QPagedPaintDevice& device, const std::vector<ReportLine>& lines,
                      const PageProgress& progress) {
+    return PaintPages(device, lines, kShiftReportTitle, progress);
+}
+
+int PaintPages(QPagedPaintDevice& device, const std::vector<ReportLine>& lines, const QString& title,
+               const PageProgress& progress) {
     QPainter painter;
     if (!painter.begin(&device)) return 0;
     QFont body(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 10);
@@ -51,7 +68,7 @@ int PaintReportPages(QPagedPaintDevice& device, const std::vector<ReportLine>& l
     const auto footer = [&] {
         painter.setFont(small);
         painter.drawText(QRectF(0, footerTop, page.width(), footerMetrics.lineSpacing()),
-                         Qt::AlignHCenter | Qt::AlignTop, ReportFooter(status, pageNo));
+                         Qt::AlignHCenter | Qt::AlignTop, Footer(title, status, pageNo));
     };
     // Every line measured first: a sensor's block is kept on one page as a whole, however
     // many of its lines wrap.

@@ -29,4 +29,10 @@ int PaintReportPages(QPagedPaintDevice& device, const std::vector<ReportLine>& l
 // A4 portrait with the report's margins, titled as a shift report.
 void PrepareReportPdf(QPdfWriter& pdf);
 
+// Another document printed as the report is (the alarm history): its own title heads the
+// footer ("<title> - " + row 4 + " - Page n") and names the PDF.
+int PaintPages(QPagedPaintDevice& device, const std::vector<ReportLine>& lines, const QString& title,
+               const PageProgress& progress = {});
+void PreparePdf(QPdfWriter& pdf, const QString& title);
+
 } // namespace velmora::ui
