@@ -9,18 +9,19 @@
 namespace velmora::ui {
 
 // The page area of tabSetup is the tab control less its tab row; every page's controls
-// stay within 7440 x 4860 twips of it.
+// stay within 7440 x 4860 twips of it. The control is wider than that for its six tabs'
+// texts, which must all show without the bar's scroll buttons.
 // clang-format off
 inline constexpr ControlSpec kFrmSetupLayout[] = {
-    {"frmSetup", ControlKind::Form, nullptr, 0, 0, 7800, 6180},
-    {"tabSetup", ControlKind::Tabs, nullptr, 120, 120, 7560, 5400},
+    {"frmSetup", ControlKind::Form, nullptr, 0, 0, 8460, 6180},
+    {"tabSetup", ControlKind::Tabs, nullptr, 120, 120, 8220, 5400},
     {"tabSetup_0", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Support Info"},
     {"tabSetup_1", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "General"},
     {"tabSetup_2", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Sensor Setup"},
     {"tabSetup_3", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Shift Setup"},
     {"tabSetup_4", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Limits"},
     {"tabSetup_5", ControlKind::Page, "tabSetup", 0, 0, 0, 0, "Central Records"},
-    {"cmdClose", ControlKind::Button, nullptr, 6480, 5640, 1200, 420, "Close"},
+    {"cmdClose", ControlKind::Button, nullptr, 7140, 5640, 1200, 420, "Close"},
 
     // Support Info
     {"lblSupportCompany", ControlKind::Label, "tabSetup_0", 240, 240, 1440, 300, "Company"},
