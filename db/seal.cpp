@@ -93,14 +93,20 @@ void AppendColumns(std::string& out, sqlite3_stmt* st, int from, int count) {
 }
 
 void AppendValue(std::string& out, const Variant& v) {
+    // A tag and 8 bytes in one append: the store digests some 80,000 values a minute.
+    const auto put = [&](char tag, uint64_t bits) {
+        char b[9];
+        b[0] = tag;
+        std::memcpy(b + 1, &bits, 8);
+        out.append(b, 9);
+    };
     switch (v.kind()) {
     case Variant::Kind::Null:
         out += '\0';
         return;
     case Variant::Kind::Integer:
     case Variant::Kind::Long:
-        out += '\1';
-        PutU64(out, static_cast<uint64_t>(static_cast<int64_t>(v.Number())));
+        put('\1', static_cast<uint64_t>(static_cast<int64_t>(v.Number())));
         return;
     case Variant::Kind::Single:
     case Variant::Kind::Double:
@@ -112,8 +118,7 @@ void AppendValue(std::string& out, const Variant& v) {
         }
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        out += '\2';
-        PutU64(out, bits);
+        put('\2', bits);
         return;
     }
     case Variant::Kind::Text:
@@ -631,7 +636,6 @@ void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts, bool r
     // The records of the occurrences this change wrote.
     Hasher records;
     for (int16_t s : shifts) {
-        const std::string where = OccurrenceWhere(s, Shifts[s].StartTime);
         // The store wrote the number with each record; one it could not rewrite this
         // minute (a failed step) is sealed as it stands. (The number is tested first: the
         // date functions then run for none of the records.)
@@ -649,7 +653,7 @@ void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts, bool r
             count = w->second.count;
             digest = Digest(w->second.bytes);
         } else {
-            digest = OccurrenceDigest(raw, where, count);
+            digest = OccurrenceDigest(raw, OccurrenceWhere(s, Shifts[s].StartTime), count);
         }
         Exec(raw, std::string("INSERT INTO ") + kSealRecordsTable + " VALUES (" + no + ", " + std::to_string(s) +
                    ", " + RealText(Shifts[s].StartTime) + ", " + std::to_string(count) + ", " +
