@@ -8,6 +8,7 @@
 #include "app/scan_cycle.h"
 #include "app/shift_events.h"
 #include "bench/simulated_host.h"
+#include "db/seal_testing.h"
 #include "db/store.h"
 #include "engine/display.h"
 #include "engine/paths.h"
@@ -35,7 +36,7 @@ void FillMonth() {
         Shifts[s].Running = 0;
 }
 
-void BM_MinuteSequence(benchmark::State& state) {
+void RunMinuteSequence(benchmark::State& state) {
     const auto site = HostBench::Start(state);
     if (!site) return;
     test::FakeClock clock(MakeDate(2004, 3, 31, 9, 0, 0));
@@ -70,7 +71,20 @@ void BM_MinuteSequence(benchmark::State& state) {
     }
     if (site->Reporter().count != 0) state.SkipWithError(site->Reporter().first.c_str());
 }
+void BM_MinuteSequence(benchmark::State& state) {
+    RunMinuteSequence(state);
+}
 BENCHMARK(BM_MinuteSequence)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The same with the store's sealing turned off: what sealing costs is the difference
+// between the two on one build (run them interleaved, --benchmark_enable_random_interleaving,
+// so that both see the same load).
+void BM_MinuteSequenceUnsealed(benchmark::State& state) {
+    const bool before = seal_testing::SetMinuteSealing(false);
+    RunMinuteSequence(state);
+    seal_testing::SetMinuteSealing(before);
+}
+BENCHMARK(BM_MinuteSequenceUnsealed)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmora::bench

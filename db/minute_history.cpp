@@ -188,36 +188,26 @@ void WriteMinuteHistory(Database& db, const std::vector<MinuteHistoryRow>& rows,
     if (!HasTable(db, kStoreTable))
         throw VbError(3078, std::string("Cannot find the input table or query '") + kStoreTable + "'.");
     db.Execute(kCreateTable);
-    // A few thousand rows per statement: a thousand sensors' minute costs one parse, and a
-    // day of minutes held back is not one text of tens of megabytes. A minute stored again
-    // (the clock set back) replaces its earlier row.
-    constexpr size_t kRowsPerStatement = 4096;
-    const std::string head = std::string("INSERT OR REPLACE INTO ") + kMinuteTable +
-                             " (Sensor_No, Minute_Utc, Utc_Offset, Minute_Avg, Samples" +
-                             (sealNo != 0 ? ", Seal_No" : "") + ") VALUES ";
-    const std::string seal = sealNo != 0 ? "," + std::to_string(sealNo) + ")" : ")";
-    std::string sql;
-    for (size_t i = 0; i < rows.size();) {
-        const size_t end = std::min(rows.size(), i + kRowsPerStatement);
-        sql = head;
-        sql.reserve(head.size() + 48 * (end - i));
-        for (size_t k = i; k < end; ++k) {
-            const MinuteHistoryRow& r = rows[k];
-            sql += k == i ? "(" : ",(";
-            sql += std::to_string(r.sensor);
-            sql += ',';
-            sql += std::to_string(r.minute);
-            sql += ',';
-            sql += std::to_string(r.utcOffset);
-            sql += ',';
-            sqlplan::AppendRealLiteral(sql, static_cast<double>(r.average));
-            sql += ',';
-            sql += std::to_string(r.samples);
-            sql += seal;
-        }
-        db.Execute(sql);
-        i = end;
-    }
+    // One statement bound row by row: the values go to the file as they are, bit for bit
+    // (no text to write and parse again), which is also what the seal of the minute counts
+    // on. A value no minute can have (not finite) fails the write, as it always did. A
+    // minute stored again (the clock set back) replaces its earlier row.
+    for (const MinuteHistoryRow& r : rows)
+        if (!std::isfinite(r.average))
+            throw VbError(3075, "The minute average of sensor " + std::to_string(r.sensor) + " is not a number.");
+    const std::string insert = std::string("INSERT OR REPLACE INTO ") + kMinuteTable +
+                               " (Sensor_No, Minute_Utc, Utc_Offset, Minute_Avg, Samples" +
+                               (sealNo != 0 ? ", Seal_No)" : ")");
+    db.ExecuteRows(insert, sealNo != 0 ? "(?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)", rows.size(),
+                   [&](size_t i, RowBinder& b) {
+        const MinuteHistoryRow& r = rows[i];
+        b.Integer(1, r.sensor);
+        b.Integer(2, r.minute);
+        b.Integer(3, r.utcOffset);
+        b.Real(4, static_cast<double>(r.average));
+        b.Integer(5, r.samples);
+        if (sealNo != 0) b.Integer(6, sealNo);
+    });
 }
 
 void StoreMinuteHistory(const char* proc, Database& db) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "db/dao/sql_plan.h"
 #include "db/seal_sql.h"
+#include "db/seal_testing.h"
 #include "runtime/oledate.h"
 #include "db/store_file.h"
 #include "db/store_record.h"
@@ -88,6 +90,59 @@ void AppendColumns(std::string& out, sqlite3_stmt* st, int from, int count) {
         }
         }
     }
+}
+
+void AppendValue(std::string& out, const Variant& v) {
+    // A tag and 8 bytes in one append: the store digests some 80,000 values a minute.
+    const auto put = [&](char tag, uint64_t bits) {
+        char b[9];
+        b[0] = tag;
+        std::memcpy(b + 1, &bits, 8);
+        out.append(b, 9);
+    };
+    switch (v.kind()) {
+    case Variant::Kind::Null:
+        out += '\0';
+        return;
+    case Variant::Kind::Integer:
+    case Variant::Kind::Long:
+        put('\1', static_cast<uint64_t>(static_cast<int64_t>(v.Number())));
+        return;
+    case Variant::Kind::Single:
+    case Variant::Kind::Double:
+    case Variant::Kind::Date: {
+        const double d = v.Number();
+        if (std::isnan(d)) { // the library stores a NaN bound to it as Null
+            out += '\0';
+            return;
+        }
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        put('\2', bits);
+        return;
+    }
+    case Variant::Kind::Text:
+        out += '\3';
+        PutText(out, v.Text().data(), v.Text().size());
+        return;
+    }
+}
+
+void AppendMinuteRow(std::string& out, const MinuteHistoryRow& r) {
+    const double avg = static_cast<double>(r.average);
+    uint64_t bits;
+    std::memcpy(&bits, &avg, 8);
+    char b[5 * 9];
+    const auto put = [&](int k, char tag, uint64_t v) {
+        b[9 * k] = tag;
+        std::memcpy(b + 9 * k + 1, &v, 8);
+    };
+    put(0, '\1', static_cast<uint64_t>(r.minute));
+    put(1, '\1', static_cast<uint64_t>(static_cast<int64_t>(r.sensor)));
+    put(2, '\1', static_cast<uint64_t>(static_cast<int64_t>(r.utcOffset)));
+    put(3, '\2', bits);
+    put(4, '\1', static_cast<uint64_t>(static_cast<int64_t>(r.samples)));
+    out.append(b, sizeof b);
 }
 
 Hasher::Hasher() : ctx_(EVP_MD_CTX_new()) {
@@ -473,12 +528,25 @@ SealLink OccurrenceDigest(sqlite3* raw, const std::string& where, int64_t& count
 
 } // namespace
 
+namespace {
+bool g_minuteSealing = true;
+} // namespace
+
+bool seal_testing::SetMinuteSealing(bool on) {
+    return std::exchange(g_minuteSealing, on);
+}
+
 void MinuteSeal::Begin(Database& db, const std::vector<MinuteHistoryRow>& rows) {
+    no_ = 0;
+    written_.clear();
+    if (!g_minuteSealing) return;
     EnsureSealTables(db);
     sqlite3* raw = RawHandle(db);
     no_ = LastSeal(raw).no + 1;
     firstMinute_ = 0;
     lastMinute_ = -1;
+    rows_ = &rows;
+    written_.clear();
     if (rows.empty()) return;
     firstMinute_ = rows.front().minute;
     lastMinute_ = rows.front().minute;
@@ -510,7 +578,49 @@ void MinuteSeal::Begin(Database& db, const std::vector<MinuteHistoryRow>& rows) 
                        " WHERE Minute_Utc = " + std::to_string(minute) + " AND Sensor_No = " + std::to_string(sensor));
 }
 
+void MinuteSeal::Wrote(int16_t shift, const Recordset& rs) {
+    if (no_ == 0) return;
+    auto it = std::find_if(written_.begin(), written_.end(), [&](const auto& w) { return w.first == shift; });
+    if (it == written_.end()) {
+        written_.emplace_back(shift, Written{});
+        it = written_.end() - 1;
+        // The record set's field of each record column (the same for every record).
+        Written& w = it->second;
+        const int32_t fields = rs.FieldCount();
+        const auto field = [&](const char* name) {
+            for (int32_t i = 0; i < fields; ++i)
+                if (sqlite3_stricmp(rs.Fields(i).Name().c_str(), name) == 0) return static_cast<int>(i);
+            return -1;
+        };
+        for (const StoreField& f : StoreFields())
+            w.columns.push_back(field(f.column));
+        w.columns.push_back(field(kSensorNoColumn));
+        w.exact = std::find(w.columns.begin(), w.columns.end(), -1) == w.columns.end();
+    }
+    Written& w = it->second;
+    if (!w.exact) return;
+    const std::vector<Variant>* values = rs.LastWritten();
+    if (!values) {
+        w.exact = false;
+        return;
+    }
+    // Digested in the order the check sorts them in: by sensor, which the store writes in
+    // increasing order; any other order is left to the read back.
+    const Variant& sensor = (*values)[static_cast<size_t>(w.columns.back())];
+    if ((sensor.kind() != Variant::Kind::Integer && sensor.kind() != Variant::Kind::Long) ||
+        static_cast<int64_t>(sensor.Number()) <= w.lastSensor) {
+        w.exact = false;
+        return;
+    }
+    w.lastSensor = static_cast<int64_t>(sensor.Number());
+    if (w.count == 0) w.bytes.reserve(256 * 1024);
+    for (size_t k = 0; k + 1 < w.columns.size(); ++k)
+        AppendValue(w.bytes, (*values)[static_cast<size_t>(w.columns[k])]);
+    ++w.count;
+}
+
 void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts, bool rewritten) {
+    if (no_ == 0) return; // sealing turned off
     sqlite3* raw = RawHandle(db);
     Header h = NewHeader(db);
     if (h.no != no_) throw VbError(kErrInvalidCall, "The seal chain changed during a store.");
@@ -526,7 +636,6 @@ void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts, bool r
     // The records of the occurrences this change wrote.
     Hasher records;
     for (int16_t s : shifts) {
-        const std::string where = OccurrenceWhere(s, Shifts[s].StartTime);
         // The store wrote the number with each record; one it could not rewrite this
         // minute (a failed step) is sealed as it stands. (The number is tested first: the
         // date functions then run for none of the records.)
@@ -534,7 +643,18 @@ void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts, bool r
             Exec(raw, std::string("UPDATE ") + kStoreTable + " SET Seal_No = " + no +
                           OccurrenceWhere(s, Shifts[s].StartTime, "Seal_No IS NULL OR Seal_No <> " + no));
         int64_t count = 0;
-        const SealLink digest = OccurrenceDigest(raw, where, count);
+        SealLink digest{};
+        // Every record of the occurrence was written this minute: the records are those
+        // written (an occurrence with none left has none).
+        const auto w = std::find_if(written_.begin(), written_.end(), [&](const auto& x) { return x.first == s; });
+        if (rewritten && w == written_.end()) {
+            digest = Digest(std::string());
+        } else if (rewritten && w->second.exact) {
+            count = w->second.count;
+            digest = Digest(w->second.bytes);
+        } else {
+            digest = OccurrenceDigest(raw, OccurrenceWhere(s, Shifts[s].StartTime), count);
+        }
         Exec(raw, std::string("INSERT INTO ") + kSealRecordsTable + " VALUES (" + no + ", " + std::to_string(s) +
                    ", " + RealText(Shifts[s].StartTime) + ", " + std::to_string(count) + ", " +
                    Hex(digest) + ")");
@@ -551,8 +671,42 @@ void MinuteSeal::Finish(Database& db, const std::vector<int16_t>& shifts, bool r
             AppendColumns(bytes, q.get(), 0, 4);
         h.records.digest = Digest(bytes);
     }
-    // The minute rows it wrote, as stored.
-    if (lastMinute_ >= firstMinute_ && HasTable(raw, kMinuteTable)) {
+    // The minute rows it wrote: when all were written, the rows bound, one per minute and
+    // sensor (a later row of the same key replaced an earlier), in key order.
+    const auto keeps = [&](const char* column, const Variant& sample) {
+        return db.StoresAsBound(kMinuteTable, column, sample);
+    };
+    const bool rowsAsBound = rewritten && rows_ && !rows_->empty() &&
+                             keeps("Minute_Utc", Variant(int32_t{0})) && keeps("Sensor_No", Variant(int16_t{0})) &&
+                             keeps("Utc_Offset", Variant(int16_t{0})) && keeps("Minute_Avg", Variant(0.0f)) &&
+                             keeps("Samples", Variant(int16_t{0}));
+    if (rowsAsBound) {
+        const std::vector<MinuteHistoryRow>& rows = *rows_;
+        const auto before = [](const MinuteHistoryRow& a, const MinuteHistoryRow& b) {
+            return a.minute != b.minute ? a.minute < b.minute : a.sensor < b.sensor;
+        };
+        std::string bytes;
+        bytes.reserve(rows.size() * 45);
+        if (std::adjacent_find(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return !before(a, b); }) ==
+            rows.end()) {
+            for (const MinuteHistoryRow& r : rows)
+                AppendMinuteRow(bytes, r);
+            h.minutes.rows = static_cast<int64_t>(rows.size());
+        } else {
+            std::vector<size_t> order(rows.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return before(rows[a], rows[b]); });
+            for (size_t k = 0; k < order.size(); ++k) {
+                const MinuteHistoryRow& r = rows[order[k]];
+                if (k + 1 < order.size() && !before(r, rows[order[k + 1]])) continue; // replaced by the later
+                AppendMinuteRow(bytes, r);
+                ++h.minutes.rows;
+            }
+        }
+        h.minutes.digest = Digest(bytes);
+    } else if (lastMinute_ >= firstMinute_ && HasTable(raw, kMinuteTable)) {
+        // As stored.
         Stmt q(raw, std::string("SELECT ") + kMinuteColumns + " FROM " + kMinuteTable +
                         " WHERE Minute_Utc >= ?1 AND Minute_Utc <= ?2 AND Seal_No = ?3 ORDER BY Minute_Utc, Sensor_No");
         q.Bind(1, firstMinute_);

@@ -67,19 +67,40 @@ SealRef SealOfOccurrence(int16_t shift, double startTime);
 // rows are written (it keeps the rows they will replace), Finish after the records and the
 // rows; what raises leaves the transaction to be rolled back (see RollBack): a change that
 // could not be sealed is never committed.
+//
+// The seal covers the rows as stored. A minute's records and rows are digested from the
+// values the store bound to its statements, which the file holds bit for bit (the columns'
+// declared types keep every value as bound, and a field a write left alone was read back
+// exactly); whatever is not known that way (a failed step, a column declared otherwise by
+// another program) is read back from the file instead.
 class MinuteSeal {
   public:
     // Ensures the seal tables and columns and takes the next seal number of the file.
+    // `rows`: the minute rows the store will write; kept by reference until Finish.
     void Begin(Database& db, const std::vector<MinuteHistoryRow>& rows);
     int64_t Number() const { return no_; }
+    // Notes the record of shift `shift`'s occurrence that the record set's last Update
+    // wrote (the store writes an occurrence's records in sensor order).
+    void Wrote(int16_t shift, const Recordset& rs);
     // Marks the records of the shifts' occurrences with the seal and adds the seal over them
-    // and over the minute rows it wrote (read back as stored).
-    // `rewritten`: every record of the shifts was written this minute, with the seal's number.
+    // and over the minute rows it wrote.
+    // `rewritten`: every record of the shifts and every minute row was written this minute,
+    // the records with the seal's number.
     void Finish(Database& db, const std::vector<int16_t>& shifts, bool rewritten = false);
 
   private:
+    // An occurrence's records as written, in the canonical form.
+    struct Written {
+        std::string bytes;
+        int64_t count = 0;
+        int64_t lastSensor = INT64_MIN;
+        bool exact = true;
+        std::vector<int> columns; // the record set's field of each record column, Sensor_No last
+    };
     int64_t no_ = 0;
     int64_t firstMinute_ = 0, lastMinute_ = -1;
+    const std::vector<MinuteHistoryRow>* rows_ = nullptr;
+    std::vector<std::pair<int16_t, Written>> written_;
 };
 
 // Seals the audit rows just inserted (by their Audit_No) in the open transaction: a new link
@@ -134,6 +155,11 @@ const std::string& RecordColumns();
 
 // Appends the canonical form of columns [from, from + count) of the statement's current row.
 void AppendColumns(std::string& out, sqlite3_stmt* st, int from, int count);
+// Appends the canonical form of a value as the file holds it once bound: a real is its
+// double (NaN is held as Null), a Single the double it widens to.
+void AppendValue(std::string& out, const Variant& v);
+// Appends the canonical form of a minute row.
+void AppendMinuteRow(std::string& out, const MinuteHistoryRow& r);
 
 // The parts of a seal, as stored in Seal_Chain.
 struct Part {

@@ -432,8 +432,8 @@ FileCheck CheckStoreFile(const std::string& path) {
     out.name = std::filesystem::path(path).filename().string();
     Database db, whole;
     try {
-        db = DBEngine().Workspaces(0).OpenDatabase(path, false, true, kStoreConnect);
-        whole = DBEngine().Workspaces(0).OpenDatabase(path, false, true, kStoreConnect);
+        db = DBEngine().Workspaces(0).OpenDatabaseToScan(path, kStoreConnect);
+        whole = DBEngine().Workspaces(0).OpenDatabaseToScan(path, kStoreConnect);
     } catch (...) {
         out.problem = "does not open: " + ErrorText();
         return out;

@@ -52,8 +52,9 @@ Recordset OpenOccurrence(const char* proc, Database& db, int16_t s) {
 // Rewrites the records of one running occurrence: one record per configured sensor, in
 // number order; records past the last are deleted. A number no configuration row names
 // (a gap below a stray 32767) gets none.
-// Each record carries the seal of the store that wrote it (`sealNo`).
-void StoreOccurrence(const char* N, Database& db, int16_t s, int64_t sealNo) {
+// Each record carries the seal of the store that wrote it, and the seal notes what was written.
+void StoreOccurrence(const char* N, Database& db, int16_t s, MinuteSeal& seal) {
+    const int64_t sealNo = seal.Number();
     Recordset rs;
     if (!Step(N, [&] { rs = OpenOccurrence(N, db, s); })) return;
     Step(N, [&] {
@@ -64,8 +65,11 @@ void StoreOccurrence(const char* N, Database& db, int16_t s, int64_t sealNo) {
         if (IsConfiguredSensor(n)) {
             EditOrAddNew(N, rs);
             WriteRecordFields(N, rs, StoreFields(), StoreAt{s, n});
-            Step(N, [&] { rs.Fields(kSealColumn) = Variant(static_cast<int32_t>(sealNo)); });
-            UpdateAndMoveOn(N, rs);
+            if (sealNo != 0) Step(N, [&] { rs.Fields(kSealColumn) = Variant(static_cast<int32_t>(sealNo)); });
+            if (Step(N, [&] { rs.Update(); })) Step(N, [&] { seal.Wrote(s, rs); });
+            Step(N, [&] {
+                if (!rs.Eof()) rs.MoveNext();
+            });
         }
         if (n == INT16_MAX) break;
     }
@@ -375,7 +379,7 @@ bool StoreFile(const char* N, const FileStore& e, const std::vector<MinuteHistor
                 MinuteSeal seal;
                 if (Step(N, [&] { seal.Begin(db, batch); })) {
                     for (int16_t s : e.shifts)
-                        StoreOccurrence(N, db, s, seal.Number());
+                        StoreOccurrence(N, db, s, seal);
                     rowsWritten = Step(N, [&] { WriteMinuteHistory(db, batch, seal.Number()); });
                     const bool rewritten = failures.count == 0;
                     if (Step(N, [&] { seal.Finish(db, e.shifts, rewritten); })) {

@@ -30,6 +30,7 @@
 struct Mem;
 typedef struct Mem sqlite3_value;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace velmora {
 
@@ -207,6 +208,13 @@ class Recordset {
     void AddNew();
     void Edit();   // 3021 without a current record
     void Update(); // writes the new or edited record; the current record stays current
+    // The record the last Update wrote, its fields in the record set's order, exactly as
+    // the file now holds them, for a caller that must know that without reading the record
+    // back; valid until the record set moves or writes again. None when some field is not
+    // known bit for bit that way (its column's declared type lets the library change the
+    // value bound, a field left as it was had been read inexactly or written by another
+    // statement since, a new record left a field to its default) or the last Update failed.
+    const std::vector<Variant>* LastWritten() const;
     void CancelUpdate();
     void Delete(); // removes the current record; it stays current but deleted until a move
     void Close();
@@ -240,6 +248,19 @@ class RowValues {
     int32_t count_;
 };
 
+// The values of one row of Database::ExecuteRows, parameters numbered from 1.
+class RowBinder {
+  public:
+    void Integer(int i, int64_t v);
+    void Real(int i, double v);
+
+  private:
+    friend class Database;
+    explicit RowBinder(sqlite3_stmt* st) : st_(st) {}
+    sqlite3_stmt* st_;
+    int first_ = 0; // the parameter before the row's first
+};
+
 class Database {
   public:
     Database() = default; // not set: every operation is error 91
@@ -257,6 +278,17 @@ class Database {
     // Runs a statement that returns no rows (CREATE INDEX, DELETE, ...) inside the open's
     // transaction; a read-only open is error 3027.
     void Execute(const std::string& sql) const;
+    // Inserts `rows` rows, inside the open's transaction: `insert` is the statement up to
+    // its VALUES, `row` one row's parameters ("(?, ?, ?)"), and `fill(i, row)` binds row
+    // i's values as they are (nothing is turned into SQL text and parsed again). Many rows
+    // go in one statement. All rows or none: a failed row undoes the rows before it. A
+    // read-only open is error 3027.
+    void ExecuteRows(const std::string& insert, const std::string& row, size_t rows,
+                     const std::function<void(size_t, RowBinder&)>& fill) const;
+    // Whether `column` of `table` keeps a value of `sample`'s kind exactly as it is bound
+    // (its declared type gives the library no reason to convert it); false for a column
+    // or table the file lacks.
+    bool StoresAsBound(const std::string& table, const std::string& column, const Variant& sample) const;
     // An index on `column` of `table`, made when the file has none yet: a help for the
     // queries that select a range of that column, never a condition of them. Nothing is
     // done on a read-only open or without such a table or column, and a file that cannot
@@ -285,6 +317,10 @@ class Workspace {
     // connect: ";...;pwd=secret" gives the password; exclusive locks others out until Close.
     Database OpenDatabase(const std::string& path, bool exclusive = false, bool readOnly = false,
                           const std::string& connect = "") const;
+    // Read-only, for reading the whole file once (a check of every page and row): the
+    // file is read in large pieces instead of a page at a time, which saves a system call
+    // for nearly every page read. The same file, the same checks and errors otherwise.
+    Database OpenDatabaseToScan(const std::string& path, const std::string& connect = "") const;
     // locale: dbLangGeneral, optionally followed by ";pwd=secret". The file must not exist.
     Database CreateDatabase(const std::string& path, const std::string& locale, int32_t options = 0) const;
     void Close() {}

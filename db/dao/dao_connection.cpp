@@ -221,7 +221,7 @@ std::string Connection::StoredTableName(const std::string& name) {
 namespace dao_internal {
 
 std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create, bool exclusive,
-                                           bool readOnly, const std::string& password) {
+                                           bool readOnly, const std::string& password, const char* vfs) {
     const bool keyed = !password.empty();
     if (keyed && !CipherAvailable())
         throw VbError(kErrInvalidCall, "The database library cannot encrypt; the file '" + path +
@@ -252,7 +252,7 @@ std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create,
     c->exclusive = exclusive;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                       (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, vfs);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(c->db);
         c->db = nullptr;
@@ -328,6 +328,10 @@ Workspace& DBEngineObject::Workspaces(int32_t index) {
 Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool readOnly,
                                  const std::string& connect) const {
     return Database(OpenConnection(path, false, exclusive, readOnly, PasswordOf(connect)));
+}
+
+Database Workspace::OpenDatabaseToScan(const std::string& path, const std::string& connect) const {
+    return Database(OpenConnection(path, false, false, true, PasswordOf(connect), ScanVfsName()));
 }
 
 Database Workspace::CreateDatabase(const std::string& path, const std::string& locale, int32_t) const {

@@ -28,6 +28,9 @@ struct Column {
     std::string name;
     DataType type = dbText;
     bool typed = false; // false: an expression, typed by its value
+    // What the library does to a value bound to the column (its affinity): 'I' integer,
+    // 'T' text, 'R' real, 'N' numeric, 'B' nothing.
+    char affinity = 'B';
 };
 
 // The type a column of the field type is declared with; 3259 for a type there is no column for.
@@ -36,6 +39,12 @@ const char* DeclaredType(DataType t);
 Column ColumnOfDecl(const std::string& name, const char* decl);
 // A value read from a column, as a value of the column's type.
 Variant ReadValue(sqlite3_value* v, const Column& c);
+// Whether `read`, the value ReadValue gave for `v`, would be stored again as exactly `v`
+// (the same storage class and the same bits) when it is bound.
+bool ReadsBack(sqlite3_value* v, const Variant& read);
+// Whether a value bound to the column is stored as it was bound (or, for NaN, as Null):
+// the column's affinity leaves a value of its kind alone.
+bool StoredAsBound(const Variant& v, const Column& c);
 // Column i of the statement's current row, as a value of the column's type.
 Variant ReadColumn(sqlite3_stmt* st, int i, const Column& c);
 // ReadValue(v, c).Number() without building the value.
@@ -62,6 +71,11 @@ inline VbError Locked() {
     return VbError(3260, "Couldn't update; currently locked.");
 }
 VbError DamagedFile(const std::string& path);
+
+// The name of the file layer that reads a main database file in large pieces (see
+// dao_scan_vfs.cpp), registered on first use; nullptr when the library's own layer cannot
+// carry it.
+const char* ScanVfsName();
 
 // ---------------------------------------------------------------------------------------
 // Encryption (dao_cipher.cpp)
@@ -138,8 +152,10 @@ struct Connection {
 namespace dao_internal {
 // Gives the connection the SQL function Database::ForEachRow hands its rows through.
 void RegisterRowScan(Connection& c);
+// `vfs`: the library's file layer to open through (nullptr: its default).
 std::shared_ptr<Connection> OpenConnection(const std::string& path, bool create, bool exclusive,
-                                           bool readOnly, const std::string& password);
+                                           bool readOnly, const std::string& password,
+                                           const char* vfs = nullptr);
 } // namespace dao_internal
 
 } // namespace velmora

@@ -48,11 +48,20 @@ struct RecordsetState {
     std::vector<char> gone;
     std::vector<std::vector<Variant>> rows;
     std::vector<Variant> current;
+    // Per column of the current record: whether its value would be stored again bit for bit
+    // (the file holds exactly what binding it gives).
+    std::vector<char> exact;
 
     // Values of keyset rows read together with their keys; a row's values are used once,
     // when it first becomes current, and only while nothing else wrote through the connection.
     std::vector<std::vector<Variant>> prefetched;
+    std::vector<std::vector<char>> prefetchedExact;
     uint64_t seenWrites = 0;
+
+    // The record the last Update wrote, as the file holds it, when that is known exactly:
+    // the current record (an edit) or `written` (a new record).
+    enum class Written { None, Current, Added } writtenIs = Written::None;
+    std::vector<Variant> written;
 
     Edit edit = Edit::None;
     std::vector<Variant> buffer;
@@ -78,13 +87,26 @@ struct RecordsetState {
         ++c.writes;
         if (onlyMine)
             seenWrites = c.writes;
-        else
+        else {
             prefetched.clear();
+            prefetchedExact.clear();
+        }
     }
 
     Connection& C() {
         if (!conn || !conn->db) throw VbError(3420, "Object invalid or no longer set.");
         return *conn;
+    }
+
+    // The row of the statement from column `first` on, with whether each value reads back.
+    void ReadRow(sqlite3_stmt* st, int first, std::vector<Variant>& values, std::vector<char>& reads) const {
+        values.resize(cols.size());
+        reads.resize(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) {
+            sqlite3_value* v = sqlite3_column_value(st, first + static_cast<int>(i));
+            values[i] = ReadValue(v, cols[i]);
+            reads[i] = ReadsBack(v, values[i]) ? 1 : 0;
+        }
     }
 
     size_t IndexOf(const std::string& name) {
@@ -125,9 +147,7 @@ struct RecordsetState {
                 c.Fail(SQLITE_CORRUPT);
             }
             rowid = sqlite3_column_int64(st, 0);
-            current.resize(cols.size());
-            for (size_t i = 0; i < cols.size(); ++i)
-                current[i] = ReadColumn(st, static_cast<int>(i + 1), cols[i]);
+            ReadRow(st, 1, current, exact);
         }
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
@@ -141,32 +161,32 @@ struct RecordsetState {
         if (pos < prefetched.size() && !prefetched[pos].empty()) {
             if (seenWrites == c.writes) {
                 current = std::move(prefetched[pos]);
+                exact = std::move(prefetchedExact[pos]);
                 prefetched[pos].clear();
                 return true;
             }
             prefetched.clear();
+            prefetchedExact.clear();
         }
         sqlite3_stmt* st = Own(
             "key", [&] { return "SELECT " + colList + " FROM " + QuoteName(table) + " WHERE rowid = ?1"; });
         sqlite3_bind_int64(st, 1, keys[pos]);
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            current.resize(cols.size());
-            for (size_t i = 0; i < cols.size(); ++i)
-                current[i] = ReadColumn(st, static_cast<int>(i), cols[i]);
-        }
+        if (rc == SQLITE_ROW) ReadRow(st, 0, current, exact);
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail(rc);
         return rc == SQLITE_ROW;
     }
 
     void SetEof() {
+        writtenIs = Written::None;
         onRow = false;
         eof = true;
         deleted = false;
     }
 
     void Arrive() {
+        writtenIs = Written::None;
         onRow = true;
         eof = false;
         bof = false;
@@ -292,28 +312,30 @@ std::shared_ptr<RecordsetState> OpenKeyset(Connection& c, std::shared_ptr<Record
     // The keys, and the values of the first rows with them (one pass over the rows).
     constexpr size_t kPrefetchRows = 8192;
     sqlite3_stmt* st = c.Prep("SELECT rowid, " + s->colList + " " + plan.fromSql);
-    std::vector<std::pair<int64_t, std::vector<Variant>>> found;
+    struct Found {
+        int64_t key;
+        std::vector<Variant> values;
+        std::vector<char> exact;
+    };
+    std::vector<Found> found;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::vector<Variant> values;
-        if (found.size() < kPrefetchRows) {
-            values.resize(s->cols.size());
-            for (size_t i = 0; i < s->cols.size(); ++i)
-                values[i] = ReadColumn(st, static_cast<int>(i + 1), s->cols[i]);
-        }
-        found.emplace_back(sqlite3_column_int64(st, 0), std::move(values));
+        Found& f = found.emplace_back();
+        f.key = sqlite3_column_int64(st, 0);
+        if (found.size() <= kPrefetchRows) s->ReadRow(st, 1, f.values, f.exact);
     }
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) c.Fail(rc);
     // Without an ORDER BY the rows come in the order they were added.
     if (!plan.ordered)
-        std::stable_sort(found.begin(), found.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
     s->keys.reserve(found.size());
     s->prefetched.reserve(found.size());
-    for (auto& [key, values] : found) {
-        s->keys.push_back(key);
-        s->prefetched.push_back(std::move(values));
+    s->prefetchedExact.reserve(found.size());
+    for (Found& f : found) {
+        s->keys.push_back(f.key);
+        s->prefetched.push_back(std::move(f.values));
+        s->prefetchedExact.push_back(std::move(f.exact));
     }
     s->seenWrites = c.writes;
     s->gone.assign(s->keys.size(), 0);
@@ -586,6 +608,10 @@ void Recordset::Update() {
     Connection& c = s.C();
     if (s.edit == RecordsetState::Edit::None)
         throw VbError(3020, "Update or CancelUpdate without AddNew or Edit.");
+    s.writtenIs = RecordsetState::Written::None;
+    // The values read stand for the file's only while nothing else wrote through the
+    // connection since the record set was opened.
+    const bool readsCurrent = s.seenWrites == c.writes;
     c.EnsureTransaction();
     if (s.edit == RecordsetState::Edit::Add) {
         std::string names, marks;
@@ -609,6 +635,15 @@ void Recordset::Update() {
             Bind(st, static_cast<int>(k + 1), s.buffer[which[k]]);
         c.Run(st);
         s.Wrote();
+        // What the new record holds is known when every column was given a value the file
+        // keeps as it is (a column left out takes its default).
+        bool known = true;
+        for (size_t i = 0; i < s.cols.size() && known; ++i)
+            known = s.touched[i] && StoredAsBound(s.buffer[i], s.cols[i]);
+        if (known) {
+            s.written = s.buffer;
+            s.writtenIs = RecordsetState::Written::Added;
+        }
         // A dynaset shows the added record at its end; the current record stays current.
         if (s.mode == RecordsetState::Mode::Keyset) {
             s.keys.push_back(sqlite3_last_insert_rowid(c.db));
@@ -616,14 +651,19 @@ void Recordset::Update() {
         }
     } else {
         if (!s.onRow || s.deleted) throw NoCurrentRecord();
-        // Only the fields whose value changed are written.
+        // Only the fields whose value changed are written. The record then holds the
+        // values written, as the file keeps them, and the others as they were read.
         std::string mask(s.cols.size(), '0');
         std::vector<size_t> which;
+        std::vector<char> known(s.exact);
+        known.resize(s.cols.size(), 0);
         for (size_t i = 0; i < s.cols.size(); ++i) {
             if (s.buffer[i].SameAs(s.current[i])) continue;
             mask[i] = '1';
             which.push_back(i);
+            known[i] = StoredAsBound(s.buffer[i], s.cols[i]) ? 1 : 0;
         }
+        const bool allKnown = readsCurrent && std::find(known.begin(), known.end(), 0) == known.end();
         if (!which.empty()) {
             sqlite3_stmt* st = s.Own("update " + mask, [&] {
                 std::string sets;
@@ -637,10 +677,25 @@ void Recordset::Update() {
             c.Run(st);
             s.Wrote();
             s.current = std::move(s.buffer);
+            s.exact = std::move(known);
         }
+        if (allKnown) s.writtenIs = RecordsetState::Written::Current;
     }
     s.CancelEdit();
     s.AfterWrite();
+}
+
+const std::vector<Variant>* Recordset::LastWritten() const {
+    const RecordsetState& s = S();
+    switch (s.writtenIs) {
+    case RecordsetState::Written::Current:
+        return &s.current;
+    case RecordsetState::Written::Added:
+        return &s.written;
+    case RecordsetState::Written::None:
+        break;
+    }
+    return nullptr;
 }
 
 void Recordset::CancelUpdate() {
@@ -663,6 +718,7 @@ void Recordset::Delete() {
     sqlite3_bind_int64(st, 1, s.rowid);
     c.Run(st);
     s.Wrote();
+    s.writtenIs = RecordsetState::Written::None;
     s.deleted = true;
     if (s.mode == RecordsetState::Mode::Keyset) s.gone[s.pos] = 1;
 }

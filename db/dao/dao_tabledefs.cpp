@@ -138,6 +138,68 @@ void Database::Execute(const std::string& sql) const {
     ++c.writes;
 }
 
+void RowBinder::Integer(int i, int64_t v) {
+    sqlite3_bind_int64(st_, first_ + i, v);
+}
+void RowBinder::Real(int i, double v) {
+    sqlite3_bind_double(st_, first_ + i, v);
+}
+
+void Database::ExecuteRows(const std::string& insert, const std::string& row, size_t rows,
+                           const std::function<void(size_t, RowBinder&)>& fill) const {
+    Connection& c = C();
+    if (c.readOnly) throw ReadOnlyObject();
+    if (rows == 0) return;
+    // As many rows to a statement as its parameters allow: one statement a row would
+    // journal the page it writes again for every row.
+    const auto params = static_cast<size_t>(std::count(row.begin(), row.end(), '?'));
+    const size_t perStatement = std::max<size_t>(1, 999 / std::max<size_t>(params, 1));
+    const auto sqlOf = [&](size_t n) {
+        std::string sql = insert + " VALUES ";
+        for (size_t k = 0; k < n; ++k)
+            sql += (k ? ", " : "") + row;
+        return sql;
+    };
+    c.EnsureTransaction();
+    c.Exec("SAVEPOINT velmora_rows");
+    ++c.writes;
+    const auto undo = [&] {
+        sqlite3_exec(c.db, "ROLLBACK TO velmora_rows; RELEASE velmora_rows", nullptr, nullptr, nullptr);
+    };
+    for (size_t i = 0; i < rows;) {
+        const size_t n = std::min(perStatement, rows - i);
+        sqlite3_stmt* st = nullptr;
+        try {
+            st = c.Prep(sqlOf(n));
+            RowBinder binder(st);
+            for (size_t k = 0; k < n; ++k) {
+                binder.first_ = static_cast<int>(k * params);
+                fill(i + k, binder);
+            }
+        } catch (...) {
+            undo();
+            throw;
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            undo();
+            c.Fail(rc);
+        }
+        i += n;
+    }
+    c.Exec("RELEASE velmora_rows");
+}
+
+bool Database::StoresAsBound(const std::string& table, const std::string& column, const Variant& sample) const {
+    Connection& c = C();
+    const std::string stored = c.StoredTableName(table);
+    if (stored.empty()) return false;
+    for (const Column& col : c.Columns(stored))
+        if (SameName(col.name, column)) return StoredAsBound(sample, col);
+    return false;
+}
+
 void Database::EnsureIndex(const std::string& table, const std::string& column) const {
     Connection& c = C();
     if (c.readOnly) return;

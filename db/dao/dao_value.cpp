@@ -127,12 +127,23 @@ const char* DeclaredType(DataType t) {
 }
 
 Column ColumnOfDecl(const std::string& name, const char* decl) {
-    Column c{name, dbText, false};
+    Column c{name, dbText, false, 'B'};
     if (decl == nullptr || *decl == 0) return c;
     std::string u = decl;
     for (char& ch : u)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     auto has = [&](const char* s) { return u.find(s) != std::string::npos; };
+    // The library's own rules, in its order.
+    if (has("INT"))
+        c.affinity = 'I';
+    else if (has("CHAR") || has("CLOB") || has("TEXT"))
+        c.affinity = 'T';
+    else if (has("BLOB"))
+        c.affinity = 'B';
+    else if (has("REAL") || has("FLOA") || has("DOUB"))
+        c.affinity = 'R';
+    else
+        c.affinity = 'N';
     c.typed = true;
     if (has("SMALLINT") || has("INT16") || has("SHORT"))
         c.type = dbInteger;
@@ -196,6 +207,47 @@ Variant ReadValue(sqlite3_value* v, const Column& c) {
     }
     }
     return {};
+}
+
+bool ReadsBack(sqlite3_value* v, const Variant& read) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return read.IsNull();
+    case SQLITE_INTEGER:
+        return (read.kind() == Variant::Kind::Integer || read.kind() == Variant::Kind::Long) &&
+               static_cast<sqlite3_int64>(read.Number()) == sqlite3_value_int64(v);
+    case SQLITE_FLOAT: {
+        if (!read.IsNumeric() || read.kind() == Variant::Kind::Integer || read.kind() == Variant::Kind::Long)
+            return false;
+        const double a = read.Number(), b = sqlite3_value_double(v);
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    case SQLITE_TEXT: {
+        if (!read.IsText()) return false;
+        const int n = sqlite3_value_bytes(v);
+        const auto* p = sqlite3_value_text(v);
+        return read.Text().size() == static_cast<size_t>(n) && (n == 0 || std::memcmp(read.Text().data(), p, static_cast<size_t>(n)) == 0);
+    }
+    default: // a blob is written back as text
+        return false;
+    }
+}
+
+bool StoredAsBound(const Variant& v, const Column& c) {
+    switch (v.kind()) {
+    case Variant::Kind::Null:
+        return true;
+    case Variant::Kind::Integer:
+    case Variant::Kind::Long:
+        return c.affinity == 'I' || c.affinity == 'N' || c.affinity == 'B';
+    case Variant::Kind::Single:
+    case Variant::Kind::Double:
+    case Variant::Kind::Date:
+        return c.affinity == 'B';
+    case Variant::Kind::Text:
+        return c.affinity == 'T' || c.affinity == 'B';
+    }
+    return false;
 }
 
 Variant ReadColumn(sqlite3_stmt* st, int i, const Column& c) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -124,6 +125,88 @@ TEST_F(DaoTest, TypesRoundTripAndNullStaysDistinct) {
     EXPECT_TRUE(rs.Fields("Txt").Value().SameAs("x"));
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
+}
+
+// LastWritten gives a record only when the file holds exactly those values: what a caller
+// seals from it must match the record read back.
+TEST_F(DaoTest, TheRecordLastWrittenIsGivenOnlyWhenTheFileHoldsItExactly) {
+    Database db = MakeTypedTable(Path("t.mdb"), "");
+    db.Execute("ALTER TABLE T ADD COLUMN R REAL"); // a declared type that turns 2.0 into 2
+    const auto fill = [](Recordset& rs, bool withR) {
+        rs.Fields("I") = int16_t{-1};
+        rs.Fields("L") = int32_t{7};
+        rs.Fields("S") = -0.0f;
+        rs.Fields("D") = std::numeric_limits<double>::quiet_NaN(); // held as Null
+        rs.Fields("Stamp") = Variant::Date(1.5);
+        rs.Fields("Txt") = "quote ' tab\t";
+        rs.Fields("8_Hr_Av") = 0.1f;
+        if (withR) rs.Fields("R") = Variant();
+    };
+    Recordset rs = db.OpenRecordset("SELECT * FROM T", dbOpenDynaset);
+    rs.AddNew();
+    fill(rs, false); // R left to its default
+    rs.Update();
+    EXPECT_EQ(rs.LastWritten(), nullptr);
+    rs.AddNew();
+    fill(rs, true);
+    rs.Update();
+    ASSERT_NE(rs.LastWritten(), nullptr);
+    const std::vector<Variant> written = *rs.LastWritten();
+    rs.AddNew();
+    fill(rs, true);
+    rs.Fields("R") = 2.0;
+    rs.Update();
+    EXPECT_EQ(rs.LastWritten(), nullptr) << "R keeps 2.0 as an integer";
+    rs.Close();
+    db.Close();
+
+    // As read back, bit for bit, Null for the NaN.
+    db = DBEngine().Workspaces(0).OpenDatabase(Path("t.mdb"));
+    ASSERT_EQ(written.size(), 8u);
+    db.ForEachRow("SELECT I, L, S, D, Stamp, Txt, [8_Hr_Av], R FROM T WHERE rowid = 2", [&](const RowValues& row) {
+        for (int32_t i = 0; i < row.Count(); ++i) {
+            const Variant v = row.Value(i);
+            const bool same = i == 3 ? v.IsNull() : v.SameAs(written[static_cast<size_t>(i)]);
+            EXPECT_TRUE(same) << "column " << i;
+        }
+    });
+    // A Single field holding a double no Single gives is read inexactly: an edit that leaves
+    // it alone cannot say what the record holds, one that writes it can.
+    db.Execute("UPDATE T SET [8_Hr_Av] = 0.1 WHERE rowid = 2");
+    rs = db.OpenRecordset("SELECT * FROM T WHERE rowid = 2", dbOpenDynaset);
+    rs.Edit();
+    rs.Fields("I") = int16_t{3};
+    rs.Update();
+    EXPECT_EQ(rs.LastWritten(), nullptr);
+    rs.Edit();
+    rs.Fields("8_Hr_Av") = 0.25f;
+    rs.Update();
+    EXPECT_NE(rs.LastWritten(), nullptr);
+    rs.MoveNext();
+    EXPECT_EQ(rs.LastWritten(), nullptr) << "gone once the record set moves";
+}
+
+// Rows inserted through bound parameters, many to a statement: all of them, or none when
+// one fails.
+TEST_F(DaoTest, RowsInsertedBoundGoInWholeOrNotAtAll) {
+    Database db = DBEngine().Workspaces(0).CreateDatabase(Path("r.mdb"), "");
+    db.Execute("CREATE TABLE R (K INTEGER PRIMARY KEY, V SINGLE_BLOB CHECK (V < 1000))");
+    const auto insert = [&](size_t rows, double bad) {
+        db.ExecuteRows("INSERT INTO R (K, V)", "(?, ?)", rows, [&](size_t i, RowBinder& b) {
+            b.Integer(1, static_cast<int64_t>(i) + 1);
+            b.Real(2, i + 1 == rows ? bad : 0.5 * static_cast<double>(i));
+        });
+    };
+    const auto count = [&] {
+        int64_t n = -1;
+        db.ForEachRow("SELECT count(*) FROM R", [&](const RowValues& row) { n = static_cast<int64_t>(row.Number(0)); });
+        return n;
+    };
+    EXPECT_NE(ErrorOf([&] { insert(1200, 5000); }), 0); // the last row, in the last statement, fails
+    EXPECT_EQ(count(), 0);
+    insert(1200, 1.0);
+    EXPECT_EQ(count(), 1200);
+    db.Close();
 }
 
 TEST_F(DaoTest, AssignmentConvertsToTheFieldType) {

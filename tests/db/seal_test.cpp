@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,77 @@ TEST_F(SealTest, AnUntouchedMonthPassesWithItsMinutesAndSeals) {
     EXPECT_EQ(CheckFolder(Folder(), PaperSeal{paper.no, "0000-0000-0000-0000"}).exitCode, 1);
     EXPECT_EQ(SealOfOccurrence(3, day + 5 * kMinute).no, 12);
     EXPECT_EQ(SealOfOccurrence(4, day).no, 0); // no such occurrence
+}
+
+// The store seals the values it binds instead of reading its rows back: every value it can
+// write must be held by the file exactly as it was sealed, or the check (which reads the
+// rows) fails on a file nobody altered.
+TEST_F(SealTest, EveryValueTheStoreWritesIsHeldExactlyAsSealed) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float big = std::numeric_limits<float>::max();
+    const struct {
+        const char* what;
+        float figure;  // record figures (Single)
+        double time;   // a record time (Date)
+        std::string name;
+        float average; // the minute average (a row is stored for a finite one only)
+        float samples;
+    } cases[] = {
+        {"zeros of both signs", -0.0f, -0.0, "", -0.0f, 1},
+        {"subnormals", tiny, 4.9406564584124654e-324, "x", -tiny, 1},
+        {"the largest magnitudes", -big, std::numeric_limits<double>::max(), std::string(3000, 'n'), big, 1e9f},
+        {"not finite", nan, -std::numeric_limits<double>::infinity(), "12", std::numeric_limits<float>::min(), 32767},
+        {"infinities", inf, std::numeric_limits<double>::quiet_NaN(), "quote ' \" tab\t \xc3\xa9", nan, 2},
+        {"everyday figures", 0.1f, day + 0.3 / 1440, "CO 2", 0.1f, 12},
+    };
+    Run(1, day);
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 1; n <= 3; ++n) {
+            Sensors[n].Name = n == 2 ? c.name : "S" + std::to_string(n);
+            Sensors[n].MinuteAvg = n == 1 ? c.average : 5.0f;
+            Sensors[n].SampleCount = c.samples;
+            Sensors[n].Min[1] = c.figure;
+            Sensors[n].Max[1] = n == 2 ? -c.figure : c.figure;
+            Sensors[n].Av8Hr[1] = c.figure;
+            Sensors[n].Stel[1][1] = c.figure;
+            Sensors[n].MaxTime[1] = c.time;
+        }
+        clock.Set(day + ++k * kMinute + 65.0 / 86400);
+        Shift_StoreData();
+        EXPECT_TRUE(reporter.texts.empty()) << reporter.texts.front();
+        const FolderCheck check = CheckFolder(Folder(), std::nullopt);
+        EXPECT_EQ(check.exitCode, 0) << check.lines.front();
+        reporter.texts.clear();
+    }
+}
+
+// A minute whose seal cannot be written is not committed at all: its records stay as the
+// minute before left them and its rows are held for the next store.
+TEST_F(SealTest, AMinuteThatCannotBeSealedLeavesTheFileAsItWas) {
+    WriteMonth();
+    Tamper(March(), "DROP TABLE Seal_Records");
+    const std::string before = folder.path() + "/before.mdb";
+    std::filesystem::copy_file(March(), before);
+    const auto contents = [](const std::string& file) {
+        Database db = DBEngine().Workspaces(0).OpenDatabase(file, false, true, kStoreConnect);
+        std::string all;
+        for (const char* table : {"Store_Data", "Minute_Utc", "Seal_Chain", "Minute_Replaced"}) {
+            seal_sql::Stmt q(RawHandle(db), std::string("SELECT * FROM ") + table + " ORDER BY 1, 2, 3, 4");
+            while (q.Next())
+                seal_form::AppendColumns(all, q.get(), 0, sqlite3_column_count(q.get()));
+        }
+        db.Close();
+        return all;
+    };
+    StoreMinute(day + 9 * kMinute);
+    EXPECT_FALSE(reporter.texts.empty());
+    EXPECT_GT(HeldMinuteRows(), 0u);
+    EXPECT_EQ(contents(March()), contents(before));
+    ClearHeldMinuteRows();
 }
 
 // Each alteration at the first, a middle and the last seal of its kind.
