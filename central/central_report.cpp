@@ -18,6 +18,23 @@ float F(const PgRows& r, size_t row, size_t col) {
     return static_cast<float>(D(r, row, col));
 }
 
+// A link as the server gives bytea in text ("\\x" and two hex digits a byte); false when
+// it is anything else, so a damaged value is never printed as a seal.
+bool LinkFromText(const std::string& text, SealLink& link) {
+    if (text.size() != 2 + 2 * link.size() || text.compare(0, 2, "\\x") != 0) return false;
+    for (size_t i = 0; i < link.size(); ++i) {
+        unsigned value = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            const char c = text[2 + 2 * i + k];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0) return false;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        link[i] = static_cast<uint8_t>(value);
+    }
+    return true;
+}
+
 } // namespace
 
 StationSettings ReadStationSettings(PgConnection& db, const std::string& station) {
@@ -49,7 +66,7 @@ ReportQuery ReadCentralReport(PgConnection& db, const std::string& station, int1
     const double day = std::floor(date);
     PgRows r = db.Query(
         "SELECT shift_no, start_time, stop_time, sensor_no, sensor_name, min, min_time, max, max_time, av_8_hr, "
-        "stel_1, stel_1_time, stel_2, stel_2_time, stel_3, stel_3_time, stel_4, stel_4_time FROM record "
+        "stel_1, stel_1_time, stel_2, stel_2_time, stel_3, stel_3_time, stel_4, stel_4_time, seal_no FROM record "
         "WHERE station_id = $1 AND file_id = $2 AND shift_no = $3 AND start_time >= $4 AND start_time < $5 "
         "ORDER BY row_order",
         {stationId, fileId, std::to_string(shift), ExactReal(day), ExactReal(day + 1)});
@@ -69,6 +86,33 @@ ReportQuery ReadCentralReport(PgConnection& db, const std::string& station, int1
         for (size_t k = 0; k < 4; ++k) {
             rec.stel[k] = F(r, i, 10 + 2 * k);
             rec.stelTime[k] = D(r, i, 11 + 2 * k);
+        }
+        // Each occurrence's seal, as the station's report names it: the last seal that
+        // wrote any of its records (the station finds its records by shift and start minute).
+        const int64_t sealNo = std::stoll(r.at(i, 18));
+        const auto same = std::find_if(q.seals.begin(), q.seals.end(), [&](const OccurrenceSeal& o) {
+            return o.shift == rec.shift && DateToSeconds(o.start) / 60 == DateToSeconds(rec.start) / 60;
+        });
+        if (same == q.seals.end()) {
+            OccurrenceSeal& o = q.seals.emplace_back();
+            o.shift = rec.shift;
+            o.start = rec.start;
+            o.seal.no = sealNo;
+        } else {
+            same->seal.no = std::max(same->seal.no, sealNo);
+        }
+    }
+    // The central copy holds sealed records only; a seal the copy lacks is said, not guessed.
+    // Whether a shift still runs at the station is not known here: the report names the
+    // seal of the records as shipped, without the station's "still running" note.
+    for (OccurrenceSeal& o : q.seals) {
+        PgRows l = db.Query("SELECT link FROM seal WHERE station_id = $1 AND file_id = $2 AND seal_no = $3",
+                            {stationId, fileId, std::to_string(o.seal.no)});
+        if (l.size() == 1 && !l.null(0, 0) && LinkFromText(l.at(0, 0), o.seal.link)) {
+            o.status = SealStatus::Sealed;
+        } else {
+            o.status = SealStatus::Unreadable;
+            o.why = "seal " + std::to_string(o.seal.no) + " is not in the central copy";
         }
     }
     // The standard figures, from one read of the minutes the occurrences cover (as the

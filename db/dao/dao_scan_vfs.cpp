@@ -194,7 +194,11 @@ const char* ScanVfsName() {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] {
-        g_real = sqlite3_vfs_find(nullptr);
+        // The operating system's own layer by name, not whatever is the default at the first
+        // call: a layer registered as the default for a while (a test's fault injection) may
+        // be gone by the next check, and this one would be left pointing at it.
+        g_real = sqlite3_vfs_find("unix");
+        if (!g_real) g_real = sqlite3_vfs_find(nullptr);
         if (!g_real || g_real->iVersion < 2 || !g_real->xCurrentTimeInt64) return;
         g_scan = sqlite3_vfs{};
         g_scan.iVersion = 2;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/central_records.h"
@@ -42,11 +43,15 @@ class CentralRecordsTest : public AppFixture {
         ::chmod(SyncProgramPath().c_str(), 0755);
     }
     static std::string Notes() { return ProgramFolder() + "/notes"; }
+    // Whole lines only: a start is noted in pieces, and a half-written one counted as a
+    // line would let the test signal the script in the middle of it.
     static std::vector<std::string> NoteLines() {
         std::vector<std::string> lines;
         std::ifstream in(Notes());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t from = 0;
+        for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+            lines.push_back(text.substr(from, end - from));
         return lines;
     }
     static void TurnOn() {

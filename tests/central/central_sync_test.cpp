@@ -498,10 +498,19 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     std::string lines;
     for (const auto& l : ReportLines(GeneralSetup.ClientName, station))
         lines += l.text + "\n";
-    ASSERT_EQ(ReportLines(GeneralSetup.ClientName, station).size(), 4u + 3 * kRecordLines);
+    // The heading, three records, a blank line and the occurrence's seal.
+    ASSERT_EQ(ReportLines(GeneralSetup.ClientName, station).size(), 4u + 3 * kRecordLines + 2);
+    EXPECT_NE(lines.find("Records sealed: "), std::string::npos) << lines;
     EXPECT_NE(lines.find("8-hour TWA = "), std::string::npos) << lines;
 
-    // The tool, with the station's settings as shipped: the same lines.
+    // The tool, with the station's settings as shipped: the same lines, the same seal. The
+    // shift still runs at the station, which says so beside its seal; the central copy
+    // cannot know whether it still runs, so its seal line names the seal alone.
+    const std::string running = " (as stored at 07:41, shift still running)";
+    const size_t note = lines.find(running);
+    ASSERT_NE(note, std::string::npos) << lines;
+    std::string centralLines = lines;
+    centralLines.erase(note, running.size());
     const std::string out = a + "/central.txt";
     const std::string cmd = VELMORA_BUILD_DIR "/velmora-central report --conninfo " + Quote(conninfo_) +
                             " --station North --shift 2 --date 2004-03-05 >" + Quote(out);
@@ -509,7 +518,7 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     std::ifstream in(out);
     std::stringstream printed;
     printed << in.rdbuf();
-    EXPECT_EQ(printed.str(), lines);
+    EXPECT_EQ(printed.str(), centralLines);
 
 #ifdef VELMORA_CENTRAL_EXPORT
     // As the report window exports it: PDF pages holding the lines, CSV a row per record.
@@ -523,8 +532,10 @@ TEST_F(CentralSync, TheCentralShiftReportEqualsTheStationsLineForLine) {
     std::ifstream pdfText(a + "/pdf.txt");
     std::stringstream pages;
     pages << pdfText.rdbuf();
-    for (const auto& l : ReportLines(GeneralSetup.ClientName, station)) {
+    std::istringstream expected(centralLines);
+    for (std::string text; std::getline(expected, text);) {
         // The text without the spaces around it, which the PDF's text does not keep.
+        const ReportLine l{text, false, false};
         const size_t first = l.text.find_first_not_of(' '), last = l.text.find_last_not_of(' ');
         if (first != std::string::npos) {
             EXPECT_NE(pages.str().find(l.text.substr(first, last - first + 1)), std::string::npos) << l.text;
