@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,15 @@ class CompanionTest : public ::testing::Test {
     }
     std::string Program() const { return dir / "velmora-sync"; }
     std::string Notes() const { return dir / "notes"; }
+    // Whole lines only: a start is noted in pieces, and a half-written one counted as a
+    // line would let the test signal the script in the middle of it.
     std::vector<std::string> NoteLines() const {
         std::vector<std::string> lines;
         std::ifstream in(Notes());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t from = 0;
+        for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+            lines.push_back(text.substr(from, end - from));
         return lines;
     }
     CompanionCommand Command(std::vector<std::string> args) const { return {Program(), std::move(args)}; }
