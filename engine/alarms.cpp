@@ -598,6 +598,47 @@ AcknowledgeOutcome AcknowledgeAlarmStates(int16_t passwordLevel, const std::stri
     return outcome;
 }
 
+namespace {
+
+// Puts a sensor's alarms on hold (shelved until `endUtc`, or out of service: 0) and logs it;
+// gives the state before, for the audit entry. The figures start afresh when the hold ends.
+std::string BeginHold(int16_t sensor, SensorAlarmRec& a, AlarmHold hold, int64_t endUtc, int16_t passwordLevel,
+                      const std::string& user, const std::string& reason, std::string_view event) {
+    const std::string before = a.hold == AlarmHold::Shelved ? HoldStateName(a.hold) : LevelStateName(a.state);
+    a.hold = hold;
+    a.holdEndUtc = endUtc;
+    a.holdLevel = passwordLevel;
+    a.holdUser = user;
+    a.holdReason = reason;
+    for (FigureAlarm& f : a.figures)
+        f.state = AlarmState::Normal;
+    Summarise(a);
+    Log(sensor, {}, HoldStateName(a.hold),
+        AlarmLogExtra{.event = std::string(event), .level = passwordLevel, .user = user, .reason = reason,
+                      .shelvedUntilUtc = endUtc});
+    return before;
+}
+
+// Ends a hold of the kind given, or says why not.
+std::string LetGoOfHold(int16_t sensor, AlarmHold hold, const char* notHeld, std::string_view event,
+                        int16_t passwordLevel, const std::string& user) {
+    std::string refused;
+    Step(kHolds, [&] {
+        SizeStates();
+        if (!ValidSensor(sensor) || SensorAlarms[sensor].hold != hold) {
+            refused = "Sensor " + std::to_string(sensor) + notHeld;
+            return;
+        }
+        const LogPass log;
+        EndHold(sensor, SensorAlarms[sensor], event, passwordLevel, user);
+        SaveHolds();
+    });
+    if (refused.empty()) Step(kOutputs, [] { SendStates(false); });
+    return refused;
+}
+
+} // namespace
+
 std::string ShelveAlarms(int16_t sensor, int minutes, const std::string& reason, int16_t passwordLevel,
                          const std::string& user) {
     std::string refused;
@@ -621,18 +662,9 @@ std::string ShelveAlarms(int16_t sensor, int minutes, const std::string& reason,
             return;
         }
         const LogPass log;
-        const std::string before = a.hold == AlarmHold::Shelved ? HoldStateName(a.hold) : LevelStateName(a.state);
-        a.hold = AlarmHold::Shelved;
-        a.holdEndUtc = ReadClock().utc + static_cast<int64_t>(minutes) * 60;
-        a.holdLevel = passwordLevel;
-        a.holdUser = user;
-        a.holdReason = reason;
-        for (FigureAlarm& f : a.figures)
-            f.state = AlarmState::Normal;
-        Summarise(a);
-        Log(sensor, {}, HoldStateName(a.hold),
-            AlarmLogExtra{.event = std::string(alog::kEventShelved), .level = passwordLevel, .user = user,
-                          .reason = reason, .shelvedUntilUtc = a.holdEndUtc});
+        const std::string before = BeginHold(sensor, a, AlarmHold::Shelved,
+                                             ReadClock().utc + static_cast<int64_t>(minutes) * 60, passwordLevel,
+                                             user, reason, alog::kEventShelved);
         NoteAudit("Alarm shelved", SensorSubject(sensor), before,
                   "until " + LocalStampOf(a.holdEndUtc) + " (" + reason + ")");
         SaveHolds();
@@ -642,19 +674,7 @@ std::string ShelveAlarms(int16_t sensor, int minutes, const std::string& reason,
 }
 
 std::string UnshelveAlarms(int16_t sensor, int16_t passwordLevel, const std::string& user) {
-    std::string refused;
-    Step(kHolds, [&] {
-        SizeStates();
-        if (!ValidSensor(sensor) || SensorAlarms[sensor].hold != AlarmHold::Shelved) {
-            refused = "Sensor " + std::to_string(sensor) + " is not shelved.";
-            return;
-        }
-        const LogPass log;
-        EndHold(sensor, SensorAlarms[sensor], alog::kEventUnshelved, passwordLevel, user);
-        SaveHolds();
-    });
-    if (refused.empty()) Step(kOutputs, [] { SendStates(false); });
-    return refused;
+    return LetGoOfHold(sensor, AlarmHold::Shelved, " is not shelved.", alog::kEventUnshelved, passwordLevel, user);
 }
 
 std::string TakeOutOfService(int16_t sensor, const std::string& reason, int16_t passwordLevel,
@@ -676,18 +696,8 @@ std::string TakeOutOfService(int16_t sensor, const std::string& reason, int16_t 
             return;
         }
         const LogPass log;
-        const std::string before = a.hold == AlarmHold::Shelved ? HoldStateName(a.hold) : LevelStateName(a.state);
-        a.hold = AlarmHold::OutOfService;
-        a.holdEndUtc = 0;
-        a.holdLevel = passwordLevel;
-        a.holdUser = user;
-        a.holdReason = reason;
-        for (FigureAlarm& f : a.figures)
-            f.state = AlarmState::Normal;
-        Summarise(a);
-        Log(sensor, {}, HoldStateName(a.hold),
-            AlarmLogExtra{.event = std::string(alog::kEventOutOfService), .level = passwordLevel, .user = user,
-                          .reason = reason});
+        const std::string before =
+            BeginHold(sensor, a, AlarmHold::OutOfService, 0, passwordLevel, user, reason, alog::kEventOutOfService);
         NoteAudit("Alarm out of service", SensorSubject(sensor), before, reason);
         SaveHolds();
     });
@@ -696,19 +706,8 @@ std::string TakeOutOfService(int16_t sensor, const std::string& reason, int16_t 
 }
 
 std::string ReturnToService(int16_t sensor, int16_t passwordLevel, const std::string& user) {
-    std::string refused;
-    Step(kHolds, [&] {
-        SizeStates();
-        if (!ValidSensor(sensor) || SensorAlarms[sensor].hold != AlarmHold::OutOfService) {
-            refused = "Sensor " + std::to_string(sensor) + " is not out of service.";
-            return;
-        }
-        const LogPass log;
-        EndHold(sensor, SensorAlarms[sensor], alog::kEventBackInService, passwordLevel, user);
-        SaveHolds();
-    });
-    if (refused.empty()) Step(kOutputs, [] { SendStates(false); });
-    return refused;
+    return LetGoOfHold(sensor, AlarmHold::OutOfService, " is not out of service.", alog::kEventBackInService,
+                       passwordLevel, user);
 }
 
 std::string AlarmHoldsPath() {
