@@ -619,6 +619,15 @@ std::string BeginHold(int16_t sensor, SensorAlarmRec& a, AlarmHold hold, int64_t
     return before;
 }
 
+// Why a sensor's alarms cannot be put on hold now ("" when they can): no such sensor, no
+// reason given, or the sensor already out of service (which no shelving may shorten).
+std::string HoldRefusal(int16_t sensor, const std::string& reason, const char* noReason, const char* outOfService) {
+    if (!ValidSensor(sensor)) return "There is no sensor " + std::to_string(sensor) + ".";
+    if (reason.find_first_not_of(" \t\r\n") == std::string::npos) return noReason;
+    if (SensorAlarms[sensor].hold == AlarmHold::OutOfService) return "Sensor " + std::to_string(sensor) + outOfService;
+    return {};
+}
+
 // Ends a hold of the kind given, or says why not.
 std::string LetGoOfHold(int16_t sensor, AlarmHold hold, const char* notHeld, std::string_view event,
                         int16_t passwordLevel, const std::string& user) {
@@ -644,23 +653,14 @@ std::string ShelveAlarms(int16_t sensor, int minutes, const std::string& reason,
     std::string refused;
     Step(kHolds, [&] {
         SizeStates();
-        if (!ValidSensor(sensor)) {
-            refused = "There is no sensor " + std::to_string(sensor) + ".";
-            return;
-        }
         if (minutes < 1 || minutes > MaxShelveHours() * 60) {
             refused = "An alarm can be shelved for 1 minute to " + std::to_string(MaxShelveHours()) + " hours.";
+            if (!ValidSensor(sensor)) refused = "There is no sensor " + std::to_string(sensor) + ".";
             return;
         }
-        if (reason.find_first_not_of(" \t\r\n") == std::string::npos) {
-            refused = "Shelving needs a reason.";
-            return;
-        }
+        refused = HoldRefusal(sensor, reason, "Shelving needs a reason.", " is out of service.");
+        if (!refused.empty()) return;
         SensorAlarmRec& a = SensorAlarms[sensor];
-        if (a.hold == AlarmHold::OutOfService) {
-            refused = "Sensor " + std::to_string(sensor) + " is out of service.";
-            return;
-        }
         const LogPass log;
         const std::string before = BeginHold(sensor, a, AlarmHold::Shelved,
                                              ReadClock().utc + static_cast<int64_t>(minutes) * 60, passwordLevel,
@@ -682,19 +682,10 @@ std::string TakeOutOfService(int16_t sensor, const std::string& reason, int16_t 
     std::string refused;
     Step(kHolds, [&] {
         SizeStates();
-        if (!ValidSensor(sensor)) {
-            refused = "There is no sensor " + std::to_string(sensor) + ".";
-            return;
-        }
-        if (reason.find_first_not_of(" \t\r\n") == std::string::npos) {
-            refused = "Taking a sensor out of service needs a reason.";
-            return;
-        }
+        refused = HoldRefusal(sensor, reason, "Taking a sensor out of service needs a reason.",
+                              " is already out of service.");
+        if (!refused.empty()) return;
         SensorAlarmRec& a = SensorAlarms[sensor];
-        if (a.hold == AlarmHold::OutOfService) {
-            refused = "Sensor " + std::to_string(sensor) + " is already out of service.";
-            return;
-        }
         const LogPass log;
         const std::string before =
             BeginHold(sensor, a, AlarmHold::OutOfService, 0, passwordLevel, user, reason, alog::kEventOutOfService);
